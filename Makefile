@@ -1,0 +1,56 @@
+# Zendula: core (wasm32) -> front-end (Vite) -> brotli bundle -> native executable.
+# `make run` and `make test` first install whatever is missing.
+
+SHELL := /bin/bash
+BUILD := build
+WASM := $(BUILD)/core/metronome_core_bg.wasm
+WEB_OUT := $(BUILD)/web/index.html
+BUNDLE := $(BUILD)/bundle/bundle.bin
+NATIVE := $(BUILD)/native
+EXE := $(NATIVE)/host/zendula
+
+CORE_SOURCES := $(shell find core/src -name '*.cpp' -o -name '*.hpp' 2>/dev/null)
+WEB_SOURCES := $(shell find web -type f ! -name '*.test.ts' 2>/dev/null) vite.config.ts package.json
+
+WASM_FLAGS := --target=wasm32-wasi -std=c++20 -Oz -flto -fno-exceptions -fno-rtti \
+	-Wall -Wextra -Werror -nostartfiles -Wl,--no-entry -Wl,--strip-all -Wl,--gc-sections \
+	-L/usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi -lclang_rt.builtins-wasm32
+
+.PHONY: run test deps build bench format clean
+
+run: deps build
+	$(EXE)
+
+test: deps build
+	tools/run-tests.sh
+
+deps:
+	tools/install-deps.sh
+
+build: $(EXE)
+
+bench: deps build
+	tools/run-bench.sh
+
+$(WASM): $(CORE_SOURCES)
+	@mkdir -p $(dir $@)
+	clang-14 $(WASM_FLAGS) $(filter %.cpp,$(CORE_SOURCES)) -o $@
+
+$(WEB_OUT): $(WASM) $(WEB_SOURCES)
+	npx vite build --logLevel warn
+
+$(BUNDLE): $(WEB_OUT) tools/make-bundle.mjs
+	node tools/make-bundle.mjs $(BUILD)/web $(BUILD)/bundle
+
+$(EXE): $(BUNDLE) FORCE
+	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(NATIVE) -j$$(nproc)
+
+FORCE:
+
+format:
+	clang-format -i $$(find core host -name '*.cpp' -o -name '*.hpp')
+	npx prettier --write --log-level warn "web/**/*.{ts,html}" "tests/**/*.ts" "bench/**/*.ts" "tools/**/*.mjs"
+
+clean:
+	rm -rf $(BUILD)

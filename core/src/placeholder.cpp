@@ -1,0 +1,1 @@
+// Temporary: the core's classes arrive with the core module.
