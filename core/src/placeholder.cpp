@@ -1,1 +1,0 @@
-// Temporary: the core's classes arrive with the core module.
