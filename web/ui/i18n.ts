@@ -1,0 +1,59 @@
+// The language of the page and the lookups of its texts and names. The
+// language is one value for the whole page; it starts as English until
+// loadLanguage reads the stored choice.
+import { loadLanguageCode, saveLanguageCode, type LanguageCode } from '../storage/settings';
+import { EN, type TextKey } from './texts-en';
+import { ES } from './texts-es';
+import { MATERIAL_NAMES, NOTE_NAMES, VOICING_NAMES } from './texts-names';
+
+export type { LanguageCode } from '../storage/settings';
+export type { TextKey } from './texts-en';
+
+const TEXTS: Readonly<Record<LanguageCode, Readonly<Record<TextKey, string>>>> = { en: EN, es: ES };
+
+let current: LanguageCode = 'en';
+
+export function getLanguage(): LanguageCode {
+  return current;
+}
+
+/**
+ * Makes a language current: "es" is Spanish, anything else English. The
+ * choice is stored; when storage fails it holds for this run only.
+ */
+export function setLanguage(code: string): LanguageCode {
+  current = code === 'es' ? 'es' : 'en';
+  saveLanguageCode(current);
+  return current;
+}
+
+/** At start: takes the stored language ("en" when none is stored, or an unknown one). */
+export function loadLanguage(): LanguageCode {
+  current = loadLanguageCode();
+  return current;
+}
+
+/** The text of a key in the current language. */
+export function text(key: TextKey): string {
+  return TEXTS[current][key];
+}
+
+// An index without a name (out of range, fractional, NaN) gives the first.
+function nameAt(list: readonly string[], index: number): string {
+  return list[index] ?? list[0]!;
+}
+
+/** The instrument name of a material index ("Wood" when it has none). */
+export function materialName(index: number): string {
+  return nameAt(MATERIAL_NAMES[current], index);
+}
+
+/** The chord name of a voicing index ("Single" when it has none). */
+export function voicingName(index: number): string {
+  return nameAt(VOICING_NAMES[current], index);
+}
+
+/** The note name of a tone index ("C2" when it has none). */
+export function noteName(index: number): string {
+  return nameAt(NOTE_NAMES[current], index);
+}
