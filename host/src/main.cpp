@@ -1,0 +1,94 @@
+// Zendula's native host: builds its context, initialises the toolkit,
+// makes sure one instance runs per session, and shows the window.
+#include <gtk/gtk.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "app_context.hpp"
+#include "main_window.hpp"
+#include "single_instance.hpp"
+#include "theme_portal.hpp"
+#include "web_processes.hpp"
+
+namespace zendula {
+namespace {
+
+constexpr int kStartupFailure = 101;
+
+int fail(const std::string& line, int status = kStartupFailure) {
+  std::fprintf(stderr, "%s\n", line.c_str());
+  return status;
+}
+
+// GTK is given the program name only: the host takes no options, and
+// GTK must not take any of the user's arguments for its own.
+Result<bool> init_toolkit(const char* program) {
+  int argc = 1;
+  char* args[] = {const_cast<char*>(program), nullptr};
+  char** argv = args;
+  GError* raw = nullptr;
+  const bool ok = gtk_init_with_args(&argc, &argv, nullptr, nullptr, nullptr, &raw);
+  GErrorPtr error(raw);
+  if (!ok) return Error{"Failed to initialize gtk backend!: " + describe(error)};
+  return true;
+}
+
+int run(int argc, char** argv) {
+  auto context = build_context_on_thread();
+  if (!context) return fail(context.error().message);
+
+  if (auto toolkit = init_toolkit(argc > 0 ? argv[0] : "zendula"); !toolkit) {
+    return fail(toolkit.error().message);
+  }
+
+  std::unique_ptr<MainWindow> window;
+  SingleInstance instance(std::string(context.value().identifier), [&window] {
+    if (window) window->present();
+  });
+  if (instance.claim(arguments_utf8(argc, argv)) == InstanceRole::HandedOver) return 0;
+
+  ThemePortal theme;
+  theme.follow();
+
+  GMainLoopPtr main_loop(g_main_loop_new(nullptr, FALSE));
+  if (!main_loop) return fail("error while running Zendula: the event loop could not be created");
+  GMainLoop* loop = main_loop.get();
+  int status = 0;
+  struct Startup {
+    AppContext* context;
+    std::unique_ptr<MainWindow>* window;
+    GMainLoop* loop;
+    int* status;
+  } startup{&context.value(), &window, loop, &status};
+
+  // The window is created once the loop runs, as the first thing it does.
+  g_idle_add_once(
+      [](gpointer data) {
+        auto* s = static_cast<Startup*>(data);
+        auto created =
+            MainWindow::create(*s->context, [loop = s->loop] { g_main_loop_quit(loop); });
+        if (!created) {
+          std::fprintf(stderr, "Failed to setup app: %s\n", created.error().message.c_str());
+          *s->status = 1;
+          g_main_loop_quit(s->loop);
+          return;
+        }
+        *s->window = created.take();
+      },
+      &startup);
+  g_main_loop_run(loop);
+  // Releasing the window lets the web engine close its page and storage;
+  // its processes write what the page stored as they end, so wait for them.
+  window.reset();
+  wait_for_child_processes(std::chrono::seconds(5));
+  instance.release();
+  return status;
+}
+
+}  // namespace
+}  // namespace zendula
+
+int main(int argc, char** argv) { return zendula::run(argc, argv); }

@@ -1,0 +1,105 @@
+#include "main_window.hpp"
+
+#include <string>
+
+#include "identity.hpp"
+#include "scheme_handler.hpp"
+
+namespace zendula {
+namespace {
+
+// Local storage lives in the per-user data directory named by the
+// identifier, whatever the executable is called, so settings survive
+// restarts and renames.
+GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
+  const std::string id(kIdentifier);
+  GCharPtr data(g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr));
+  GCharPtr cache(g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr));
+  return adopt(WEBKIT_WEBSITE_DATA_MANAGER(
+      g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.get(),
+                   "base-cache-directory", cache.get(), nullptr)));
+}
+
+GObjectPtr<WebKitSettings> make_settings() {
+  auto settings = adopt(webkit_settings_new());
+  WebKitSettings* s = settings.get();
+  webkit_settings_set_enable_javascript(s, TRUE);
+  webkit_settings_set_enable_webaudio(s, TRUE);
+  webkit_settings_set_enable_webgl(s, TRUE);
+  webkit_settings_set_enable_page_cache(s, TRUE);
+  webkit_settings_set_enable_developer_extras(s, FALSE);
+  webkit_settings_set_enable_html5_local_storage(s, TRUE);
+  // The metronome sounds as soon as a stored scene is playing, without a
+  // press, so the audio context must not wait for a user gesture.
+  webkit_settings_set_media_playback_requires_user_gesture(s, FALSE);
+  return settings;
+}
+
+GdkPixbuf* make_icon(std::span<const uint8_t> rgba) {
+  // The pixel data is static, so the pixbuf may borrow it.
+  return gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize,
+                                  kIconSize * 4, nullptr, nullptr);
+}
+
+}  // namespace
+
+Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context,
+                                                       std::function<void()> on_closed) {
+  std::unique_ptr<MainWindow> self(new MainWindow());
+  self->on_closed_ = std::move(on_closed);
+  self->data_manager_ = make_data_manager();
+  self->web_context_ =
+      adopt(webkit_web_context_new_with_website_data_manager(self->data_manager_.get()));
+  if (!self->web_context_) return Error{"the web context could not be created"};
+  register_asset_scheme(self->web_context_.get(), *context.bundle);
+
+  auto settings = make_settings();
+  auto policies =
+      adopt(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",
+                                            self->web_context_.get(), "settings", settings.get(),
+                                            "website-policies", policies.get(), nullptr));
+  if (view == nullptr) return Error{"the web view could not be created"};
+
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  self->window_ = window;
+  const WindowConfig& config = context.window;
+  gtk_widget_set_name(window, std::string(config.label).c_str());
+  gtk_window_set_title(GTK_WINDOW(window), std::string(config.title).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), config.width, config.height);
+  GdkGeometry hints{};
+  hints.min_width = config.min_width;
+  hints.min_height = config.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  gtk_window_set_resizable(GTK_WINDOW(window), TRUE);
+  gtk_window_set_decorated(GTK_WINDOW(window), TRUE);
+  gtk_window_set_accept_focus(GTK_WINDOW(window), TRUE);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window), TRUE);
+  auto icon = adopt(make_icon(context.icon_rgba));
+  gtk_window_set_icon(GTK_WINDOW(window), icon.get());
+
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(window, "destroy", G_CALLBACK(&MainWindow::on_destroy), self.get());
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), std::string(kStartUri).c_str());
+  gtk_widget_grab_focus(view);
+  gtk_widget_show_all(window);
+  return self;
+}
+
+void MainWindow::on_destroy(GtkWidget*, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  self->window_ = nullptr;
+  if (self->on_closed_) self->on_closed_();
+}
+
+MainWindow::~MainWindow() {
+  if (window_ != nullptr) gtk_widget_destroy(window_);
+}
+
+void MainWindow::present() {
+  if (window_ == nullptr) return;
+  if (!gtk_widget_get_visible(window_) || gtk_window_is_active(GTK_WINDOW(window_))) return;
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+}  // namespace zendula
