@@ -1,0 +1,128 @@
+// The voices: node graphs for one note, each built fresh and stopped by its
+// own start and stop times, ending in the engine's master gain.
+import { SAMPLE_MAP } from './sample-map';
+import {
+  GLASS_RISE,
+  QUIET,
+  STRIKE_FADE,
+  STRIKE_STOP,
+  TAIL,
+  glassPlan,
+  ringTimes,
+  samplePlan,
+  strikeGain,
+  synthPlan,
+} from './voice-plans';
+
+export interface VoiceOutput {
+  readonly ctx: BaseAudioContext;
+  readonly master: AudioNode;
+  readonly noise: AudioBuffer;
+}
+
+export function ring(
+  out: VoiceOutput,
+  time: number,
+  frequency: number,
+  peak: number,
+  decay: number,
+  attack: number,
+): void {
+  const { ctx } = out;
+  const times = ringTimes(decay, attack);
+  const osc = ctx.createOscillator();
+  osc.frequency.setValueAtTime(frequency, time);
+  const gain = ctx.createGain();
+  gain.gain.setValueAtTime(0, time);
+  gain.gain.linearRampToValueAtTime(peak, time + times.peakAt);
+  gain.gain.exponentialRampToValueAtTime(QUIET, time + times.quietAt);
+  osc.connect(gain).connect(out.master);
+  osc.start(time);
+  osc.stop(time + times.stopAt);
+}
+
+export function strike(
+  out: VoiceOutput,
+  time: number,
+  loud: boolean,
+  level: number,
+  cutoff: number,
+): void {
+  const { ctx } = out;
+  const source = ctx.createBufferSource();
+  source.buffer = out.noise;
+  const filter = ctx.createBiquadFilter();
+  filter.type = 'highpass';
+  filter.frequency.setValueAtTime(cutoff, time);
+  const gain = ctx.createGain();
+  gain.gain.setValueAtTime(strikeGain(loud, level), time);
+  gain.gain.exponentialRampToValueAtTime(QUIET, time + STRIKE_FADE);
+  source.connect(filter).connect(gain).connect(out.master);
+  source.start(time);
+  source.stop(time + STRIKE_STOP);
+}
+
+export function playSynth(
+  out: VoiceOutput,
+  time: number,
+  loud: boolean,
+  material: number,
+  frequency: number,
+  level: number,
+): void {
+  const plan = synthPlan(material, frequency, loud, level);
+  for (const p of plan.partials) ring(out, time, p.frequency, p.peak, p.decay, p.attack);
+  strike(out, time, plan.strike.loud, plan.strike.level, plan.strike.cutoff);
+}
+
+export function playGlass(
+  out: VoiceOutput,
+  time: number,
+  loud: boolean,
+  frequency: number,
+  decay: number,
+  level: number,
+): void {
+  const { ctx } = out;
+  const plan = glassPlan(frequency, loud, decay, level);
+  for (const p of plan.partials) {
+    const osc = ctx.createOscillator();
+    osc.frequency.setValueAtTime(p.frequency, time);
+    const gain = ctx.createGain();
+    gain.gain.setValueAtTime(0, time);
+    gain.gain.linearRampToValueAtTime(p.peak, time + GLASS_RISE);
+    gain.gain.exponentialRampToValueAtTime(QUIET, time + plan.length);
+    osc.connect(gain).connect(out.master);
+    osc.start(time);
+    osc.stop(time + plan.length + TAIL);
+  }
+}
+
+export function playSample(
+  out: VoiceOutput,
+  buffer: AudioBuffer,
+  time: number,
+  loud: boolean,
+  material: number,
+  frequency: number,
+  decay: number,
+  level: number,
+): void {
+  const entry = SAMPLE_MAP[material];
+  if (!entry) return;
+  const { ctx } = out;
+  const plan = samplePlan(entry.root, frequency, loud, decay, level, buffer.duration);
+  // The decoded buffer is shared by every note of the material; a source
+  // only reads it.
+  const source = ctx.createBufferSource();
+  source.buffer = buffer;
+  source.playbackRate.value = plan.rate;
+  const gain = ctx.createGain();
+  gain.gain.setValueAtTime(plan.peak, time);
+  gain.gain.setValueAtTime(plan.peak, time + plan.holdUntil);
+  gain.gain.exponentialRampToValueAtTime(QUIET, time + plan.quietAt);
+  source.connect(gain).connect(out.master);
+  source.start(time);
+  source.stop(time + plan.stopAt);
+  if (plan.strike) strike(out, time, plan.strike.loud, plan.strike.level, plan.strike.cutoff);
+}
