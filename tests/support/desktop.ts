@@ -1,0 +1,274 @@
+// A private desktop session for whole-app tests: a virtual X display, a
+// window manager, a session bus and a fresh home, each process started
+// here and ended by its id.
+import { spawn, execFile, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+import { readXwd, type Image } from './xwd';
+
+const run = promisify(execFile);
+
+export const EXECUTABLE = fileURLToPath(
+  new URL('../../build/native/host/zendula', import.meta.url),
+);
+export const IDENTIFIER = 'com.quillbrook.zendula';
+export const BUS_NAME = `${IDENTIFIER}.SingleInstance`;
+export const OBJECT_PATH = '/com/quillbrook/zendula/SingleInstance';
+export const TITLE = 'ZEN:DULA';
+
+export const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+// Polls `probe` until it returns a value other than undefined/false.
+export async function waitFor<T>(
+  what: string,
+  probe: () => Promise<T | undefined | false> | T | undefined | false,
+  timeoutMs = 60_000,
+  intervalMs = 100,
+): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value !== undefined && value !== false) return value as T;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(intervalMs);
+  }
+}
+
+export interface Exit {
+  code: number | null;
+  signal: NodeJS.Signals | null;
+  stderr: string;
+}
+
+export class AppProcess {
+  readonly exited: Promise<Exit>;
+  stderr = '';
+  constructor(readonly child: ChildProcess) {
+    child.stderr?.on('data', (d) => (this.stderr += String(d)));
+    this.exited = new Promise((resolve) =>
+      child.on('exit', (code, signal) => resolve({ code, signal, stderr: this.stderr })),
+    );
+  }
+  get pid(): number {
+    return this.child.pid!;
+  }
+  kill(): void {
+    if (this.child.exitCode === null && this.child.signalCode === null) this.child.kill('SIGKILL');
+  }
+}
+
+interface SessionOptions {
+  windowManager?: boolean;
+  bus?: boolean;
+}
+
+export class DesktopSession {
+  private readonly processes: ChildProcess[] = [];
+  private readonly apps: AppProcess[] = [];
+  readonly home: string;
+  env: NodeJS.ProcessEnv;
+
+  private constructor(home: string) {
+    this.home = home;
+    this.env = {
+      PATH: process.env.PATH,
+      HOME: home,
+      XDG_DATA_HOME: join(home, '.local/share'),
+      XDG_CACHE_HOME: join(home, '.cache'),
+      XDG_CONFIG_HOME: join(home, '.config'),
+      XDG_RUNTIME_DIR: home,
+      NO_AT_BRIDGE: '1',
+      LANG: 'C.UTF-8',
+    };
+  }
+
+  static async start(options: SessionOptions = {}): Promise<DesktopSession> {
+    const session = new DesktopSession(mkdtempSync(join(tmpdir(), 'zendula-app-')));
+    try {
+      await session.startDisplay();
+      if (options.bus !== false) await session.startBus();
+      else session.env.DBUS_SESSION_BUS_ADDRESS = `unix:path=${join(session.home, 'no-bus')}`;
+      if (options.windowManager !== false) await session.startWindowManager();
+    } catch (error) {
+      await session.stop();
+      throw error;
+    }
+    return session;
+  }
+
+  get storageDir(): string {
+    return join(this.env.XDG_DATA_HOME!, IDENTIFIER);
+  }
+
+  get localStorageFile(): string {
+    return join(this.storageDir, 'localstorage', 'zendula_localhost_0.localstorage');
+  }
+
+  private spawnOwned(
+    command: string,
+    args: string[],
+    stdio: ('ignore' | 'pipe')[] = ['ignore', 'ignore', 'ignore'],
+  ) {
+    const child = spawn(command, args, { env: this.env, stdio });
+    this.processes.push(child);
+    return child;
+  }
+
+  private async startDisplay(): Promise<void> {
+    const xvfb = this.spawnOwned(
+      'Xvfb',
+      ['-displayfd', '1', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
+      ['ignore', 'pipe', 'ignore'],
+    );
+    const display = await new Promise<string>((resolve, reject) => {
+      let out = '';
+      xvfb.stdout!.on('data', (d) => {
+        out += String(d);
+        if (out.includes('\n')) resolve(out.trim());
+      });
+      xvfb.on('exit', () => reject(new Error('Xvfb ended at start')));
+    });
+    this.env.DISPLAY = `:${display}`;
+  }
+
+  private async startBus(): Promise<void> {
+    const bus = this.spawnOwned(
+      'dbus-daemon',
+      ['--session', '--nofork', '--print-address=1', `--address=unix:tmpdir=${this.home}`],
+      ['ignore', 'pipe', 'ignore'],
+    );
+    this.env.DBUS_SESSION_BUS_ADDRESS = await new Promise<string>((resolve, reject) => {
+      let out = '';
+      bus.stdout!.on('data', (d) => {
+        out += String(d);
+        if (out.includes('\n')) resolve(out.trim());
+      });
+      bus.on('exit', () => reject(new Error('dbus-daemon ended at start')));
+    });
+  }
+
+  private async startWindowManager(): Promise<void> {
+    this.spawnOwned('openbox', ['--sm-disable']);
+    await waitFor('the window manager', async () => {
+      try {
+        await run('wmctrl', ['-m'], { env: this.env });
+        return true;
+      } catch {
+        return false;
+      }
+    });
+  }
+
+  launch(args: string[] = [], env: NodeJS.ProcessEnv = {}): AppProcess {
+    const child = spawn(EXECUTABLE, args, {
+      env: { ...this.env, ...env },
+      stdio: ['ignore', 'ignore', 'pipe'],
+    });
+    const app = new AppProcess(child);
+    this.apps.push(app);
+    return app;
+  }
+
+  async exec(command: string, args: string[], env: NodeJS.ProcessEnv = {}): Promise<string> {
+    const { stdout } = await run(command, args, {
+      env: { ...this.env, ...env },
+      maxBuffer: 64 << 20,
+    });
+    return stdout;
+  }
+
+  async tryExec(command: string, args: string[]): Promise<string | undefined> {
+    try {
+      return await this.exec(command, args);
+    } catch {
+      return undefined;
+    }
+  }
+
+  // Ids of the visible top-level windows titled `title` exactly.
+  async windows(title = TITLE): Promise<string[]> {
+    const out = await this.tryExec('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`]);
+    return (out ?? '').split('\n').filter(Boolean);
+  }
+
+  async waitForWindow(title = TITLE, timeoutMs = 60_000): Promise<string> {
+    return waitFor(`window "${title}"`, async () => (await this.windows(title))[0], timeoutMs);
+  }
+
+  async geometry(id: string): Promise<{ width: number; height: number; x: number; y: number }> {
+    const out = await this.exec('xwininfo', ['-id', id]);
+    const num = (label: string) => Number(new RegExp(`${label}:\\s+(-?\\d+)`).exec(out)![1]);
+    return {
+      width: num('Width'),
+      height: num('Height'),
+      x: num('Absolute upper-left X'),
+      y: num('Absolute upper-left Y'),
+    };
+  }
+
+  async screenshot(id = 'root'): Promise<Image> {
+    const { stdout } = await run(
+      'xwd',
+      id === 'root' ? ['-root', '-silent'] : ['-id', id, '-silent'],
+      {
+        env: this.env,
+        encoding: 'buffer',
+        maxBuffer: 64 << 20,
+      },
+    );
+    return readXwd(stdout);
+  }
+
+  async busNameOwned(name = BUS_NAME): Promise<boolean> {
+    const out = await this.exec('gdbus', [
+      'call',
+      '--session',
+      '--dest',
+      'org.freedesktop.DBus',
+      '--object-path',
+      '/org/freedesktop/DBus',
+      '--method',
+      'org.freedesktop.DBus.NameHasOwner',
+      name,
+    ]);
+    return out.includes('true');
+  }
+
+  // The page's local storage as the web engine keeps it on disk.
+  async localStorage(): Promise<Map<string, string>> {
+    const items = new Map<string, string>();
+    if (!existsSync(this.localStorageFile)) return items;
+    const out = await this.exec('sqlite3', [
+      '-readonly',
+      this.localStorageFile,
+      "SELECT hex(key) || ' ' || hex(value) FROM ItemTable",
+    ]);
+    for (const line of out.split('\n').filter(Boolean)) {
+      const [key, value] = line.split(' ');
+      const text = (hex: string, utf16: boolean) =>
+        Buffer.from(hex ?? '', 'hex').toString(utf16 ? 'utf16le' : 'utf8');
+      items.set(text(key!, false), text(value!, true));
+    }
+    return items;
+  }
+
+  async stop(): Promise<void> {
+    for (const app of this.apps) app.kill();
+    for (const child of [...this.processes].reverse()) {
+      if (child.exitCode === null && child.signalCode === null) child.kill('SIGTERM');
+    }
+    await Promise.all(
+      this.processes.map(
+        (child) =>
+          new Promise<void>((resolve) => {
+            if (child.exitCode !== null || child.signalCode !== null) resolve();
+            else child.on('exit', () => resolve());
+          }),
+      ),
+    );
+    rmSync(this.home, { recursive: true, force: true });
+  }
+}
