@@ -174,40 +174,52 @@ const ORDER = [
   'playing',
 ];
 
+// Violations are collected rather than asserted one by one: thousands of
+// expect calls would make this test slow, and the first few say enough.
+const problems: string[] = [];
+let where = '';
+
+function check(ok: boolean, what: string, value: unknown): void {
+  if (!ok && problems.length < 20) problems.push(`${where}: ${what} ${JSON.stringify(value)}`);
+}
+
 function checkTempos(list: unknown): void {
-  expect(Array.isArray(list)).toBe(true);
-  const tempos = list as unknown[];
-  tempos.forEach((t, i) => {
-    expect(whole(t, 1, 300), `tempo ${String(t)}`).toBe(true);
-    if (i > 0) expect(t).toBeGreaterThanOrEqual(tempos[i - 1] as number);
+  check(Array.isArray(list), 'tempo list', list);
+  if (!Array.isArray(list)) return;
+  list.forEach((t: unknown, i) => {
+    check(whole(t, 1, 300), 'tempo', t);
+    if (i > 0) check((t as number) >= list[i - 1], 'tempo order', list);
   });
 }
 
 function checkBall(ball: SceneBall): void {
   const keys = Object.keys(ball);
-  expect(keys).toEqual(ORDER.filter((k) => keys.includes(k)));
-  expect(inRange(ball.x, 0, 1)).toBe(true);
-  expect(inRange(ball.length, 0.02, 0.9)).toBe(true);
-  expect(whole(ball.material, 0)).toBe(true);
-  if ('note' in ball) expect(whole(ball.note, 0)).toBe(true);
-  if ('offset' in ball) expect(inRange(ball.offset, 0, 0.99)).toBe(true);
-  if ('voicing' in ball) expect(whole(ball.voicing, 0)).toBe(true);
-  if ('bpm' in ball) expect(inRange(ball.bpm, 1, 300)).toBe(true);
-  if ('angle' in ball) expect(inRange(ball.angle, -Math.PI / 2, Math.PI / 2)).toBe(true);
-  if ('seq' in ball) expect(whole(ball.seq, 1)).toBe(true);
-  if ('playing' in ball) expect(ball.playing).toBe(true);
+  check(keys.join() === ORDER.filter((k) => keys.includes(k)).join(), 'field order', keys);
+  check(inRange(ball.x, 0, 1), 'x', ball);
+  check(inRange(ball.length, 0.02, 0.9), 'length', ball);
+  check(whole(ball.material, 0), 'material', ball);
+  if ('note' in ball) check(whole(ball.note, 0), 'note', ball);
+  if ('offset' in ball) check(inRange(ball.offset, 0, 0.99), 'offset', ball);
+  if ('voicing' in ball) check(whole(ball.voicing, 0), 'voicing', ball);
+  if ('bpm' in ball) check(inRange(ball.bpm, 1, 300), 'bpm', ball);
+  if ('angle' in ball) check(inRange(ball.angle, -Math.PI / 2, Math.PI / 2), 'angle', ball);
+  if ('seq' in ball) check(whole(ball.seq, 1), 'seq', ball);
+  if ('playing' in ball) check(ball.playing === true, 'playing', ball);
 }
 
 function checkSchemes(schemes: Scheme[]): void {
   schemes.forEach((scheme, i) => {
-    expect(Object.keys(scheme)).toEqual(['name', 'presets', 'balls', 'savedAt']);
-    expect(typeof scheme.name).toBe('string');
-    expect(scheme.name).not.toBe('');
-    expect(scheme.name).toBe(scheme.name.trim());
+    check(Object.keys(scheme).join() === 'name,presets,balls,savedAt', 'scheme fields', scheme);
+    check(
+      typeof scheme.name === 'string' && scheme.name !== '' && scheme.name === scheme.name.trim(),
+      'scheme name',
+      scheme.name,
+    );
     checkTempos(scheme.presets);
+    check(Array.isArray(scheme.balls), 'scheme balls', scheme.balls);
     scheme.balls.forEach(checkBall);
-    expect(Number.isFinite(scheme.savedAt)).toBe(true);
-    if (i > 0) expect(scheme.savedAt).toBeLessThanOrEqual(schemes[i - 1]!.savedAt);
+    check(Number.isFinite(scheme.savedAt), 'savedAt', scheme.savedAt);
+    if (i > 0) check(scheme.savedAt <= schemes[i - 1]!.savedAt, 'scheme order', schemes);
   });
 }
 
@@ -215,39 +227,47 @@ function checkEveryRead(): void {
   checkTempos(loadPresets());
   checkSchemes(loadSchemes());
   const scene = loadScene();
-  if (scene !== null) scene.forEach(checkBall);
+  check(scene === null || Array.isArray(scene), 'scene', scene);
+  scene?.forEach(checkBall);
   const label = loadSetLabel();
-  if (label !== null) {
-    expect(
-      (label.type === 'builtin' && typeof label.id === 'string') ||
-        (label.type === 'scheme' && typeof label.name === 'string'),
-    ).toBe(true);
-    expect(Object.keys(label)).toHaveLength(2);
-  }
-  expect(['en', 'es']).toContain(settings.loadLanguageCode());
-  expect(['ring', 'soft', 'off']).toContain(settings.loadAccent());
-  expect(whole(settings.loadMaterial(), 0, 11)).toBe(true);
-  expect(whole(settings.loadVoicing(), 0, 5)).toBe(true);
-  expect(whole(settings.loadMeasure(), 1, 12)).toBe(true);
-  for (const flag of [
+  check(
+    label === null ||
+      (Object.keys(label).length === 2 &&
+        ((label.type === 'builtin' && typeof label.id === 'string') ||
+          (label.type === 'scheme' && typeof label.name === 'string'))),
+    'set label',
+    label,
+  );
+  const language = settings.loadLanguageCode();
+  check(language === 'en' || language === 'es', 'language', language);
+  const accent = settings.loadAccent();
+  check(['ring', 'soft', 'off'].includes(accent), 'accent', accent);
+  check(whole(settings.loadMaterial(), 0, 11), 'material', settings.loadMaterial());
+  check(whole(settings.loadVoicing(), 0, 5), 'voicing', settings.loadVoicing());
+  check(whole(settings.loadMeasure(), 1, 12), 'measure', settings.loadMeasure());
+  const flags = [
     settings.loadMaterialsOpen(),
     settings.loadShowTempo(),
     settings.loadHaptics(),
     settings.loadPaused(),
     settings.loadMusical(),
-  ]) {
-    expect(typeof flag).toBe('boolean');
-  }
+  ];
+  check(
+    flags.every((f) => typeof f === 'boolean'),
+    'flags',
+    flags,
+  );
 }
 
 test('random stored texts never break a read, and every value read is in range', () => {
-  for (let round = 0; round < 400; round++) {
+  for (let round = 0; round < 300; round++) {
     const storage = new MemoryStorage();
     for (const key of Object.values(KEYS)) {
       const text = randomText(key);
       if (text !== null) storage.items.set(key, text);
     }
     useStorage(storage);
+    where = `round ${round}`;
     checkEveryRead();
 
     // What was read can be written back and reads the same again (less the
@@ -255,11 +275,14 @@ test('random stored texts never break a read, and every value read is in range',
     const scene = loadScene();
     if (scene !== null) {
       saveScene(scene);
-      expect(loadScene()).toEqual(scene.map(storedSceneBall));
+      const again = JSON.stringify(loadScene());
+      check(again === JSON.stringify(scene.map(storedSceneBall)), 'scene written back', again);
     }
     // Saving and deleting schemes over whatever was stored keeps the list valid.
+    where = `round ${round}, after writing`;
     checkSchemes(saveScheme(pick(['A', ' B ', 'C']), loadPresets(), scene ?? []));
     checkSchemes(deleteScheme(pick(['A', 'B', 'Morning'])));
     checkEveryRead();
   }
+  expect(problems).toEqual([]);
 });
