@@ -1,0 +1,65 @@
+#include "motion.hpp"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+namespace core {
+namespace {
+
+TEST(Motion, RestsAtHomeUntilTheFirstBeatThenSwingsBeatToBeat) {
+  const Motion m(120, 10.0, 0.5);  // period 0.5 s
+  struct Case {
+    double t;
+    double angle;
+  };
+  const Case cases[] = {
+      {-1e9, 0.5},
+      {9.0, 0.5},
+      {10.0, 0.5},
+      {10.5, -0.5},
+      {11.0, 0.5},
+      {11.5, -0.5},
+      {10.125, 0.5 * cos(3.141592653589793 / 4)},
+  };
+  for (const Case& c : cases) EXPECT_NEAR(m.angle_at(c.t), c.angle, 1e-12) << "t = " << c.t;
+  EXPECT_EQ(m.angle_at(10.0), 0.5);            // exactly home, not a cosine of 0
+  EXPECT_NEAR(m.angle_at(10.25), 0.0, 1e-15);  // straight down halfway between beats
+}
+
+TEST(Motion, PeriodFollowsTheClampedTempo) {
+  struct Case {
+    double tempo;
+    double period;
+  };
+  const Case cases[] = {{0, 60}, {-30, 60}, {1, 60}, {120, 0.5}, {300, 0.2}, {1000, 0.2}};
+  for (const Case& c : cases) {
+    const Motion m(c.tempo, 0.0, 0.3);
+    EXPECT_DOUBLE_EQ(m.period(), c.period) << c.tempo;
+    EXPECT_NEAR(m.angle_at(c.period), -0.3, 1e-12) << c.tempo;
+    EXPECT_NEAR(m.angle_at(2 * c.period), 0.3, 1e-12) << c.tempo;
+  }
+}
+
+TEST(Motion, HalfAPeriodAfterStartIsPracticallyStraightDown) {
+  const Motion m(60, 2.0, 1.0);
+  const double angle = m.angle_at(2.5);
+  EXPECT_NE(angle, 0.0);
+  EXPECT_LT(fabs(angle), 1e-15);
+}
+
+TEST(Motion, ZeroHomeAngleStaysDownAndNegativeStartsLeft) {
+  const Motion still(200, 0.0, 0.0);
+  for (double t : {-1.0, 0.0, 0.1, 0.15, 7.3}) EXPECT_EQ(still.angle_at(t), 0.0) << t;
+  const Motion left(60, 0.0, -0.4);
+  EXPECT_EQ(left.angle_at(0.0), -0.4);
+  EXPECT_NEAR(left.angle_at(1.0), 0.4, 1e-12);
+}
+
+TEST(Motion, NanInputsGiveNanAfterTheStart) {
+  EXPECT_TRUE(isnan(Motion(NAN, 0.0, 0.5).angle_at(1.0)));
+  EXPECT_EQ(Motion(NAN, 0.0, 0.5).angle_at(-1.0), 0.5);
+  EXPECT_TRUE(isnan(Motion(60, 0.0, 0.5).angle_at(NAN)));
+}
+
+}  // namespace
+}  // namespace core

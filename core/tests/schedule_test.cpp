@@ -1,0 +1,185 @@
+#include "schedule.hpp"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <vector>
+
+namespace core {
+namespace {
+
+struct Beat {
+  double time;
+  double accent;
+  bool operator==(const Beat&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Beat& b) {
+  return out << "(" << b.time << ", " << b.accent << ")";
+}
+
+// What one beats_until call hands out.
+std::vector<Beat> take(Schedule& s, double t) {
+  const uint32_t count = s.due_before(t);
+  std::vector<double> values(2 * count);
+  s.hand_out(values.data(), count);
+  std::vector<Beat> beats;
+  for (uint32_t i = 0; i < count; ++i) beats.push_back({values[2 * i], values[2 * i + 1]});
+  return beats;
+}
+
+TEST(Schedule, BeatZeroIsDueOnlyAfterItsTimeAndOnlyOnce) {
+  Schedule s(120, 5.0, 4);
+  EXPECT_TRUE(take(s, 5.0).empty());
+  EXPECT_EQ(take(s, 5.001), (std::vector<Beat>{{5.0, 1.0}}));
+  EXPECT_TRUE(take(s, 5.001).empty());
+}
+
+TEST(Schedule, HandsOutBeatsInOrderWithTheBarAccents) {
+  Schedule s(120, 10.0, 4);
+  EXPECT_EQ(take(s, 12.0), (std::vector<Beat>{{10, 1}, {10.5, 0}, {11, 0}, {11.5, 0}}));
+  EXPECT_EQ(take(s, 12.6), (std::vector<Beat>{{12, 1}, {12.5, 0}}));
+}
+
+TEST(Schedule, MeasureSetsWhichBeatsAreAccented) {
+  struct Case {
+    uint32_t measure;
+    std::vector<double> accents;  // of beats 0..6
+  };
+  const Case cases[] = {
+      {0, {1, 1, 1, 1, 1, 1, 1}}, {1, {1, 1, 1, 1, 1, 1, 1}},           {3, {1, 0, 0, 1, 0, 0, 1}},
+      {4, {1, 0, 0, 0, 1, 0, 0}}, {0xFFFFFFFFu, {1, 0, 0, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    Schedule s(60, 0.0, c.measure);
+    std::vector<double> accents;
+    for (const Beat& b : take(s, 6.5)) accents.push_back(b.accent);
+    EXPECT_EQ(accents, c.accents) << "measure " << c.measure;
+  }
+}
+
+TEST(Schedule, BeatDurationFollowsTheClampedTempo) {
+  struct Case {
+    double tempo, seconds;
+  };
+  const Case cases[] = {{75, 0.8}, {120, 0.5}, {0, 60}, {-3, 60}, {300, 0.2}, {1000, 0.2}};
+  for (const Case& c : cases) {
+    Schedule s(c.tempo, 1.0, 4);
+    EXPECT_DOUBLE_EQ(s.beat_duration(), c.seconds) << c.tempo;
+    EXPECT_EQ(take(s, 1.0 + 2 * c.seconds).size(), 2u) << c.tempo;
+  }
+}
+
+TEST(Schedule, ShiftMovesOnlyTheBeatsNotYetHandedOut) {
+  Schedule s(120, 10.0, 4);
+  ASSERT_EQ(take(s, 11.6).size(), 4u);  // beats 0..3
+  s.shift(1.0);
+  EXPECT_EQ(take(s, 13.1), (std::vector<Beat>{{13.0, 1}}));  // beat 4: 10 + 1 + 4 * 0.5
+
+  Schedule back(120, 10.0, 4);
+  ASSERT_EQ(take(back, 11.6).size(), 4u);
+  back.shift(-5.0);
+  // Beat 4 now falls at 7; beats 0..3 are not handed out again.
+  EXPECT_EQ(take(back, 8.1), (std::vector<Beat>{{7.0, 1}, {7.5, 0}, {8.0, 0}}));
+}
+
+TEST(Schedule, LowerBoundThanBeforeReturnsNothingAndChangesNothing) {
+  Schedule s(120, 0.0, 4);
+  ASSERT_EQ(take(s, 2.1).size(), 5u);
+  EXPECT_TRUE(take(s, 1.0).empty());
+  EXPECT_EQ(s.next_index(), 5u);
+  EXPECT_EQ(take(s, 2.6), (std::vector<Beat>{{2.5, 0}}));
+}
+
+TEST(Schedule, AfterAStallEveryMissedBeatComesAtOnceInOrder) {
+  Schedule s(300, 0.0, 4);
+  ASSERT_EQ(take(s, 0.1).size(), 1u);
+  const std::vector<Beat> beats = take(s, 3600.0);  // an hour later
+  ASSERT_EQ(beats.size(), 17999u);
+  for (size_t i = 0; i < beats.size(); ++i) {
+    const uint64_t k = i + 1;
+    ASSERT_EQ(beats[i].time, 0.2 * static_cast<double>(k)) << k;
+    ASSERT_EQ(beats[i].accent, k % 4 == 0 ? 1.0 : 0.0) << k;
+  }
+}
+
+TEST(Schedule, CountIsExactAtBoundsOnAndNextToABeat) {
+  // Rounding in the estimate must never hand out a beat at or after the
+  // bound, nor hold back one before it.
+  for (double start : {0.0, 0.1, 1234.567, -77.3}) {
+    for (double tempo : {1.0, 37.0, 120.0, 299.0, 300.0}) {
+      for (uint64_t k : {1ull, 3ull, 1000ull, 123457ull}) {
+        Schedule probe(tempo, start, 1);
+        const double on_beat = probe.beat_time(k);
+        for (double bound :
+             {on_beat, nextafter(on_beat, -INFINITY), nextafter(on_beat, INFINITY)}) {
+          Schedule s(tempo, start, 1);
+          uint64_t expected = 0;
+          while (s.beat_time(expected) < bound) ++expected;
+          EXPECT_EQ(s.due_before(bound), expected) << start << " " << tempo << " " << k;
+        }
+      }
+    }
+  }
+}
+
+TEST(Schedule, BeatTimesDoNotDriftAtTenMillionBeats) {
+  Schedule s(300, 0.1, 4);
+  const uint64_t target = 10'000'000;
+  std::vector<double> values(2 * Schedule::kMaxBeatsPerCall);
+  double last = 0;
+  while (s.next_index() <= target) {
+    const uint32_t count = s.due_before(s.beat_time(target) + 0.1);
+    ASSERT_GT(count, 0u);
+    ASSERT_LE(count, Schedule::kMaxBeatsPerCall);
+    const uint64_t first = s.next_index();
+    s.hand_out(values.data(), count);
+    if (first <= target && target < first + count) last = values[2 * (target - first)];
+  }
+  EXPECT_EQ(last, 0.1 + 0.2 * 1e7);
+  EXPECT_NEAR(last, 2000000.1, 1e-6);
+  EXPECT_EQ(s.next_index(), target + 1);
+}
+
+TEST(Schedule, AHugeBoundIsServedOverSeveralCallsWithoutRepeats) {
+  Schedule s(300, 0.0, 4);
+  EXPECT_EQ(s.due_before(1e12), Schedule::kMaxBeatsPerCall);
+  std::vector<double> values(2 * Schedule::kMaxBeatsPerCall);
+  s.hand_out(values.data(), s.due_before(1e300));
+  EXPECT_EQ(s.next_index(), Schedule::kMaxBeatsPerCall);
+  EXPECT_EQ(s.due_before(1e300), Schedule::kMaxBeatsPerCall);
+  EXPECT_EQ(take(s, 1e300).front().time, 0.2 * Schedule::kMaxBeatsPerCall);
+}
+
+TEST(Schedule, NonFiniteInputsHandOutNothingAndEveryCallEnds) {
+  struct Case {
+    const char* what;
+    double tempo, start, bound;
+  };
+  const Case cases[] = {
+      {"NaN bound", 120, 0, NAN},
+      {"infinite bound", 120, 0, INFINITY},
+      {"minus infinite bound", 120, 0, -INFINITY},
+      {"NaN start", 120, NAN, 10},
+      {"infinite start", 120, INFINITY, INFINITY},
+      {"minus infinite start", 120, -INFINITY, 10},
+      {"NaN tempo", NAN, 0, 10},
+  };
+  for (const Case& c : cases) {
+    Schedule s(c.tempo, c.start, 4);
+    EXPECT_EQ(s.due_before(c.bound), 0u) << c.what;
+    EXPECT_TRUE(take(s, c.bound).empty()) << c.what;
+    EXPECT_EQ(s.next_index(), 0u) << c.what;
+  }
+  // An infinite tempo is clamped like any large one.
+  Schedule fast(INFINITY, 0, 4);
+  EXPECT_EQ(fast.beat_duration(), 0.2);
+  EXPECT_EQ(take(fast, 0.3).size(), 2u);
+  // A shift by a non-finite amount silences the schedule without looping.
+  Schedule shifted(120, 0, 4);
+  shifted.shift(-INFINITY);
+  EXPECT_TRUE(take(shifted, 10).empty());
+}
+
+}  // namespace
+}  // namespace core
