@@ -1,0 +1,222 @@
+import { beforeAll, describe, expect, test } from 'vitest';
+import { MAX_BALLS, START_DELAY } from './controller';
+import { lengthFromToneIndex, toneFrequency, toneIndexFromLength } from './scales';
+import { applyScene } from './scene-ops';
+import { defaultSettings, loadCoreForTests, makeStage, storedScene } from './stage-fixture';
+
+beforeAll(loadCoreForTests);
+
+describe('starting and stopping', () => {
+  test('a started ball swings from its home angle with beat 0 after the start delay and its entry offset', () => {
+    const { stage, audio } = makeStage();
+    const ball = stage.createBall(640, 300, 5, 14, 0.5, 3);
+    stage.balls.push(ball);
+    ball.gesture.set_tempo(120);
+    stage.syncBall(ball);
+    stage.startBall(ball);
+
+    expect(ball.sounding).toBe(true);
+    expect(ball.start).toBeCloseTo(audio.time + START_DELAY + 0.5 * 0.5, 12);
+    const tone = audio.registry.get(ball.schedule!)!;
+    expect(tone).toEqual({ material: 5, fundamental: toneFrequency(14), intervals: [0, 4, 7] });
+    expect(ball.schedule!.beat_duration).toBeCloseTo(0.5, 12);
+    // Until beat 0 the ball holds its home position; on beat 1 it is mirrored.
+    expect(stage.ballPosition(ball, ball.start - 0.01)).toEqual({
+      x: 640 + ball.thread * Math.sin(ball.homeAngle),
+      y: stage.layout.pivotY + ball.thread * Math.cos(ball.homeAngle),
+    });
+    expect(stage.ballPosition(ball, ball.start + 0.5).x).toBeCloseTo(
+      640 - ball.thread * Math.sin(ball.homeAngle),
+      6,
+    );
+    // The first beat comes out of the schedule on its own time, accented.
+    expect(Array.from(ball.schedule!.beats_until(ball.start + 0.001))).toEqual([ball.start, 1]);
+  });
+
+  test('an Auto ball sounds the tone of its thread; a restart replaces the registered schedule', () => {
+    const { stage, audio } = makeStage();
+    const ball = stage.createBall(640, 200);
+    stage.balls.push(ball);
+    stage.startBall(ball);
+    const first = ball.schedule!;
+    const l = stage.layout;
+    expect(audio.registry.get(first)!.fundamental).toBe(
+      toneFrequency(toneIndexFromLength(ball.thread, l.minLength, l.maxLength)),
+    );
+    audio.time += 3;
+    stage.startBall(ball);
+    expect(audio.registry.has(first)).toBe(false);
+    expect(audio.registry.size).toBe(1);
+    expect(() => first.beat_duration).toThrow(); // released after its unregistering
+  });
+
+  test('stopping unregisters and releases; deleting also removes the ball', () => {
+    const { stage, audio } = makeStage();
+    const ball = stage.createBall(640, 200);
+    stage.balls.push(ball);
+    stage.startBall(ball);
+    stage.deleteBall(ball);
+    expect(audio.registry.size).toBe(0);
+    expect(stage.balls).toHaveLength(0);
+    expect(() => ball.gesture.bpm).toThrow();
+  });
+});
+
+describe('pause and resume', () => {
+  test('keep the beat phase: starts move later by the pause and the schedule is shifted', () => {
+    const { stage, audio, storage } = makeStage();
+    const ball = stage.createBall(640, 300);
+    stage.balls.push(ball);
+    ball.gesture.set_tempo(120);
+    stage.syncBall(ball);
+    stage.startBall(ball);
+    audio.time += 1.03;
+    const before = stage.ballPosition(ball, stage.stageTime());
+    const beatsBefore = Array.from(ball.schedule!.beats_until(audio.time + 0.1));
+
+    stage.pauseStage();
+    expect(audio.paused).toBe(true);
+    expect(storage.items.get('metronome.paused.v1')).toBe('1');
+    audio.time += 10;
+    expect(stage.ballPosition(ball, stage.stageTime())).toEqual(before);
+    const start = ball.start;
+    stage.resumeStage();
+    expect(storage.items.get('metronome.paused.v1')).toBe('0');
+    expect(ball.start).toBeCloseTo(start + 10, 12);
+    const after = stage.ballPosition(ball, stage.stageTime());
+    expect(after.x).toBeCloseTo(before.x, 6);
+    // No burst: the next beat comes 10 s after where it was due.
+    const next = Array.from(ball.schedule!.beats_until(audio.time + 0.6));
+    expect(next).toHaveLength(2);
+    expect(next[0]).toBeCloseTo(beatsBefore[beatsBefore.length - 2]! + 0.5 + 10, 9);
+  });
+
+  test('hiding pauses, showing resumes; a pause made by the user survives both', () => {
+    const { stage } = makeStage();
+    stage.setPageHidden(true);
+    expect(stage.paused).toBe(true);
+    stage.setPageHidden(false);
+    expect(stage.paused).toBe(false);
+    stage.pauseStage();
+    stage.setPageHidden(true);
+    stage.setPageHidden(false);
+    expect(stage.paused).toBe(true);
+  });
+});
+
+describe('edits', () => {
+  test('a new tone moves the thread and restarts a sounding ball; Auto keeps the thread', () => {
+    const { stage, audio } = makeStage();
+    const ball = stage.createBall(640, 300);
+    stage.balls.push(ball);
+    ball.gesture.set_tempo(90);
+    stage.syncBall(ball);
+    stage.startBall(ball);
+    const angle = ball.homeAngle;
+    audio.time += 2;
+    stage.editBall(0, { note: 14 });
+    const l = stage.layout;
+    expect(ball.thread).toBeCloseTo(lengthFromToneIndex(14, l.minLength, l.maxLength), 9);
+    expect(ball.bpm).toBeCloseTo(90, 9);
+    expect(ball.homeAngle).toBeCloseTo(angle, 12);
+    expect(ball.sounding).toBe(true);
+    expect(ball.start).toBeCloseTo(audio.time + START_DELAY, 12);
+    const thread = ball.thread;
+    stage.editBall(0, { note: null });
+    expect(ball.note).toBeNull();
+    expect(ball.thread).toBe(thread);
+  });
+
+  test.each([
+    [false, 350, 300],
+    [false, 61.3, 61.3],
+    [true, 61, 60],
+    [true, 350, 300],
+  ])('musical %s: tempo %d for all gives %d', (musical, bpm, expected) => {
+    const { stage } = makeStage(1280, 720, { ...defaultSettings(), musical });
+    stage.balls.push(stage.createBall(300, 200), stage.createBall(900, 300));
+    stage.startBall(stage.balls[1]!);
+    stage.applyTempoToAll(bpm);
+    for (const ball of stage.balls) expect(ball.bpm).toBeCloseTo(expected, 9);
+    expect(stage.balls[1]!.sounding).toBe(true);
+    expect(stage.balls[0]!.sounding).toBe(false);
+  });
+
+  test('clamps what the editors send and ignores an index without a ball', () => {
+    const { stage } = makeStage();
+    stage.balls.push(stage.createBall(640, 300));
+    stage.editBall(0, { material: 40 });
+    stage.editBall(0, { voicing: -3 });
+    stage.editBall(0, { offset: 4 });
+    stage.editBall(5, { material: 3 });
+    expect(stage.balls[0]).toMatchObject({ material: 11, voicing: 0, offsetBeats: 0.9 });
+  });
+});
+
+describe('scene records', () => {
+  test('a plain ball is stored with exactly x, length, material, bpm and seq, in that order', () => {
+    const { stage, storage } = makeStage();
+    stage.balls.push(stage.createBall(640, 158.4));
+    stage.commitScene();
+    const [record] = storedScene(storage) as Record<string, unknown>[];
+    expect(Object.keys(record!)).toEqual(['x', 'length', 'material', 'bpm', 'seq']);
+    expect(record).toMatchObject({ x: 0.5, material: 1, bpm: 1, seq: 1 });
+    expect(record!.length).toBeCloseTo(0.22, 12);
+
+    stage.startBall(stage.balls[0]!);
+    stage.editBall(0, { voicing: 2 });
+    stage.editBall(0, { offset: 0.25 });
+    stage.editBall(0, { note: 7 });
+    stage.editBall(0, { bpm: 100 });
+    const [full] = storedScene(storage) as Record<string, unknown>[];
+    expect(Object.keys(full!)).toEqual([
+      'x',
+      'length',
+      'material',
+      'note',
+      'offset',
+      'voicing',
+      'bpm',
+      'angle',
+      'seq',
+      'playing',
+    ]);
+  });
+
+  test.each([
+    ['a stored seq at or above the next number is kept', 3, 50, 50, 51],
+    ['a stored seq below it takes a fresh number', 5, 2, 5, 6],
+  ])('%s', (_, nextSeq, storedSeq, expectedSeq, nextAfter) => {
+    const { stage } = makeStage();
+    stage.nextSeq = nextSeq;
+    applyScene(stage, [{ x: 0.5, length: 0.3, material: 1, bpm: 60, seq: storedSeq }], false);
+    expect(stage.balls[0]!.seq).toBe(expectedSeq);
+    expect(stage.createBall(100, 100).seq).toBe(nextAfter);
+  });
+
+  test('at boot only the balls stored as playing start; opening a scheme starts them all', () => {
+    const { stage } = makeStage();
+    const scene = [
+      { x: 0.2, length: 0.3, material: 1, bpm: 60, playing: true },
+      { x: 0.5, length: 0.4, material: 2, bpm: 90 },
+      { x: 0.8, length: 0.5, material: 3, bpm: 120, angle: -0.4, playing: true },
+    ];
+    applyScene(stage, scene, false);
+    expect(stage.balls.map((b) => b.sounding)).toEqual([true, false, true]);
+    expect(stage.balls[2]!.homeAngle).toBeCloseTo(-0.4, 12);
+    applyScene(stage, scene, true);
+    expect(stage.balls.map((b) => b.sounding)).toEqual([true, true, true]);
+  });
+
+  test('a list longer than twelve loads its first twelve', () => {
+    const { stage, storage } = makeStage();
+    const list = Array.from({ length: 15 }, (_, i) => ({
+      x: (i + 0.5) / 15,
+      length: 0.3,
+      material: i % 12,
+    }));
+    applyScene(stage, list, false);
+    expect(stage.balls).toHaveLength(MAX_BALLS);
+    expect(storedScene(storage)).toHaveLength(MAX_BALLS);
+  });
+});

@@ -1,0 +1,433 @@
+// The stage controller: the balls and their life, the stage clock, pause and
+// resume, and the frame that turns the balls into drawing records. It feeds
+// and reads the core objects; tempos, angles and beat times are theirs.
+import { clampMaterial, clampVoicing, VOICINGS } from '../audio/clamps';
+import type { AccentMode, BeatSchedule, ToneRecord } from '../audio/types';
+import { WasmGesture, WasmMotion, WasmSchedule } from '../core';
+import type { SceneBall, SetLabel } from '../storage';
+import { savePaused, saveScene } from '../storage';
+import { materialName, noteName } from '../ui/i18n';
+import type { Ball, BallChange } from './ball';
+import { clampLength, makeLayout } from './layout';
+import { beatPulse, frameInterval, RETURN_DURATION, returnPosition } from './motion-math';
+import {
+  frequencyFromLength,
+  lengthFromToneIndex,
+  snapTempo,
+  toneFrequency,
+  toneIndexFromLength,
+} from './scales';
+import { scheduleMeasure, type StageSettings } from './settings';
+import { sceneSnapshot } from './snapshot';
+import type { Point, RenderBall, StageLayout } from './types';
+
+export const START_DELAY = 0.06;
+export const MAX_BALLS = 12;
+const INFO_INTERVAL_MS = 100;
+const VIBRATION_MS = 12;
+
+// What the stage needs of the audio engine.
+export interface StageAudio {
+  now(): number;
+  register(schedule: BeatSchedule, tone: ToneRecord): void;
+  unregister(schedule: BeatSchedule): void;
+  setPaused(on: boolean): void;
+  setAccent(mode: AccentMode): void;
+  resume(): Promise<void>;
+}
+
+// The page around the stage, told what changed. Every hook is optional so
+// the stage runs the same with or without its controls.
+export interface StageHooks {
+  render?(records: RenderBall[], showTrash: boolean, trashHot: boolean, dt: number): void;
+  updateBallCount?(count: number): void;
+  updateBallInfo?(): void;
+  updateSetName?(): void;
+  hideHint?(): void;
+  pauseChanged?(paused: boolean): void;
+  vibrate?(ms: number): void;
+  sizeCanvas?(layout: StageLayout): void;
+}
+
+export class StageController {
+  balls: Ball[] = [];
+  nextSeq = 1;
+  layout: StageLayout;
+  ready = false;
+  paused = false;
+  pauseTime = 0;
+  pausedByHiding = false;
+  muted = false;
+  locked = false;
+  hintShown = true;
+  setLabel: SetLabel | null = null;
+  hooks: StageHooks;
+
+  private previousFrameMs = 0;
+  private lastInfoMs = -Infinity;
+
+  constructor(
+    readonly audio: StageAudio,
+    layout: StageLayout,
+    readonly settings: StageSettings,
+    hooks: StageHooks = {},
+  ) {
+    this.layout = layout;
+    this.hooks = hooks;
+  }
+
+  get measure(): number {
+    return scheduleMeasure(this.settings);
+  }
+
+  stageTime(): number {
+    return this.paused ? this.pauseTime : this.audio.now();
+  }
+
+  private newGesture(x: number, length: number): WasmGesture {
+    const l = this.layout;
+    const gesture = new WasmGesture(
+      x,
+      l.pivotY,
+      clampLength(l, length),
+      l.stopDistance,
+      l.minLength,
+      l.maxLength,
+      l.height,
+      l.deleteMargin,
+      0.4 * l.ballRadius,
+    );
+    gesture.set_reposition(this.paused);
+    return gesture;
+  }
+
+  createBall(
+    x: number,
+    length: number,
+    material?: number,
+    note?: number | null,
+    offset?: number,
+    voicing?: number,
+  ): Ball {
+    const gesture = this.newGesture(x, length);
+    const anchor = { x: gesture.anchor_x, y: gesture.anchor_y };
+    return {
+      pivot: { x, y: this.layout.pivotY },
+      anchor,
+      thread: gesture.length,
+      bpm: gesture.bpm,
+      gesture,
+      sounding: false,
+      dragging: false,
+      returning: false,
+      deleting: false,
+      tear: 0,
+      motion: null,
+      schedule: null,
+      pointerId: null,
+      px: anchor.x,
+      py: anchor.y,
+      notation: false,
+      retFrom: { ...anchor },
+      retStart: 0,
+      start: 0,
+      material: clampMaterial(material ?? this.settings.material),
+      note: note === undefined || note === null ? null : clampTone(note),
+      offsetBeats: offset ?? 0,
+      voicing: clampVoicing(voicing ?? this.settings.voicing),
+      homeAngle: 0,
+      lastBeatIndex: -1,
+      seq: this.nextSeq++,
+      vx: 0,
+      vy: 0,
+      lastX: anchor.x,
+      lastY: anchor.y,
+    };
+  }
+
+  // A new pivot or thread needs a new gesture. Tempo and angle are not
+  // carried over: every caller sets them again and then syncs.
+  rebuildGesture(ball: Ball, x: number, length: number): void {
+    ball.gesture.free();
+    ball.gesture = this.newGesture(x, length);
+    ball.pivot = { x, y: this.layout.pivotY };
+    ball.thread = ball.gesture.length;
+    ball.anchor = { x: ball.gesture.anchor_x, y: ball.gesture.anchor_y };
+    ball.px = ball.anchor.x;
+    ball.py = ball.anchor.y;
+  }
+
+  syncBall(ball: Ball): void {
+    const g = ball.gesture;
+    ball.thread = g.length;
+    ball.bpm = g.bpm;
+    ball.homeAngle = g.angle;
+    ball.anchor = { x: g.anchor_x, y: g.anchor_y };
+    ball.tear = g.delete_proximity;
+    if (ball.sounding && !g.sounding) this.stopBall(ball);
+  }
+
+  toneRecord(ball: Ball): ToneRecord {
+    const fundamental =
+      ball.note !== null
+        ? toneFrequency(ball.note)
+        : frequencyFromLength(ball.thread, this.layout.minLength, this.layout.maxLength);
+    return {
+      material: ball.material,
+      fundamental,
+      intervals: VOICINGS[ball.voicing] ?? VOICINGS[0]!,
+    };
+  }
+
+  startBall(ball: Ball): void {
+    this.stopBall(ball);
+    const g = ball.gesture;
+    g.start();
+    const bpm = g.bpm;
+    const t0 = this.stageTime() + START_DELAY + ball.offsetBeats * (60 / bpm);
+    ball.motion = new WasmMotion(bpm, t0, ball.homeAngle);
+    ball.schedule = new WasmSchedule(bpm, t0, this.measure);
+    this.audio.register(ball.schedule, this.toneRecord(ball));
+    ball.sounding = true;
+    ball.start = t0;
+    ball.dragging = false;
+    ball.deleting = false;
+    ball.notation = false;
+    ball.pointerId = null;
+    if (this.hintShown) {
+      this.hintShown = false;
+      this.hooks.hideHint?.();
+    }
+  }
+
+  stopBall(ball: Ball): void {
+    // The engine must let go of a schedule before it is released.
+    if (ball.schedule) {
+      this.audio.unregister(ball.schedule);
+      ball.schedule.free();
+      ball.schedule = null;
+    }
+    if (ball.motion) {
+      ball.motion.free();
+      ball.motion = null;
+    }
+    ball.sounding = false;
+  }
+
+  deleteBall(ball: Ball): void {
+    this.stopBall(ball);
+    ball.gesture.free();
+    const index = this.balls.indexOf(ball);
+    if (index >= 0) this.balls.splice(index, 1);
+  }
+
+  editBall(index: number, change: BallChange): void {
+    const ball = this.balls[index];
+    if (!ball) return;
+    const wasSounding = ball.sounding;
+    if (change.material !== undefined) ball.material = clampMaterial(change.material);
+    if (change.voicing !== undefined) ball.voicing = clampVoicing(change.voicing);
+    if (change.note !== undefined) {
+      if (change.note === null) {
+        ball.note = null;
+      } else {
+        ball.note = clampTone(change.note);
+        const { homeAngle, bpm } = ball;
+        const l = this.layout;
+        this.rebuildGesture(
+          ball,
+          ball.pivot.x,
+          lengthFromToneIndex(ball.note, l.minLength, l.maxLength),
+        );
+        ball.gesture.set_angle(homeAngle);
+        ball.gesture.set_tempo(bpm);
+      }
+    }
+    if (change.offset !== undefined) ball.offsetBeats = clampNumber(change.offset, 0, 0.9);
+    if (change.bpm !== undefined) {
+      ball.gesture.set_tempo(this.settings.musical ? snapTempo(change.bpm) : change.bpm);
+    }
+    this.syncBall(ball);
+    if (wasSounding) this.startBall(ball);
+    this.commitScene();
+  }
+
+  applyTempoToAll(bpm: number): void {
+    let tempo = clampNumber(bpm, 1, 300);
+    if (this.settings.musical) tempo = snapTempo(tempo);
+    for (const ball of this.balls) {
+      ball.gesture.set_tempo(tempo);
+      this.syncBall(ball);
+      if (ball.sounding) this.startBall(ball);
+    }
+    this.commitScene();
+  }
+
+  restartSounding(): void {
+    for (const ball of this.balls) if (ball.sounding) this.startBall(ball);
+  }
+
+  pauseStage(): void {
+    if (this.paused) return;
+    this.pauseTime = this.audio.now();
+    this.paused = true;
+    for (const ball of this.balls) ball.gesture.set_reposition(true);
+    this.audio.setPaused(true);
+    this.hooks.pauseChanged?.(true);
+    savePaused(true);
+  }
+
+  resumeStage(): void {
+    if (!this.paused) return;
+    const d = this.audio.now() - this.pauseTime;
+    for (const ball of this.balls) {
+      ball.start += d;
+      ball.retStart += d;
+      ball.gesture.set_reposition(false);
+      if (ball.sounding && ball.motion) {
+        ball.motion.free();
+        ball.motion = new WasmMotion(ball.gesture.bpm, ball.start, ball.homeAngle);
+      }
+      ball.schedule?.shift(d);
+    }
+    this.paused = false;
+    this.audio.setPaused(false);
+    this.hooks.pauseChanged?.(false);
+    savePaused(false);
+  }
+
+  // Hiding the page pauses the stage; showing it again resumes it, unless
+  // the user had paused it.
+  setPageHidden(hidden: boolean): void {
+    if (hidden) {
+      if (!this.paused) {
+        this.pausedByHiding = true;
+        this.pauseStage();
+      }
+      return;
+    }
+    this.audio.resume().catch(() => {});
+    if (this.pausedByHiding) {
+      this.pausedByHiding = false;
+      this.resumeStage();
+    }
+  }
+
+  ballPosition(ball: Ball, t: number): Point {
+    if (ball.dragging) return { x: ball.px, y: ball.py };
+    if (ball.sounding && ball.motion) {
+      const a = ball.motion.angle_at(t);
+      return {
+        x: ball.pivot.x + ball.thread * Math.sin(a),
+        y: ball.pivot.y + ball.thread * Math.cos(a),
+      };
+    }
+    if (ball.returning) return returnPosition(ball.retFrom, ball.anchor, ball.retStart, t);
+    return ball.anchor;
+  }
+
+  toneIndexOf(ball: Ball): number {
+    return (
+      ball.note ?? toneIndexFromLength(ball.thread, this.layout.minLength, this.layout.maxLength)
+    );
+  }
+
+  // The previous frame's time, noted when the script starts.
+  startFrameClock(nowMs: number): void {
+    this.previousFrameMs = nowMs;
+  }
+
+  // One animation frame: builds the drawing records and hands them on.
+  frameTick(nowMs: number): RenderBall[] {
+    const dt = frameInterval(nowMs, this.previousFrameMs);
+    this.previousFrameMs = nowMs;
+    const t = this.stageTime();
+    this.hooks.updateBallCount?.(this.balls.length);
+    if (nowMs - this.lastInfoMs >= INFO_INTERVAL_MS) {
+      this.lastInfoMs = nowMs;
+      this.hooks.updateBallInfo?.();
+    }
+    for (const ball of this.balls) {
+      if (ball.returning && t - ball.retStart >= RETURN_DURATION) ball.returning = false;
+    }
+
+    let showTrash = false;
+    let trashHot = false;
+    const records: RenderBall[] = [];
+    for (const ball of this.balls) {
+      const p = this.ballPosition(ball, t);
+      ball.vx = (p.x - ball.lastX) / dt;
+      ball.vy = (p.y - ball.lastY) / dt;
+      ball.lastX = p.x;
+      ball.lastY = p.y;
+      const toneIndex = this.toneIndexOf(ball);
+
+      let pulse = 0;
+      let accent = false;
+      if (ball.sounding && ball.schedule) {
+        const beat = beatPulse(t, ball.start, ball.schedule.beat_duration);
+        if (beat.beatIndex >= 0) {
+          pulse = beat.pulse;
+          accent = beat.accent;
+          if (beat.beatIndex !== ball.lastBeatIndex) {
+            ball.lastBeatIndex = beat.beatIndex;
+            if (accent && this.settings.haptics) this.hooks.vibrate?.(VIBRATION_MS);
+          }
+        }
+      }
+      if (ball.dragging) {
+        showTrash = true;
+        if (ball.deleting) trashHot = true;
+      }
+      records.push({
+        x: p.x,
+        y: p.y,
+        radius: this.layout.ballRadius,
+        pivotX: ball.pivot.x,
+        pivotY: ball.pivot.y,
+        thread: ball.thread,
+        notation: ball.notation || this.settings.showTempo,
+        bpm: ball.gesture.bpm,
+        pulse,
+        accent,
+        deleting: ball.deleting,
+        tear: ball.tear,
+        material: ball.material,
+        note: noteName(toneIndex),
+        materialName: materialName(ball.material),
+        seq: ball.seq,
+        vx: ball.vx,
+        vy: ball.vy,
+        toneIndex,
+        showTones: ball.dragging || ball.notation,
+      });
+    }
+    this.hooks.render?.(records, showTrash, trashHot, dt);
+    return records;
+  }
+
+  sceneSnapshot(): SceneBall[] {
+    return sceneSnapshot(this.balls, this.layout);
+  }
+
+  // After every change of the scene the whole scene is stored.
+  commitScene(): void {
+    saveScene(this.sceneSnapshot());
+  }
+
+  resize(width: number, height: number): StageLayout {
+    this.layout = makeLayout(width, height, this.layout.ballRadius);
+    this.hooks.sizeCanvas?.(this.layout);
+    return this.layout;
+  }
+}
+
+function clampNumber(value: number, lo: number, hi: number): number {
+  if (!(value >= lo)) return lo;
+  return value > hi ? hi : value;
+}
+
+// A tone index: the nearest whole number within 0..25.
+export function clampTone(note: number): number {
+  return clampNumber(Math.round(note), 0, 25);
+}

@@ -1,0 +1,172 @@
+import { beforeAll, describe, expect, test } from 'vitest';
+import {
+  defaultSettings,
+  loadCoreForTests,
+  makeStage,
+  storedScene,
+  type TestStage,
+} from './stage-fixture';
+import { endDrag, GestureEvent, hitRadius, hitTest, pointerDown, pointerMove } from './pointer';
+import { RETURN_DURATION } from './motion-math';
+
+beforeAll(loadCoreForTests);
+
+const W = 1280;
+const H = 720;
+
+// Presses at `from`, moves through `path`, releases.
+function pull(t: TestStage, id: number, from: [number, number], path: [number, number][]): void {
+  pointerDown(t.stage, t.page, id, { x: from[0], y: from[1] });
+  for (const [x, y] of path) pointerMove(t.stage, id, { x, y });
+  endDrag(t.stage, t.page, id);
+}
+
+// A point at `angle` from straight down, `length` from the pivot at x.
+function at(t: TestStage, x: number, length: number, angle: number): [number, number] {
+  return [x + length * Math.sin(angle), t.stage.layout.pivotY + length * Math.cos(angle)];
+}
+
+describe('creating balls by touch', () => {
+  test('a press in the upper 55 % creates a held ball reaching the pointer, and stores the scene', () => {
+    const t = makeStage(W, H);
+    pointerDown(t.stage, t.page, 1, { x: 400, y: 0.3 * H });
+    expect(t.stage.balls).toHaveLength(1);
+    const ball = t.stage.balls[0]!;
+    expect(ball).toMatchObject({ dragging: true, pointerId: 1, notation: true });
+    expect(ball.pivot.x).toBe(400);
+    expect(ball.thread).toBeCloseTo(0.3 * H - t.stage.layout.pivotY, 9);
+    expect(t.page.dragging).toBe(true);
+    expect(t.page.captured).toEqual([1]);
+    expect(storedScene(t.storage)).toHaveLength(1);
+  });
+
+  test('a press lower down creates nothing, but still asks the audio to resume', () => {
+    const t = makeStage(W, H);
+    pointerDown(t.stage, t.page, 1, { x: 400, y: 0.6 * H });
+    expect(t.stage.balls).toHaveLength(0);
+    expect(t.audio.resumes).toBe(1);
+  });
+
+  test('twelve balls refuse a thirteenth, but can still be grabbed', () => {
+    const t = makeStage(W, H);
+    for (let i = 0; i < 12; i++) pull(t, i + 1, [50 + i * 100, 150], []);
+    expect(t.stage.balls).toHaveLength(12);
+    pointerDown(t.stage, t.page, 99, { x: 600, y: 30 });
+    expect(t.stage.balls).toHaveLength(12);
+    expect(t.stage.balls.some((b) => b.dragging)).toBe(false);
+    pointerDown(t.stage, t.page, 100, { x: 650, y: 150 });
+    expect(t.stage.balls[6]!.dragging).toBe(true);
+  });
+
+  test('locked, or before boot, a press does nothing at all', () => {
+    for (const setup of [
+      (t: TestStage) => (t.stage.locked = true),
+      (t: TestStage) => (t.stage.ready = false),
+    ]) {
+      const t = makeStage(W, H);
+      setup(t);
+      pointerDown(t.stage, t.page, 1, { x: 400, y: 100 });
+      expect(t.stage.balls).toHaveLength(0);
+      expect(t.audio.resumes).toBe(0);
+    }
+  });
+});
+
+describe('pulling, releasing, stopping, deleting', () => {
+  test('a pull and release starts the ball at the tempo of its angle, registered for sound', () => {
+    const t = makeStage(W, H);
+    const x = 640;
+    pull(t, 1, [x, 200], [at(t, x, 300, Math.PI / 6)]);
+    const ball = t.stage.balls[0]!;
+    expect(ball.bpm).toBeCloseTo(75.75, 6);
+    expect(ball.homeAngle).toBeCloseTo(Math.PI / 6, 9);
+    expect(ball.thread).toBeCloseTo(300, 6);
+    expect(ball.sounding).toBe(true);
+    expect(ball.dragging).toBe(false);
+    expect(t.audio.registry.size).toBe(1);
+    expect((storedScene(t.storage) as { playing?: boolean }[])[0]!.playing).toBe(true);
+  });
+
+  test('in musical mode a release starts on the classic scale', () => {
+    const t = makeStage(W, H, { ...defaultSettings(), musical: true });
+    // 61.3 BPM: s = sqrt(60.3 / 299) of 60 degrees.
+    const angle = (Math.PI / 3) * Math.sqrt(60.3 / 299);
+    pull(t, 1, [640, 200], [at(t, 640, 300, angle)]);
+    expect(t.stage.balls[0]!.bpm).toBe(60);
+  });
+
+  test('a swinging ball pulled well below its swing stops, then glides back to rest', () => {
+    const t = makeStage(W, H);
+    pull(t, 1, [640, 200], [at(t, 640, 300, 0.5)]);
+    const ball = t.stage.balls[0]!;
+    const p = t.stage.ballPosition(ball, t.stage.stageTime());
+    pointerDown(t.stage, t.page, 2, p);
+    expect(ball.notation).toBe(true);
+    const below = ball.anchor.y + t.stage.layout.stopDistance + 5;
+    pointerMove(t.stage, 2, { x: p.x, y: below });
+    expect(ball.sounding).toBe(false);
+    expect(t.audio.registry.size).toBe(0);
+    expect(ball.notation).toBe(false);
+    endDrag(t.stage, t.page, 2);
+    expect(ball.returning).toBe(true);
+    expect(ball.retFrom).toEqual({ x: p.x, y: below });
+    t.audio.time += RETURN_DURATION;
+    t.stage.frameTick(1000);
+    expect(ball.returning).toBe(false);
+    expect(t.stage.ballPosition(ball, t.stage.stageTime())).toEqual(ball.anchor);
+  });
+
+  test('a ball released in the delete band is gone, and the scene is stored without it', () => {
+    const t = makeStage(W, H);
+    pull(t, 1, [300, 150], []);
+    pull(t, 2, [900, 150], []);
+    const doomed = t.stage.balls[1]!;
+    const p = t.stage.ballPosition(doomed, t.stage.stageTime());
+    pointerDown(t.stage, t.page, 3, p);
+    const band = H - 64 - t.stage.layout.deleteMargin / 2;
+    pointerMove(t.stage, 3, { x: 900, y: band });
+    expect(doomed.deleting).toBe(true);
+    expect(doomed.tear).toBeCloseTo(0.5, 6);
+    endDrag(t.stage, t.page, 3);
+    expect(t.stage.balls).toHaveLength(1);
+    expect(storedScene(t.storage)).toHaveLength(1);
+    expect(doomed.returning).toBe(false);
+  });
+
+  test('moves and releases of pointers that hold nothing are ignored', () => {
+    const t = makeStage(W, H);
+    pointerMove(t.stage, 7, { x: 1, y: 1 });
+    endDrag(t.stage, t.page, 7);
+    expect(t.stage.balls).toHaveLength(0);
+  });
+});
+
+describe('hit test', () => {
+  test('reaches max(1.8 radii, 48 px) and prefers the earlier of two overlapping balls', () => {
+    expect(hitRadius(20)).toBe(48);
+    expect(hitRadius(36)).toBeCloseTo(64.8, 9);
+    const t = makeStage(W, H);
+    const first = t.stage.createBall(600, 300);
+    const second = t.stage.createBall(630, 300);
+    t.stage.balls.push(first, second);
+    expect(hitTest(t.stage, { x: 625, y: second.anchor.y })).toBe(first);
+    expect(hitTest(t.stage, { x: 600, y: first.anchor.y + 64 })).toBe(first);
+    expect(hitTest(t.stage, { x: 600, y: first.anchor.y + 66 })).toBeNull();
+    first.dragging = true;
+    expect(hitTest(t.stage, { x: 625, y: second.anchor.y })).toBe(second);
+  });
+
+  test('while paused a swinging ball is grabbed where it stands frozen', () => {
+    const t = makeStage(W, H);
+    pull(t, 1, [640, 200], [at(t, 640, 300, 0.6)]);
+    const ball = t.stage.balls[0]!;
+    t.audio.time += 0.37;
+    t.stage.pauseStage();
+    t.audio.time += 5;
+    const frozen = t.stage.ballPosition(ball, t.stage.stageTime());
+    expect(hitTest(t.stage, frozen)).toBe(ball);
+    pointerDown(t.stage, t.page, 2, frozen);
+    expect(ball.gesture.phase).toBe(4); // held, still sounding
+    expect(GestureEvent.Grab).toBe(1);
+  });
+});

@@ -1,0 +1,115 @@
+import { beforeAll, describe, expect, test } from 'vitest';
+import { lengthFromToneIndex, toneIndexFromLength } from './scales';
+import { applyScene, clearStage, relayoutStage, spaceBalls } from './scene-ops';
+import { loadCoreForTests, makeStage, storedScene } from './stage-fixture';
+import { pointerDown, pointerMove, endDrag } from './pointer';
+
+beforeAll(loadCoreForTests);
+
+describe('window resize', () => {
+  test('spreads three balls evenly in their old order, keeps every tone and restarts the sounding ones', () => {
+    const t = makeStage(800, 600);
+    applyScene(
+      t.stage,
+      [
+        { x: 0.7, length: 0.5, material: 1, bpm: 60, playing: true },
+        { x: 0.1, length: 0.3, material: 1, bpm: 90, note: 20 },
+        { x: 0.4, length: 0.2, material: 1, bpm: 120 },
+      ],
+      false,
+    );
+    const old = t.stage.layout;
+    const tones = t.stage.balls.map(
+      (b) => b.note ?? toneIndexFromLength(b.thread, old.minLength, old.maxLength),
+    );
+    const firstStart = t.stage.balls[0]!.start;
+    t.audio.time += 4;
+
+    relayoutStage(t.stage, 1000, 700);
+    const l = t.stage.layout;
+    expect(l.ballRadius).toBe(old.ballRadius);
+    expect(l.maxLength).toBeCloseTo(525, 9);
+    expect(t.stage.balls.map((b) => b.pivot.x)).toEqual([750, 250, 500]);
+    t.stage.balls.forEach((b, i) => {
+      expect(t.stage.toneIndexOf(b)).toBe(tones[i]);
+      expect(b.thread).toBeCloseTo(lengthFromToneIndex(tones[i]!, l.minLength, l.maxLength), 9);
+      expect(b.pivot.y).toBeCloseTo(l.pivotY, 12);
+    });
+    expect(t.stage.balls.map((b) => b.bpm.toFixed(6))).toEqual([
+      '60.000000',
+      '90.000000',
+      '120.000000',
+    ]);
+    expect(t.stage.balls[0]!.sounding).toBe(true);
+    expect(firstStart).toBeCloseTo(100.06, 9);
+    expect(t.stage.balls[0]!.start).toBeCloseTo(t.audio.time + 0.06, 9);
+    expect(t.audio.registry.size).toBe(1);
+  });
+
+  test('a held ball keeps its pivot and gesture through a resize', () => {
+    const t = makeStage(800, 600);
+    pointerDown(t.stage, t.page, 1, { x: 200, y: 150 });
+    const held = t.stage.balls[0]!;
+    const gesture = held.gesture;
+    relayoutStage(t.stage, 1200, 600);
+    expect(held.gesture).toBe(gesture);
+    expect(held.pivot.x).toBe(200);
+    pointerMove(t.stage, 1, { x: 260, y: 300 });
+    endDrag(t.stage, t.page, 1);
+    expect(held.sounding).toBe(true);
+  });
+
+  test('a window too short for its balls (360 x 100) still lays out and plays', () => {
+    const t = makeStage(800, 600);
+    applyScene(t.stage, [{ x: 0.5, length: 0.4, material: 1, bpm: 100, playing: true }], false);
+    relayoutStage(t.stage, 360, 100);
+    const l = t.stage.layout;
+    expect(l.minLength).toBeLessThanOrEqual(l.maxLength);
+    const ball = t.stage.balls[0]!;
+    expect(ball.thread).toBe(l.maxLength);
+    expect(ball.sounding).toBe(true);
+    expect(Number.isFinite(t.audio.registry.get(ball.schedule!)!.fundamental)).toBe(true);
+    pointerDown(t.stage, t.page, 1, { x: 20, y: 40 });
+    expect(t.stage.balls).toHaveLength(2);
+    // So short a stage is mostly delete band; pull within the strip above it.
+    pointerMove(t.stage, 1, { x: 60, y: 20 });
+    endDrag(t.stage, t.page, 1);
+    expect(t.stage.balls[1]!.thread).toBe(l.maxLength);
+  });
+});
+
+describe('spacing and clearing', () => {
+  test('balls on one spot are pushed two radii apart, restarting the sounding one', () => {
+    const t = makeStage(1000, 400); // radius 20
+    applyScene(
+      t.stage,
+      [
+        { x: 0.3, length: 0.4, material: 1, bpm: 60, playing: true },
+        { x: 0.3, length: 0.5, material: 2, bpm: 80 },
+        { x: 0.005, length: 0.5, material: 3, bpm: 100 },
+      ],
+      false,
+    );
+    expect(t.stage.balls.map((b) => b.pivot.x)).toEqual([280, 320, 20]);
+    expect(t.stage.balls[0]!.sounding).toBe(true);
+    expect(t.stage.balls[0]!.bpm).toBeCloseTo(60, 9);
+    // Nothing left to move: a second pass changes no gesture.
+    const gestures = t.stage.balls.map((b) => b.gesture);
+    spaceBalls(t.stage);
+    expect(t.stage.balls.map((b) => b.gesture)).toEqual(gestures);
+  });
+
+  test('clearing leaves no ball, forgets the set label and stores an empty list', () => {
+    const t = makeStage();
+    let refreshed = 0;
+    t.stage.hooks.updateSetName = () => refreshed++;
+    t.stage.setLabel = { type: 'builtin', id: 'metro60' };
+    applyScene(t.stage, [{ x: 0.5, length: 0.4, material: 1, bpm: 100, playing: true }], false);
+    clearStage(t.stage);
+    expect(t.stage.balls).toHaveLength(0);
+    expect(t.stage.setLabel).toBeNull();
+    expect(refreshed).toBe(1);
+    expect(storedScene(t.storage)).toEqual([]);
+    expect(t.audio.registry.size).toBe(0);
+  });
+});

@@ -1,0 +1,95 @@
+// Keeping the stage and its stored scene in step, and the pendulums apart:
+// loading a scene, clearing, spacing the pivots and the window resize.
+import { clampMaterial } from '../audio/clamps';
+import type { SceneBall } from '../storage';
+import type { Ball } from './ball';
+import { MAX_BALLS, type StageController } from './controller';
+import { lengthFromToneIndex, toneIndexFromLength } from './scales';
+import { evenPositions, spreadPivots } from './spacing';
+
+// Replaces every ball by the list. Only the balls stored as playing start,
+// unless `startAll` (a set or scheme being opened) starts them all.
+export function applyScene(
+  stage: StageController,
+  list: readonly SceneBall[],
+  startAll = true,
+): void {
+  for (const ball of [...stage.balls]) stage.deleteBall(ball);
+  const { width, height, ballRadius } = stage.layout;
+  const toStart: Ball[] = [];
+  for (const entry of list.slice(0, MAX_BALLS)) {
+    const x = Math.min(Math.max(entry.x * width, ballRadius), width - ballRadius);
+    const ball = stage.createBall(
+      x,
+      entry.length * height,
+      clampMaterial(entry.material),
+      entry.note,
+      entry.offset,
+      entry.voicing,
+    );
+    if (entry.bpm !== undefined) ball.gesture.set_tempo(entry.bpm);
+    if (entry.angle !== undefined) ball.gesture.set_angle(entry.angle);
+    stage.syncBall(ball);
+    // Sequence numbers stay unique and growing across loads.
+    if (entry.seq !== undefined && entry.seq >= stage.nextSeq) {
+      ball.seq = entry.seq;
+      stage.nextSeq = entry.seq + 1;
+    }
+    stage.balls.push(ball);
+    if (startAll || entry.playing === true) toStart.push(ball);
+  }
+  for (const ball of toStart) stage.startBall(ball);
+  spaceBalls(stage);
+  stage.commitScene();
+}
+
+// Clearing also forgets which set or scheme was opened.
+export function clearStage(stage: StageController): void {
+  for (const ball of [...stage.balls]) stage.deleteBall(ball);
+  stage.setLabel = null;
+  stage.hooks.updateSetName?.();
+  stage.commitScene();
+}
+
+// Moves a ball's pivot, keeping its tempo and angle, and restarts it when it
+// was sounding.
+function movePivot(stage: StageController, ball: Ball, x: number, length: number): void {
+  const wasSounding = ball.sounding;
+  const { bpm, homeAngle } = ball;
+  stage.rebuildGesture(ball, x, length);
+  ball.gesture.set_tempo(bpm);
+  ball.gesture.set_angle(homeAngle);
+  stage.syncBall(ball);
+  if (wasSounding) stage.startBall(ball);
+}
+
+// Keeps the pivots of the balls not being held two radii apart and on the rail.
+export function spaceBalls(stage: StageController): void {
+  const free = stage.balls.filter((b) => !b.dragging).sort((a, b) => a.pivot.x - b.pivot.x);
+  const { ballRadius, width } = stage.layout;
+  const placed = spreadPivots(
+    free.map((b) => b.pivot.x),
+    ballRadius,
+    width,
+  );
+  free.forEach((ball, i) => {
+    const c = placed[i]!;
+    if (Math.abs(c - ball.pivot.x) > 0.5) movePivot(stage, ball, c, ball.thread);
+  });
+}
+
+// A new window size: the balls not being held spread evenly in their old
+// left-to-right order, each keeping its tone at the new thread lengths.
+export function relayoutStage(stage: StageController, width: number, height: number): void {
+  const old = stage.layout;
+  const layout = stage.resize(width, height);
+  const free = stage.balls
+    .filter((b) => !b.dragging)
+    .sort((a, b) => a.pivot.x / old.width - b.pivot.x / old.width);
+  const xs = evenPositions(free.length, layout.width);
+  free.forEach((ball, i) => {
+    const tone = ball.note ?? toneIndexFromLength(ball.thread, old.minLength, old.maxLength);
+    movePivot(stage, ball, xs[i]!, lengthFromToneIndex(tone, layout.minLength, layout.maxLength));
+  });
+  spaceBalls(stage);
+}
