@@ -1,0 +1,46 @@
+// `WasmSchedule`: the beat clock of one sounding ball, an object of the
+// core module behind a handle.
+import { RELEASE_BY_OWNER, type CoreExports } from './exports';
+import { currentCore, type CoreModule } from './module';
+
+export class WasmSchedule {
+  readonly #core: CoreModule;
+  readonly #ex: CoreExports;
+  #handle: number;
+
+  constructor(tempo: number, start: number, measure: number) {
+    this.#core = currentCore();
+    this.#ex = this.#core.exports;
+    this.#handle = this.#ex.wasmschedule_new(tempo, start, measure >>> 0) >>> 0;
+    this.#core.schedules.register(this, this.#handle, this);
+  }
+
+  get beat_duration(): number {
+    return this.#ex.wasmschedule_beat_duration(this.#handle);
+  }
+
+  // The beats before t not handed out yet, as a copy: time, accent (1 or
+  // 0), time, accent, ... The module's list is returned to it at once.
+  beats_until(t: number): Float64Array {
+    const area = this.#ex.wasmschedule_beats_until(this.#handle, t) >>> 2;
+    // Read after the call: it may have grown the memory.
+    const words = this.#core.words();
+    const address = words[area]!;
+    const count = words[area + 1]!;
+    if (count === 0) return new Float64Array(0);
+    const first = address >>> 3;
+    const beats = this.#core.doubles().slice(first, first + count);
+    this.#ex.free_buffer(address, count * 8, 8);
+    return beats;
+  }
+
+  shift(dt: number): void {
+    this.#ex.wasmschedule_shift(this.#handle, dt);
+  }
+
+  free(): void {
+    this.#ex.wasmschedule_free(this.#handle, RELEASE_BY_OWNER);
+    this.#core.schedules.unregister(this);
+    this.#handle = 0;
+  }
+}
