@@ -1,0 +1,223 @@
+#!/usr/bin/env node
+// Checks the eight instrument recordings and measures their root pitches.
+//
+// usage: report.mjs [SAMPLES_DIR]   (default web/samples)
+//
+// For every file it verifies the container (RIFF WAVE, 44,100 frames a
+// second, the channel count and sample format the application expects, a
+// fact chunk on the float file) and that the strike starts at the first
+// frames, then prints the frame count, duration, size, peak and the root:
+// the frequency the recording sounds at its own speed, which the audio
+// engine divides into a note's frequency to get the playback rate.
+//
+// How each root is taken (stretch of the recording, band searched, and
+// which partial stands for the pitch) is fixed in ROOTS below, so the
+// numbers can be checked again at any time. Where the root must also be the
+// loudest partial (`loudest`), that is checked too; for the bell, whose
+// notes must land on pitch however long they ring, an A4 is also played the
+// way the sample voice plays it (rate 440 / root, held for a quarter of the
+// ring and then falling exponentially) for short and long rings, and the
+// loudest frequency of the result must be within 10 cents of 440 Hz.
+// Exits with 1 on any mismatch.
+import { join } from 'node:path';
+import { readWav } from './wav.mjs';
+import { findPeaks } from './measure-root.mjs';
+
+const ROOTS = [
+  {
+    file: 'woodblock.wav',
+    channels: 2,
+    format: 'pcm16',
+    from: 0.003,
+    length: 0.15,
+    low: 300,
+    high: 2000,
+    divide: 1,
+    what: 'the loudest resonance of the block',
+  },
+  {
+    file: 'bell.wav',
+    channels: 2,
+    format: 'pcm16',
+    from: 0.05,
+    length: 2.0,
+    low: 500,
+    high: 2000,
+    divide: 1,
+    loudest: true,
+    playback: true,
+    what: 'the fundamental, the loudest partial of the whole recording',
+  },
+  {
+    file: 'triangle.wav',
+    channels: 2,
+    format: 'pcm16',
+    from: 0.01,
+    length: 0.8,
+    low: 1000,
+    high: 1500,
+    divide: 1,
+    what: 'the lowest strong partial (the first bending mode of the rod)',
+  },
+  {
+    file: 'deep-bell.wav',
+    channels: 1,
+    format: 'pcm16',
+    from: 0.05,
+    length: 3.5,
+    low: 150,
+    high: 200,
+    divide: 2,
+    what: 'half the loudest partial, which lies an octave above the strike note',
+  },
+  {
+    file: 'marimba.wav',
+    channels: 2,
+    format: 'float32',
+    from: 0.05,
+    length: 1.4,
+    low: 100,
+    high: 200,
+    divide: 1,
+    loudest: true,
+    what: 'the fundamental',
+  },
+  {
+    file: 'cowbell.wav',
+    channels: 2,
+    format: 'pcm16',
+    from: 0.002,
+    length: 0.078,
+    low: 300,
+    high: 1000,
+    divide: 1,
+    what: 'the loudest partial',
+  },
+  {
+    file: 'timpani.wav',
+    channels: 2,
+    format: 'pcm16',
+    from: 0.05,
+    length: 2.5,
+    low: 100,
+    high: 160,
+    divide: 1,
+    what: 'the principal mode of the head, the pitch a timpani is tuned by',
+  },
+  {
+    file: 'gong.wav',
+    channels: 2,
+    format: 'pcm16',
+    from: 0.05,
+    length: 4.0,
+    low: 60,
+    high: 150,
+    divide: 1,
+    loudest: true,
+    what: 'the hum of the gong, its loudest partial',
+  },
+];
+
+// The sample voice's playback of one note: linear interpolation at the
+// given rate, the level held for a quarter of the ring (at least 10 ms),
+// then an exponential fall to 0.0001 at the end of the ring.
+function playNote(wav, rate, ring) {
+  const frames = Math.min(
+    Math.floor((wav.frames - 1) / rate),
+    Math.round((ring + 0.05) * wav.rate),
+  );
+  const hold = Math.max(0.01, ring * 0.25);
+  const channels = wav.channels.map((ch) => {
+    const out = new Float32Array(frames);
+    for (let i = 0; i < frames; i++) {
+      const p = i * rate;
+      const k = Math.floor(p);
+      const f = p - k;
+      const t = i / wav.rate;
+      const gain = t <= hold ? 1 : t >= ring ? 0 : 0.0001 ** ((t - hold) / (ring - hold));
+      out[i] = (ch[k] * (1 - f) + ch[Math.min(k + 1, ch.length - 1)] * f) * gain;
+    }
+    return out;
+  });
+  return { rate: wav.rate, frames, channels };
+}
+
+const dir = process.argv[2] ?? 'web/samples';
+let failures = 0;
+let total = 0;
+const fail = (file, message) => {
+  failures++;
+  console.log(`FAIL ${file}: ${message}`);
+};
+
+for (const r of ROOTS) {
+  const wav = readWav(join(dir, r.file));
+  total += wav.fileSize;
+  const float = r.format === 'float32';
+  if (wav.rate !== 44100) fail(r.file, `rate ${wav.rate}`);
+  if (wav.channels.length !== r.channels) fail(r.file, `${wav.channels.length} channels`);
+  if (wav.tag !== (float ? 3 : 1) || wav.bits !== (float ? 32 : 16)) {
+    fail(r.file, `format tag ${wav.tag}, ${wav.bits} bits`);
+  }
+  if (float && wav.fact !== wav.frames)
+    fail(r.file, `fact chunk ${wav.fact}, frames ${wav.frames}`);
+  let peak = 0;
+  for (const ch of wav.channels) for (const v of ch) peak = Math.max(peak, Math.abs(v));
+  // The attack: the first frame at a tenth of the peak (-20 dB).
+  let attack = -1;
+  for (let i = 0; i < wav.frames && attack < 0; i++) {
+    for (const ch of wav.channels) if (Math.abs(ch[i]) >= peak / 10) attack = i;
+  }
+  if (attack > 441) fail(r.file, `attack only at frame ${attack}`);
+  const { peaks } = findPeaks(wav, r);
+  const { peaks: all } = findPeaks(wav, { ...r, low: 20, high: 20000 });
+  const root = peaks[0].hz / r.divide;
+  if (r.loudest && Math.abs(all[0].hz - peaks[0].hz) > 0.01) {
+    fail(
+      r.file,
+      `root partial ${peaks[0].hz.toFixed(2)} Hz is not the loudest (${all[0].hz.toFixed(2)} Hz)`,
+    );
+  }
+  const played = [];
+  if (r.playback) {
+    // Rings from the fastest tempo (300 BPM: 0.44 s) to the longest (7 s).
+    for (const ring of [0.44, 1, 2.2, 7]) {
+      const note = playNote(wav, 440 / root, ring);
+      const top = findPeaks(note, {
+        from: 0,
+        length: note.frames / note.rate,
+        low: 20,
+        high: 20000,
+      }).peaks[0];
+      const cents = 1200 * Math.log2(top.hz / 440);
+      played.push(
+        `${ring} s ring: ${top.hz.toFixed(2)} Hz (${cents >= 0 ? '+' : ''}${cents.toFixed(1)}c)`,
+      );
+      if (Math.abs(cents) > 10)
+        fail(r.file, `A4 with a ${ring} s ring sounds at ${top.hz.toFixed(2)} Hz`);
+    }
+  }
+  const midi = 69 + 12 * Math.log2(root / 440);
+  const names = ['C', 'C#', 'D', 'D#', 'E', 'F', 'F#', 'G', 'G#', 'A', 'A#', 'B'];
+  const n = Math.round(midi);
+  const cents = Math.round((midi - n) * 100);
+  const chunks = wav.chunks.map((c) => c.id.trim()).join(',');
+  console.log(
+    `${r.file.padEnd(14)} ${wav.channels.length} ch ${r.format.padEnd(7)} ${String(wav.frames).padStart(7)} frames ` +
+      `${(wav.frames / wav.rate).toFixed(3)} s ${String(wav.fileSize).padStart(7)} bytes ` +
+      `peak ${(20 * Math.log10(peak)).toFixed(2)} dBFS attack@${attack} [${chunks}]`,
+  );
+  console.log(
+    `${''.padEnd(14)} root ${root.toFixed(2)} Hz (${names[n % 12]}${Math.floor(n / 12) - 1}` +
+      `${cents >= 0 ? '+' : ''}${cents}c): ${r.what}; ` +
+      `measured ${peaks[0].hz.toFixed(2)} Hz${r.divide > 1 ? ` / ${r.divide}` : ''} over ` +
+      `${r.from}-${(r.from + r.length).toFixed(3)} s; loudest peak there ${all[0].hz.toFixed(2)} Hz`,
+  );
+  if (played.length)
+    console.log(`${''.padEnd(14)} A4 played at rate 440/root: ${played.join('; ')}`);
+}
+console.log(`total ${total} bytes`);
+if (failures) {
+  console.log(`${failures} problem(s)`);
+  process.exit(1);
+}
