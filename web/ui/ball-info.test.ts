@@ -1,0 +1,64 @@
+import { afterEach, describe, expect, test } from 'vitest';
+import { MemoryStorage } from '../storage/memory-storage';
+import { useStorage } from '../storage/store';
+import { ballInfoLine, ballInfoText } from './ball-info';
+import { setLanguage } from './i18n';
+
+useStorage(new MemoryStorage());
+afterEach(() => {
+  setLanguage('en');
+});
+
+const BELL_C4 = { bpm: 120, toneIndex: 10, material: 1, voicing: 0 };
+const ORGAN_G4_MAJOR = { bpm: 60, toneIndex: 13, material: 5, voicing: 3 };
+
+describe('ball info lines', () => {
+  test.each([
+    ['first ball, Bell at 120 on C4', 0, BELL_C4, false, ' 1 120 BPM C4   Bell'],
+    [
+      'tenth ball, Organ Major in musical mode',
+      9,
+      ORGAN_G4_MAJOR,
+      true,
+      '10  60 Larghetto G4   Organ Major',
+    ],
+    [
+      'a tempo is shown whole, halves up',
+      1,
+      { ...BELL_C4, bpm: 7.5 },
+      false,
+      ' 2   8 BPM C4   Bell',
+    ],
+    [
+      'a long note name fills its column',
+      11,
+      { bpm: 300, toneIndex: 25, material: 11, voicing: 5 },
+      false,
+      '12 300 BPM C7   Gong Sus4',
+    ],
+    // The name belongs to the tempo as shown: 119.6 reads as 120, Allegretto.
+    [
+      'musical name of the shown tempo',
+      0,
+      { ...BELL_C4, bpm: 119.6 },
+      true,
+      ' 1 120 Allegretto C4   Bell',
+    ],
+  ])('%s', (_, index, ball, musical, line) => {
+    expect(ballInfoLine(index, ball, musical)).toBe(line);
+  });
+
+  test('Spanish names keep the columns', () => {
+    setLanguage('es');
+    expect(ballInfoLine(0, { bpm: 90, toneIndex: 8, material: 4, voicing: 1 }, false)).toBe(
+      ' 1  90 BPM Sol3 Campana grave Octava',
+    );
+  });
+
+  test('one line per ball, numbered in order', () => {
+    expect(ballInfoText([BELL_C4, ORGAN_G4_MAJOR], false)).toBe(
+      ' 1 120 BPM C4   Bell\n 2  60 BPM G4   Organ Major',
+    );
+    expect(ballInfoText([], false)).toBe('');
+  });
+});

@@ -1,0 +1,30 @@
+// The text block in the upper left corner: one line per ball, in columns
+// padded with blanks so the lines of a monospace block line up.
+import { tempoName } from '../stage/scales';
+import { materialName, noteName, voicingName } from './i18n';
+
+export interface BallInfoEntry {
+  bpm: number;
+  toneIndex: number; // the fixed tone, or the one the thread gives
+  material: number;
+  voicing: number;
+}
+
+// The number of a ball counts from 1; the tempo name (musical mode) names
+// the tempo as shown, so the two never disagree.
+export function ballInfoLine(index: number, ball: BallInfoEntry, musical: boolean): string {
+  const tempo = Math.round(ball.bpm);
+  const fields = [
+    String(index + 1).padStart(2),
+    String(tempo).padStart(3),
+    musical ? tempoName(tempo) : 'BPM',
+    noteName(ball.toneIndex).padEnd(4),
+    materialName(ball.material),
+  ];
+  if (ball.voicing !== 0) fields.push(voicingName(ball.voicing));
+  return fields.join(' ');
+}
+
+export function ballInfoText(balls: readonly BallInfoEntry[], musical: boolean): string {
+  return balls.map((ball, i) => ballInfoLine(i, ball, musical)).join('\n');
+}

@@ -1,0 +1,40 @@
+// The Schemes tab: the saved schemes, newest first, read afresh from
+// storage each time the list is drawn.
+import { deleteScheme, loadSchemes, type Scheme } from '../storage';
+import { button, fullRow, make } from './dom';
+import { text } from './i18n';
+
+export interface SchemeActions {
+  open(scheme: Scheme): void;
+  removed(): void;
+}
+
+export function buildSchemeCards(grid: HTMLElement | null, actions: SchemeActions): void {
+  if (!grid) return;
+  const doc = grid.ownerDocument;
+  grid.replaceChildren();
+  const schemes = loadSchemes();
+  if (schemes.length === 0) {
+    grid.append(fullRow(make(doc, 'p', 'empty', text('noSchemes'))));
+    return;
+  }
+  for (const scheme of schemes) {
+    const card = make(doc, 'div', 'card');
+    const row = make(doc, 'div', 'card-actions');
+    const open = button(doc, 'open', text('open'));
+    open.addEventListener('click', () => actions.open(scheme));
+    const remove = button(doc, 'remove', '×');
+    remove.setAttribute('aria-label', 'Remove scheme');
+    remove.addEventListener('click', () => {
+      deleteScheme(scheme.name);
+      actions.removed();
+    });
+    row.append(open, remove);
+    card.append(
+      make(doc, 'div', 'card-title', scheme.name),
+      make(doc, 'div', 'card-meta', `${scheme.balls.length} ${text('balls')}`),
+      row,
+    );
+    grid.append(card);
+  }
+}

@@ -1,0 +1,86 @@
+// The Settings tab: its controls write through the menu interface, and
+// `syncSettings` puts the stage's current values back into them.
+import type { AccentMode } from '../storage';
+import { byId } from './dom';
+import { setLanguage } from './i18n';
+import type { MenuInterface } from './menu-interface';
+import { TapTempo } from './tap-tempo';
+
+const MUSICAL_ROWS = ['musical-options', 'accent-row', 'tap-row'] as const;
+const ACCENTS: readonly string[] = ['ring', 'soft', 'off'];
+
+export interface SettingsTab {
+  syncSettings(): void;
+}
+
+function showMusicalRows(doc: Document, on: boolean): void {
+  for (const id of MUSICAL_ROWS) {
+    const row = byId(doc, id);
+    if (row) row.hidden = !on;
+  }
+}
+
+function onToggle(doc: Document, id: string, handler: (on: boolean) => void): void {
+  const box = byId<HTMLInputElement>(doc, id);
+  box?.addEventListener('change', () => handler(box.checked));
+}
+
+function tick(doc: Document, id: string, on: boolean): void {
+  const box = byId<HTMLInputElement>(doc, id);
+  if (box) box.checked = on;
+}
+
+/**
+ * Wires the Settings tab. `languageChanged` re-applies the sheet's texts and
+ * lists; it runs before the stage refreshes the rest of the page.
+ */
+export function wireSettingsTab(
+  doc: Document,
+  menu: MenuInterface,
+  languageChanged: () => void,
+  now: () => number = () => performance.now(),
+): SettingsTab {
+  onToggle(doc, 'show-tempo', (on) => menu.onShowTempoChange(on));
+  onToggle(doc, 'haptics', (on) => menu.onHapticsChange(on));
+  onToggle(doc, 'musical-mode', (on) => {
+    menu.onMusicalChange(on);
+    showMusicalRows(doc, on);
+  });
+
+  // What was typed stays in the field; the stage uses and stores it clamped.
+  const measure = byId<HTMLInputElement>(doc, 'measure-input');
+  measure?.addEventListener('change', () => {
+    const beats = Number(measure.value);
+    if (Number.isFinite(beats)) menu.onMeasureChange(beats);
+  });
+
+  const accent = byId<HTMLSelectElement>(doc, 'accent-select');
+  accent?.addEventListener('change', () => {
+    if (ACCENTS.includes(accent.value)) menu.onAccentChange(accent.value as AccentMode);
+  });
+
+  const taps = new TapTempo();
+  byId(doc, 'tap-tempo')?.addEventListener('click', () => {
+    const bpm = taps.tap(now());
+    if (bpm !== null) menu.onTapTempo(bpm);
+  });
+
+  const lang = byId<HTMLSelectElement>(doc, 'lang-select');
+  lang?.addEventListener('change', () => {
+    setLanguage(lang.value === 'es' ? 'es' : 'en');
+    languageChanged();
+    menu.onLanguageChange();
+  });
+
+  return {
+    syncSettings() {
+      tick(doc, 'show-tempo', menu.getShowTempo());
+      tick(doc, 'haptics', menu.getHaptics());
+      const musical = menu.getMusical();
+      tick(doc, 'musical-mode', musical);
+      if (measure) measure.value = String(menu.getMeasure());
+      if (accent) accent.value = menu.getAccent();
+      showMusicalRows(doc, musical);
+    },
+  };
+}

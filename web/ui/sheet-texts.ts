@@ -1,0 +1,45 @@
+// The fixed texts of the menu sheet, by element id, in the current language.
+import { getLanguage, text, type TextKey } from './i18n';
+import { byId, make, setLines, setText } from './dom';
+
+const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
+  ['tab-scene', 'tabScene'],
+  ['tab-tempos', 'menuTitle'],
+  ['tab-sets', 'setsHeading'],
+  ['tab-schemes', 'schemesHeadingShort'],
+  ['tab-settings', 'settingsHeading'],
+  ['scene-hint', 'sceneHint'],
+  ['scene-clear', 'clearScene'],
+  ['tempo-add', 'addTempo'],
+  ['preset-reset', 'reset'],
+  ['sets-hint', 'setsHeading'],
+  ['config-save', 'save'],
+  ['show-tempo-label', 'showTempo'],
+  ['haptics-label', 'haptics'],
+  ['musical-label', 'musicalMode'],
+  ['measure-label', 'beatsPerBar'],
+  ['accent-label', 'accent'],
+  ['accent-ring', 'accentRing'],
+  ['accent-soft', 'accentSoft'],
+  ['accent-off', 'accentOff'],
+  ['tap-tempo', 'tapTempo'],
+  ['lang-label', 'language'],
+  ['credits-title', 'creditsHeading'],
+];
+
+/** The product's name with its colon set apart for the raised-colon style. */
+export function writeBrand(el: HTMLElement | null): void {
+  if (!el) return;
+  const doc = el.ownerDocument;
+  el.replaceChildren('ZEN', make(doc, 'span', 'e-colon', ':'), 'DULA');
+}
+
+export function applySheetTexts(doc: Document): void {
+  writeBrand(byId(doc, 'menu-title'));
+  for (const [id, key] of SHEET_TEXTS) setText(byId(doc, id), text(key));
+  setLines(byId(doc, 'credits-body'), text('credits'));
+  const name = byId<HTMLInputElement>(doc, 'config-name');
+  if (name) name.placeholder = text('schemeName');
+  const lang = byId<HTMLSelectElement>(doc, 'lang-select');
+  if (lang) lang.value = getLanguage();
+}
