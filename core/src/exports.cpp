@@ -13,13 +13,14 @@
 // use; 1 (any nonzero mode) is the garbage-collection finalizer's, which
 // releases an object in use when its operation ends.
 //
-// Beat lists: wasmschedule_beats_until returns the address of an 8-byte
-// result area in the module's static memory holding two unsigned 32-bit
-// words, the address of the list and its count of doubles (twice the
-// number of beats). The caller copies the doubles out, then returns the
-// list with free_buffer(address, count * 8, 8). A call without beats
-// writes (0, 0) and allocates nothing. The area is overwritten by the next
-// call, so it is read right after the call returns.
+// Beat lists: wasmschedule_beats_until returns 0 when no beat is due (the
+// steady state, which then costs neither an allocation nor a read of
+// memory), else the address of an 8-byte result area in the module's
+// static memory holding two unsigned 32-bit words: the address of the list
+// and its count of doubles (twice the number of beats). The caller copies
+// the doubles out, then returns the list with free_buffer(address,
+// count * 8, 8). The area is overwritten by the next call, so it is read
+// right after the call returns.
 #include <stddef.h>
 #include <stdint.h>
 
@@ -249,17 +250,16 @@ CORE_EXPORT("wasmschedule_beat_duration") double wasmschedule_beat_duration(uint
 
 CORE_EXPORT("wasmschedule_beats_until")
 const BeatListArea* wasmschedule_beats_until(uint32_t handle, double t) {
-  beat_list_area = BeatListArea{nullptr, 0};
   HandleStatus status;
   core::Schedule* schedule = schedules.borrow(handle, status);
   if (!schedule) {
     fail(kSchedule, status);
-    return &beat_list_area;
+    return nullptr;
   }
   const uint32_t beats = schedule->due_before(t);
   if (beats == 0) {
     schedules.give_back(handle);
-    return &beat_list_area;
+    return nullptr;
   }
   const uint32_t count = beats * core::Schedule::kValuesPerBeat;
   double* values = core::allocate_doubles(count);
@@ -269,7 +269,7 @@ const BeatListArea* wasmschedule_beats_until(uint32_t handle, double t) {
   schedules.give_back(handle);
   if (!values) {
     fail(kSchedule, ": out of memory for the beat list");
-    return &beat_list_area;
+    return nullptr;
   }
   beat_list_area = BeatListArea{values, count};
   return &beat_list_area;

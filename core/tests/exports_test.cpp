@@ -93,17 +93,17 @@ TEST(Exports, BooleansAndCodesCrossAsIntegers) {
 // copy the doubles, return the list.
 std::vector<double> beats_until(uint32_t schedule, double t) {
   const BeatListArea* area = wasmschedule_beats_until(schedule, t);
+  if (!area) return {};
+  EXPECT_GT(area->count, 0u);
   std::vector<double> values(area->values, area->values + area->count);
-  if (area->count > 0) free_buffer(area->values, area->count * sizeof(double), 8);
+  free_buffer(area->values, area->count * sizeof(double), 8);
   return values;
 }
 
 TEST(Exports, BeatsUntilHandsBackTheListThroughTheResultArea) {
   const uint32_t s = wasmschedule_new(120, 10, 4);
   EXPECT_EQ(wasmschedule_beat_duration(s), 0.5);
-  const BeatListArea* none = wasmschedule_beats_until(s, 10);
-  EXPECT_EQ(none->values, nullptr);
-  EXPECT_EQ(none->count, 0u);
+  EXPECT_EQ(wasmschedule_beats_until(s, 10), nullptr);  // no beat due: no list
   EXPECT_EQ(beats_until(s, 12), (std::vector<double>{10, 1, 10.5, 0, 11, 0, 11.5, 0}));
   wasmschedule_shift(s, 1);
   EXPECT_EQ(beats_until(s, 13.6), (std::vector<double>{13, 1, 13.5, 0}));

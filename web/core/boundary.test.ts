@@ -82,9 +82,8 @@ describe('metronome_core boundary', () => {
     ex.free_buffer!(address, count * 8, 8);
     expect(errors).toEqual(['free_buffer: not a live list of that address and byte size']);
 
-    // No beat due: (0, 0) and nothing to return.
-    const none = new Uint32Array(memory.buffer, ex.wasmschedule_beats_until!(s, 11.2) >>> 0, 2);
-    expect([...none]).toEqual([0, 0]);
+    // No beat due: no result area and nothing to return.
+    expect(ex.wasmschedule_beats_until!(s, 11.2)).toBe(0);
     // Booleans come back as 0 or 1, whatever nonzero value went in.
     const g = ex.wasmgesture_new!(200, 0, 300, 120, 60, 600, 800, 100, 16) >>> 0;
     ex.wasmgesture_set_reposition!(g, 42);

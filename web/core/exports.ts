@@ -38,8 +38,9 @@ export interface CoreExports {
 
   wasmschedule_new(tempo: number, start: number, measure: number): number;
   wasmschedule_beat_duration(handle: number): number;
-  // Returns the address of an 8-byte result area: the list's address and
-  // its count of doubles, two unsigned 32-bit words, (0, 0) for no beats.
+  // Returns 0 when no beat is due, else the address of an 8-byte result
+  // area: the list's address and its count of doubles, two unsigned 32-bit
+  // words. The list goes back with free_buffer(address, count * 8, 8).
   wasmschedule_beats_until(handle: number, t: number): number;
   wasmschedule_shift(handle: number, dt: number): void;
   wasmschedule_free(handle: number, mode: number): void;

@@ -20,7 +20,6 @@ export class CoreModule {
   readonly gestures: FinalizationRegistry<number>;
   readonly motions: FinalizationRegistry<number>;
   readonly schedules: FinalizationRegistry<number>;
-  #buffer: ArrayBuffer | null = null;
   #words = new Uint32Array(0);
   #doubles = new Float64Array(0);
   #bytes = new Uint8Array(0);
@@ -32,12 +31,11 @@ export class CoreModule {
     this.schedules = collector(exports.wasmschedule_free);
   }
 
-  // Growing the memory detaches its old buffer, so the views are made anew
-  // whenever the buffer has changed since they were made.
+  // Growing the memory detaches its old buffer, which empties every view of
+  // it; the views are then made anew over the grown memory.
   #views(): void {
+    if (this.#bytes.length !== 0) return;
     const buffer = this.exports.memory.buffer;
-    if (buffer === this.#buffer) return;
-    this.#buffer = buffer;
     this.#words = new Uint32Array(buffer);
     this.#doubles = new Float64Array(buffer);
     this.#bytes = new Uint8Array(buffer);

@@ -3,6 +3,10 @@
 import { RELEASE_BY_OWNER, type CoreExports } from './exports';
 import { currentCore, type CoreModule } from './module';
 
+// What a poll without a due beat returns, most polls: shared, and frozen
+// as it is shared (being empty, it has nothing to change anyway).
+const NO_BEATS = Object.freeze(new Float64Array(0));
+
 export class WasmSchedule {
   readonly #core: CoreModule;
   readonly #ex: CoreExports;
@@ -23,11 +27,11 @@ export class WasmSchedule {
   // 0), time, accent, ... The module's list is returned to it at once.
   beats_until(t: number): Float64Array {
     const area = this.#ex.wasmschedule_beats_until(this.#handle, t) >>> 2;
-    // Read after the call: it may have grown the memory.
+    if (area === 0) return NO_BEATS;
+    // Views are taken after the call, which may have grown the memory.
     const words = this.#core.words();
     const address = words[area]!;
     const count = words[area + 1]!;
-    if (count === 0) return new Float64Array(0);
     const first = address >>> 3;
     const beats = this.#core.doubles().slice(first, first + count);
     this.#ex.free_buffer(address, count * 8, 8);
