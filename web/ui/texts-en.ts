@@ -58,7 +58,7 @@ export const EN = Object.freeze({
   tempoUnit: 'BPM',
   credits:
     'Zendula is a metronome instrument with a ball on a string.\n' +
-    'Sampled instruments (woodblock, bell, triangle, deep bell, marimba, cowbell, timpani and gong) are rendered from the FluidR3 GM sound font by Frank Wen (MIT licence) with FluidSynth.',
+    'The sampled instruments (woodblock, bell, triangle, deep bell, marimba, cowbell, timpani and gong) are rendered with FluidSynth from the Fluid (R3) General MIDI SoundFont by Frank Wen (MIT licence); the gong combines a synthesised gong body with a Fluid (R3) cymbal.',
 });
 
 /** The key of a text of the page. */

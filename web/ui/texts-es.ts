@@ -59,5 +59,5 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   tempoUnit: 'BPM',
   credits:
     'Zendula es un instrumento metrónomo con una bola colgada de un hilo.\n' +
-    'Los instrumentos muestreados (caja china, campana, triángulo, campana grave, marimba, cencerro, timbal y gong) están generados a partir del banco de sonidos FluidR3 GM de Frank Wen (licencia MIT) con FluidSynth.',
+    'Los instrumentos muestreados (caja china, campana, triángulo, campana grave, marimba, cencerro, timbal y gong) están generados con FluidSynth a partir de la SoundFont Fluid (R3) General MIDI de Frank Wen (licencia MIT); el gong combina un cuerpo de gong sintetizado con un platillo de Fluid (R3).',
 });
