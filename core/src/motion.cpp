@@ -1,9 +1,7 @@
 #include "motion.hpp"
 
-#include <math.h>
-
-#include "numeric.hpp"
 #include "tempo_curve.hpp"
+#include "trig.hpp"
 
 namespace core {
 
@@ -12,7 +10,7 @@ Motion::Motion(double tempo, double start, double home_angle)
 
 double Motion::angle_at(double t) const {
   if (t <= start_) return home_angle_;
-  return home_angle_ * cos(kPi * (t - start_) / period_);
+  return home_angle_ * cos_pi((t - start_) / period_);
 }
 
 }  // namespace core

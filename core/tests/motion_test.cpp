@@ -42,9 +42,7 @@ TEST(Motion, PeriodFollowsTheClampedTempo) {
 
 TEST(Motion, HalfAPeriodAfterStartIsPracticallyStraightDown) {
   const Motion m(60, 2.0, 1.0);
-  const double angle = m.angle_at(2.5);
-  EXPECT_NE(angle, 0.0);
-  EXPECT_LT(fabs(angle), 1e-15);
+  EXPECT_LT(fabs(m.angle_at(2.5)), 1e-15);
 }
 
 TEST(Motion, ZeroHomeAngleStaysDownAndNegativeStartsLeft) {

@@ -1,0 +1,26 @@
+// Sine and cosine for the core, in place of the C library's: those carry
+// a reduction for arguments of any size that would make up almost half of
+// the module, while the core needs only the angles of a thread (within a
+// quarter turn of straight down) and the phase of a swing, which it
+// reduces exactly itself. Same code natively and on wasm32, so both builds
+// give the same numbers.
+#pragma once
+
+namespace core {
+
+struct SinCos {
+  double sin;
+  double cos;
+};
+
+// sin(x) and cos(x), within about an ulp for |x| up to 2^20 (far past any
+// angle the gesture holds); NaN for a NaN or infinite x.
+SinCos sin_cos(double x);
+
+// cos(pi * x) for any finite x: x is first reduced modulo 2 exactly, so a
+// swing evaluated days after its start is as precise as its first beat,
+// and the swing's ends and midpoints come out exactly +-1 and 0. NaN for a
+// NaN or infinite x.
+double cos_pi(double x);
+
+}  // namespace core
