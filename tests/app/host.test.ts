@@ -139,3 +139,97 @@ describe('without a display', () => {
     }
   });
 });
+
+describe('local storage', () => {
+  let session: DesktopSession;
+  beforeAll(async () => {
+    session = await DesktopSession.start();
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+
+  // Waits until the page has booted: its dock is painted at the bottom.
+  async function pageShown(id: string): Promise<Image> {
+    return waitFor(
+      'the page to paint',
+      async () => {
+        const g = await session.geometry(id);
+        const shot = crop(await session.screenshot(), g.x, g.y, g.width, g.height);
+        return brightShare(crop(shot, 0, g.height - 80, g.width, 80), 100) > 0.002
+          ? shot
+          : undefined;
+      },
+      60_000,
+      250,
+    );
+  }
+
+  // Whether the gold Bell ball is drawn around the top centre.
+  function ballShown(shot: Image): boolean {
+    const region = crop(shot, shot.width / 2 - 60, 0, 120, shot.height / 2);
+    for (let y = 0; y < region.height; y++) {
+      for (let x = 0; x < region.width; x++) {
+        const [r, g, b] = pixel(region, x, y);
+        if (r > 180 && g > 140 && b < 110) return true;
+      }
+    }
+    return false;
+  }
+
+  // Share of reddish pixels around the dock's Pause button (the third of four).
+  function pauseRed(shot: Image): number {
+    const region = crop(shot, shot.width / 2 - 20, shot.height - 50, 90, 40);
+    let red = 0;
+    for (let y = 0; y < region.height; y++) {
+      for (let x = 0; x < region.width; x++) {
+        const [r, g, b] = pixel(region, x, y);
+        if (r > 150 && g < 110 && b < 110) red++;
+      }
+    }
+    return red / (region.width * region.height);
+  }
+
+  test('what the page writes just before the window closes is there at the next start', async () => {
+    const first = session.launch();
+    const id = await session.waitForWindow();
+    const before = await pageShown(id);
+    expect(pauseRed(before)).toBe(0);
+    // Booted: the default ball hangs at the top centre.
+    await waitFor(
+      'the default ball',
+      async () => ballShown(await pageShown(id)) || undefined,
+      30_000,
+      250,
+    );
+
+    // Press Pause and close at once: the write must still reach the disk.
+    const g = await session.geometry(id);
+    await session.exec('xdotool', [
+      'mousemove',
+      '--window',
+      id,
+      String(g.width / 2 + 30),
+      String(g.height - 32),
+      'click',
+      '1',
+    ]);
+    await session.exec('wmctrl', ['-c', TITLE]);
+    expect((await first.exited).code).toBe(0);
+    const stored = await session.localStorage();
+    expect(stored.get('metronome.paused.v1')).toBe('1');
+    expect(JSON.parse(stored.get('metronome.scene.v1')!)).toHaveLength(1);
+
+    // The next start reads it back: the stage starts paused.
+    const second = session.launch();
+    const again = await session.waitForWindow();
+    await waitFor(
+      'the paused dock',
+      async () => pauseRed(await pageShown(again)) > 0.01 || undefined,
+      30_000,
+      250,
+    );
+    await session.exec('wmctrl', ['-c', TITLE]);
+    expect((await second.exited).code).toBe(0);
+  });
+});

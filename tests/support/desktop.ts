@@ -2,9 +2,9 @@
 // window manager, a session bus and a fresh home, each process started
 // here and ended by its id.
 import { spawn, execFile, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join } from 'node:path';
+import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
 import { readXwd, type Image } from './xwd';
@@ -253,6 +253,21 @@ export class DesktopSession {
       items.set(text(key!, false), text(value!, true));
     }
     return items;
+  }
+
+  // Writes items into the page's local storage before the app starts, in the
+  // form the web engine keeps: one SQLite table, values as UTF-16LE text.
+  async seedLocalStorage(items: Record<string, string>): Promise<void> {
+    mkdirSync(dirname(this.localStorageFile), { recursive: true });
+    const rows = Object.entries(items).map(
+      ([key, value]) =>
+        `INSERT INTO ItemTable VALUES ('${key.replace(/'/g, "''")}', X'${Buffer.from(value, 'utf16le').toString('hex')}');`,
+    );
+    await this.exec('sqlite3', [
+      this.localStorageFile,
+      'CREATE TABLE IF NOT EXISTS ItemTable (key TEXT UNIQUE ON CONFLICT REPLACE, value BLOB NOT NULL ON CONFLICT FAIL);' +
+        rows.join(''),
+    ]);
   }
 
   async stop(): Promise<void> {
