@@ -1,5 +1,5 @@
 import { defineConfig } from 'vitest/config';
-import { CORE_WASM } from './vite.config';
+import { CORE_WASM } from './vite.config.ts';
 
 export default defineConfig({
   resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: CORE_WASM }] },
