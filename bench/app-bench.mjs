@@ -1,0 +1,156 @@
+// Benchmarks of the real executable in a private desktop session:
+//   - time from process start to the page painted (median of several runs),
+//   - size of the executable,
+//   - peak resident memory of the app with its web engine processes,
+//   - timing of the clicks it plays: share of beat intervals exact to the
+//     sample, and the largest deviation, over 60 s of an Organ ball at
+//     120 BPM and of a Wood ball at 300 BPM.
+// Run after `make build`: node bench/app-bench.mjs [runs]
+import { readFileSync, readdirSync, statSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { createServer } from 'vite';
+
+const root = fileURLToPath(new URL('../', import.meta.url));
+const vite = await createServer({
+  configFile: false,
+  root,
+  logLevel: 'error',
+  server: { middlewareMode: true, hmr: false },
+});
+const { DesktopSession, EXECUTABLE, sleep, waitFor } = await vite.ssrLoadModule(
+  '/tests/support/desktop.ts',
+);
+const { crop, pixel } = await vite.ssrLoadModule('/tests/support/xwd.ts');
+const { PulseServer, CAPTURE_RATE } = await vite.ssrLoadModule('/tests/support/pulse.ts');
+const { coarseOnsets, refineOnsets } = await vite.ssrLoadModule('/tests/support/onsets.ts');
+
+const runs = Number(process.argv[2] ?? 5);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+
+// The page is up when its dock has painted light pixels at the bottom.
+function dockPainted(shot) {
+  const band = crop(shot, 0, shot.height - 60, shot.width, 60);
+  let light = 0;
+  for (let y = 0; y < band.height; y += 2) {
+    for (let x = 0; x < band.width; x += 2) {
+      const [r, g, b] = pixel(band, x, y);
+      if (r + g + b > 400) light++;
+    }
+  }
+  return light > 20;
+}
+
+function residentKb(pid) {
+  try {
+    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
+    return Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
+  } catch {
+    return 0;
+  }
+}
+
+function descendants(pid) {
+  const children = new Map();
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      if (!children.has(ppid)) children.set(ppid, []);
+      children.get(ppid).push(Number(name));
+    } catch {}
+  }
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]) ?? []));
+  return out;
+}
+
+async function startupAndMemory() {
+  const times = [];
+  let peakKb = 0;
+  for (let run = 0; run < runs; run++) {
+    const session = await DesktopSession.start();
+    try {
+      const started = performance.now();
+      const app = session.launch();
+      const id = await session.waitForWindow(undefined, 60_000);
+      await waitFor('page', async () => dockPainted(await session.screenshot(id)), 60_000, 20);
+      times.push(performance.now() - started);
+      const until = performance.now() + 8000;
+      while (performance.now() < until) {
+        const kb = descendants(app.pid).reduce((sum, p) => sum + residentKb(p), 0);
+        peakKb = Math.max(peakKb, kb);
+        await sleep(200);
+      }
+    } finally {
+      await session.stop();
+    }
+  }
+  return { times, peakKb };
+}
+
+async function clickTiming(scene, beatSamples, seconds) {
+  const session = await DesktopSession.start();
+  const pulse = await PulseServer.start(session.home, session.env);
+  try {
+    await session.seedLocalStorage({ 'metronome.scene.v1': JSON.stringify(scene) });
+    const file = join(session.home, 'capture.raw');
+    const recording = pulse.record(file);
+    const app = session.launch([], pulse.clientEnv);
+    await session.waitForWindow();
+    const read = () => {
+      const bytes = readFileSync(file);
+      return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
+    };
+    await waitFor(
+      'sound',
+      () => existsSync(file) && coarseOnsets(read(), 1500, beatSamples / 3).length > 0,
+      60_000,
+      250,
+    );
+    await sleep(seconds * 1000);
+    const samples = await recording.stop();
+    app.kill();
+    const onsets = refineOnsets(samples, coarseOnsets(samples, 1500, beatSamples / 3));
+    const intervals = onsets.slice(1).map((o, i) => o - onsets[i]);
+    const deviations = intervals.map((d) => Math.abs(d - beatSamples));
+    return {
+      intervals: intervals.length,
+      exact: deviations.filter((d) => d <= 1).length / intervals.length,
+      largest: Math.max(...deviations),
+    };
+  } finally {
+    await session.stop();
+    await pulse.stop();
+  }
+}
+
+try {
+  console.log(`executable: ${statSync(EXECUTABLE).size} bytes (${EXECUTABLE})`);
+  const { times, peakKb } = await startupAndMemory();
+  console.log(
+    `start to page painted: median ${median(times).toFixed(0)} ms over ${times.length} runs (${times.map((t) => t.toFixed(0)).join(', ')})`,
+  );
+  console.log(
+    `peak resident memory, host and web engine processes: ${(peakKb / 1024).toFixed(1)} MiB`,
+  );
+  const organ = await clickTiming(
+    [{ x: 0.5, length: 0.3, material: 5, note: 14, bpm: 120, seq: 1, playing: true }],
+    CAPTURE_RATE / 2,
+    60,
+  );
+  console.log(
+    `Organ A4 at 120 BPM, 60 s: ${(organ.exact * 100).toFixed(1)} % of ${organ.intervals} intervals exact to the sample; largest deviation ${organ.largest} samples`,
+  );
+  const wood = await clickTiming(
+    [{ x: 0.5, length: 0.3, material: 0, note: 14, bpm: 300, seq: 1, playing: true }],
+    CAPTURE_RATE / 5,
+    60,
+  );
+  console.log(
+    `Wood A4 at 300 BPM, 60 s: ${(wood.exact * 100).toFixed(1)} % of ${wood.intervals} intervals exact to the sample; largest deviation ${wood.largest} samples`,
+  );
+} finally {
+  await vite.close();
+}
