@@ -3,6 +3,7 @@
 // wasmschedule_beats_until.
 import { readFileSync } from 'node:fs';
 import { describe, expect, it } from 'vitest';
+import { WasmGesture, WasmMotion, WasmSchedule } from '.';
 
 const WASM = new URL('../../build/core/metronome_core_bg.wasm', import.meta.url);
 const bytes = readFileSync(WASM);
@@ -89,5 +90,16 @@ describe('metronome_core boundary', () => {
     ex.wasmgesture_set_reposition!(g, 42);
     ex.wasmgesture_start!(g);
     expect(ex.wasmgesture_sounding!(g)).toBe(1);
+  });
+});
+
+describe('wrappers before the module is loaded', () => {
+  it('refuse construction, pointing at initCore', () => {
+    // No module has been instantiated in this file.
+    expect(() => new WasmGesture(200, 0, 300, 120, 60, 600, 800, 100, 16)).toThrow(
+      'metronome core not loaded: await initCore() first',
+    );
+    expect(() => new WasmMotion(60, 0, 0)).toThrow('await initCore() first');
+    expect(() => new WasmSchedule(60, 0, 4)).toThrow('await initCore() first');
   });
 });

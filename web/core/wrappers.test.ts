@@ -157,6 +157,18 @@ describe('released wrappers', () => {
   });
 });
 
+describe('WasmSchedule', () => {
+  it('hands out nothing for a bound that is not a number or infinite, and goes on', () => {
+    const s = new WasmSchedule(120, 10, 4);
+    expect(s.beat_duration).toBe(0.5);
+    for (const bound of [NaN, Infinity, -Infinity]) expect(s.beats_until(bound)).toHaveLength(0);
+    expect([...s.beats_until(10.6)]).toEqual([10, 1, 10.5, 0]);
+    s.shift(1);
+    expect([...s.beats_until(12.1)]).toEqual([12, 0]);
+    s.free();
+  });
+});
+
 describe('module memory', () => {
   it('stays flat over thousands of create and free cycles', () => {
     const memory = core.exports.memory;
