@@ -20,7 +20,8 @@ const vite = await createServer({
   resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: wasmPath }] },
   optimizeDeps: { noDiscovery: true, include: [] },
 });
-const { instantiateCore, WasmGesture, WasmSchedule } = await vite.ssrLoadModule('/web/core/index.ts');
+const { instantiateCore, WasmGesture, WasmSchedule } =
+  await vite.ssrLoadModule('/web/core/index.ts');
 await vite.close();
 await instantiateCore(readFileSync(wasmPath));
 
@@ -28,7 +29,7 @@ await instantiateCore(readFileSync(wasmPath));
 function measure(iterations, body) {
   body(iterations); // warm-up
   let best = Infinity;
-  for (let round = 0; round < 7; round++) {
+  for (let round = 0; round < 15; round++) {
     const begin = process.hrtime.bigint();
     body(iterations);
     const ns = Number(process.hrtime.bigint() - begin) / iterations;
