@@ -43,9 +43,9 @@ Gesture::Gesture(const GestureSetup& setup)
   length_ = clamp(setup.length, min_length_, max_length_);
 }
 
-double Gesture::anchor_x() const { return pivot_x_ + length_ * sin_cos(angle_).sin; }
+double Gesture::anchor_x() const { return pivot_x_ + length_ * sine(angle_); }
 
-double Gesture::anchor_y() const { return pivot_y_ + length_ * sin_cos(angle_).cos; }
+double Gesture::anchor_y() const { return pivot_y_ + length_ * cosine(angle_); }
 
 GestureEvent Gesture::on_down(double x, double y) {
   delete_proximity_ = 0.0;

@@ -66,34 +66,49 @@ Split subtract(double a, double b) {
   return {value, (a - (value + b_part)) + (b_part - b)};
 }
 
-// sin and cos of (r + tail) turned by a number of quarter turns.
-SinCos by_quadrant(double r, double tail, int quadrant) {
-  const double s = sin_kernel(r, tail);
-  const double c = cos_kernel(r, tail);
-  switch (quadrant & 3) {
+// cos(r + tail + quarters * pi/2): a quarter turn further, a cosine is a
+// negated sine.
+double cos_turned(double r, double tail, int quarters) {
+  switch (quarters & 3) {
     case 0:
-      return {s, c};
+      return cos_kernel(r, tail);
     case 1:
-      return {c, -s};
+      return -sin_kernel(r, tail);
     case 2:
-      return {-s, -c};
+      return -cos_kernel(r, tail);
     default:
-      return {-c, s};
+      return sin_kernel(r, tail);
   }
+}
+
+// x as r + tail + quarters * pi/2 with |r| <= pi/4, for finite x.
+struct Reduced {
+  double r;
+  double tail;  // what r rounded off
+  int quarters;
+};
+
+Reduced reduce(double x) {
+  const double n = floor(x * (1.0 / kHalfPi) + 0.5);
+  const Split first = subtract(x - n * kHalfPiHead, n * kHalfPiMid);
+  const Split second = subtract(first.value, n * kHalfPiTail);
+  // n modulo 4, exact for every n below 2^53.
+  const double quarters = n - 4.0 * floor(n * 0.25);
+  return {second.value, first.error + second.error, static_cast<int>(quarters)};
 }
 
 }  // namespace
 
-SinCos sin_cos(double x) {
-  if (!isfinite(x)) return {NAN, NAN};
-  const double n = floor(x * (1.0 / kHalfPi) + 0.5);
-  const Split first = subtract(x - n * kHalfPiHead, n * kHalfPiMid);
-  const Split second = subtract(first.value, n * kHalfPiTail);
-  const double r = second.value;
-  const double tail = first.error + second.error;  // what r rounded off
-  // n modulo 4, exact for every n below 2^53.
-  const double quadrant = n - 4.0 * floor(n * 0.25);
-  return by_quadrant(r, tail, static_cast<int>(quadrant));
+double sine(double x) {
+  if (!isfinite(x)) return NAN;
+  const Reduced a = reduce(x);
+  return cos_turned(a.r, a.tail, a.quarters + 3);  // sin(y) = cos(y - pi/2)
+}
+
+double cosine(double x) {
+  if (!isfinite(x)) return NAN;
+  const Reduced a = reduce(x);
+  return cos_turned(a.r, a.tail, a.quarters);
 }
 
 double cos_pi(double x) {
@@ -104,8 +119,7 @@ double cos_pi(double x) {
   // Nearest quarter turn, 0..4, and what is left, within +-1/4: exact too.
   const double quarter = floor(2.0 * turns + 0.5);
   const double rest = turns - 0.5 * quarter;
-  // cos(pi * (rest + quarter / 2)) is the quarter's cos or sin of pi * rest.
-  return by_quadrant(kPi * rest, 0.0, static_cast<int>(quarter)).cos;
+  return cos_turned(kPi * rest, 0.0, static_cast<int>(quarter));
 }
 
 }  // namespace core

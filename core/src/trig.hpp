@@ -8,14 +8,10 @@
 
 namespace core {
 
-struct SinCos {
-  double sin;
-  double cos;
-};
-
-// sin(x) and cos(x), within about an ulp for |x| up to 2^20 (far past any
-// angle the gesture holds); NaN for a NaN or infinite x.
-SinCos sin_cos(double x);
+// sin(x) and cos(x), within an ulp for |x| up to 2^20 (far past any angle
+// the gesture holds); NaN for a NaN or infinite x.
+double sine(double x);
+double cosine(double x);
 
 // cos(pi * x) for any finite x: x is first reduced modulo 2 exactly, so a
 // swing evaluated days after its start is as precise as its first beat,

@@ -24,32 +24,30 @@ TEST(Trig, SinAndCosAreWithinAnUlpOverAQuarterTurnEitherSide) {
   for (int i = 0; i < 200000; ++i) {
     const double x = i < 4 ? (i < 2 ? 0.7853981633974483 : 1.5707963267948966) * (i % 2 ? -1 : 1)
                            : angle(random);
-    const SinCos sc = sin_cos(x);
-    worst_sin = fmax(worst_sin, ulps(sc.sin, sinl(x)));
-    worst_cos = fmax(worst_cos, ulps(sc.cos, cosl(x)));
+    worst_sin = fmax(worst_sin, ulps(sine(x), sinl(x)));
+    worst_cos = fmax(worst_cos, ulps(cosine(x), cosl(x)));
   }
   EXPECT_LE(worst_sin, 1.0);
   EXPECT_LE(worst_cos, 1.0);
 }
 
-TEST(Trig, SinCosKeepsItsPrecisionFarOut) {
+TEST(Trig, SineAndCosineKeepTheirPrecisionFarOut) {
   std::mt19937_64 random(2);
   std::uniform_real_distribution<double> far(-1e6, 1e6);
   for (int i = 0; i < 20000; ++i) {
     const double x = far(random);
-    const SinCos sc = sin_cos(x);
-    ASSERT_NEAR(sc.sin, sinl(x), 1e-15) << x;
-    ASSERT_NEAR(sc.cos, cosl(x), 1e-15) << x;
+    ASSERT_NEAR(sine(x), sinl(x), 1e-15) << x;
+    ASSERT_NEAR(cosine(x), cosl(x), 1e-15) << x;
   }
 }
 
 TEST(Trig, KnownValues) {
-  EXPECT_EQ(sin_cos(0).sin, 0);
-  EXPECT_EQ(sin_cos(0).cos, 1);
-  EXPECT_EQ(sin_cos(1.5707963267948966).cos, 6.123233995736766e-17);
-  EXPECT_EQ(sin_cos(-1.5707963267948966).sin, -1);
-  EXPECT_TRUE(isnan(sin_cos(NAN).sin));
-  EXPECT_TRUE(isnan(sin_cos(INFINITY).cos));
+  EXPECT_EQ(sine(0), 0);
+  EXPECT_EQ(cosine(0), 1);
+  EXPECT_EQ(cosine(1.5707963267948966), 6.123233995736766e-17);  // the double nearest pi/2
+  EXPECT_EQ(sine(-1.5707963267948966), -1);
+  EXPECT_TRUE(isnan(sine(NAN)));
+  EXPECT_TRUE(isnan(cosine(INFINITY)));
 }
 
 TEST(Trig, CosPiIsExactAtQuarterTurnsAndPeriodicInTwo) {
