@@ -8,8 +8,9 @@
 
 namespace core {
 
-// sin(x) and cos(x), within an ulp for |x| up to 2^20 (far past any angle
-// the gesture holds); NaN for a NaN or infinite x.
+// sin(x) and cos(x): within an ulp over a quarter turn either side of 0,
+// where the gesture's angles lie, and within 1e-15 out to |x| = 2^20;
+// NaN for a NaN or infinite x.
 double sine(double x);
 double cosine(double x);
 
