@@ -49,6 +49,10 @@ export function buildTempoCards(grid: HTMLElement | null, ctx: TempoCardsContext
   for (const bpm of MAELZEL_TEMPOS) {
     const choice = button(doc, 'open', `${bpm} · ${tempoName(bpm)}`);
     choice.addEventListener('click', () => ctx.menu.onTapTempo(bpm));
-    grid.append(choice);
+    // An action row of its own gives the button the look of the cards'
+    // Open buttons.
+    const row = make(doc, 'div', 'card-actions');
+    row.append(choice);
+    grid.append(row);
   }
 }

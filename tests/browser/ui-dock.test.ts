@@ -1,0 +1,156 @@
+// The controls around the stage on the built page: the dock, the instrument
+// menu and the ball-count chip, each checked on the page and in storage.
+import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openSite, type PageSite } from '../support/browser';
+import {
+  closeUi,
+  isHidden,
+  KEY,
+  openUi,
+  reload,
+  restingBalls,
+  stored,
+  storedScene,
+  textOf,
+  texts,
+} from './ui-page';
+
+let site: PageSite;
+let page: Page | undefined;
+beforeAll(async () => {
+  site = await openSite();
+});
+afterEach(() => closeUi(page));
+afterAll(async () => {
+  await site?.close();
+});
+
+// A press and release in the upper stage, away from every ball.
+async function pressStage(page: Page, x: number, y = 60): Promise<void> {
+  await page.mouse.click(x, y);
+}
+
+describe('dock', () => {
+  test('the chord button cycles the six chords for new balls and changes no ball', async () => {
+    page = await openUi(site, { [KEY.scene]: restingBalls(2, 0.6, { voicing: 2 }) });
+    const sceneBefore = await storedScene(page);
+    const infoBefore = await textOf(page, '#ball-info');
+    expect(infoBefore).toContain('Power');
+
+    const seen: [string, string | null][] = [];
+    for (let i = 0; i < 6; i++) {
+      await page.click('#voicing-btn');
+      seen.push([await textOf(page, '#voicing-btn'), await stored(page, KEY.voicing)]);
+    }
+    expect(seen).toEqual([
+      ['Octave', '1'],
+      ['Power', '2'],
+      ['Major', '3'],
+      ['Minor', '4'],
+      ['Sus4', '5'],
+      ['Single', '0'],
+    ]);
+    expect(await storedScene(page)).toEqual(sceneBefore);
+    expect(await textOf(page, '#ball-info')).toBe(infoBefore);
+  });
+
+  test('lock hides the ball info and refuses presses on the stage until unlocked', async () => {
+    page = await openUi(site, { [KEY.scene]: restingBalls(1) });
+    expect(await isHidden(page, '#ball-info')).toBe(false);
+    await page.click('#lock-btn');
+    expect(await textOf(page, '#lock-btn')).toBe('Unlock');
+    expect(await page.$eval('#lock-btn', (el) => el.classList.contains('active'))).toBe(true);
+    expect(await page.evaluate(() => document.body.classList.contains('locked'))).toBe(true);
+    expect(await isHidden(page, '#ball-info')).toBe(true);
+
+    await pressStage(page, 200);
+    await page.waitForTimeout(150);
+    expect(await textOf(page, '#ball-count')).toBe('1/12');
+    expect(await storedScene(page)).toHaveLength(1);
+    expect(await isHidden(page, '#ball-info')).toBe(true);
+
+    await page.click('#lock-btn');
+    expect(await textOf(page, '#lock-btn')).toBe('Lock');
+    expect(await page.evaluate(() => document.body.classList.contains('locked'))).toBe(false);
+    await page.waitForFunction(() => !document.getElementById('ball-info')!.hidden, null, {
+      timeout: 500,
+    });
+    await pressStage(page, 200);
+    await page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '2/12');
+    expect(await storedScene(page)).toHaveLength(2);
+  });
+
+  test('mute and pause light up; only the pause survives a reload', async () => {
+    page = await openUi(site, { [KEY.scene]: restingBalls(1) });
+    const active = (id: string) => page!.$eval(id, (el) => el.classList.contains('active'));
+    await page.click('#mute-btn');
+    await page.click('#pause-btn');
+    expect([await active('#mute-btn'), await active('#pause-btn')]).toEqual([true, true]);
+    expect(await textOf(page, '#mute-btn')).toBe('Mute');
+    expect(await stored(page, KEY.paused)).toBe('1');
+    await reload(page);
+    expect([await active('#mute-btn'), await active('#pause-btn')]).toEqual([false, true]);
+    await page.click('#pause-btn');
+    expect(await active('#pause-btn')).toBe(false);
+    expect(await stored(page, KEY.paused)).toBe('0');
+  });
+});
+
+describe('instrument menu', () => {
+  test('choosing an instrument closes the menu, which is open again after a reload', async () => {
+    page = await openUi(site);
+    expect(await isHidden(page, '#materials-menu')).toBe(false);
+    expect(await texts(page, '#materials-menu .tool.active')).toEqual(['Bell']);
+    await page.click('#materials-menu .tool:has-text("Organ")');
+    expect(await isHidden(page, '#materials-menu')).toBe(true);
+    expect(await stored(page, KEY.material)).toBe('5');
+    expect(await stored(page, KEY.materialsOpen)).toBeNull();
+
+    await reload(page);
+    expect(await isHidden(page, '#materials-menu')).toBe(false);
+    expect(await texts(page, '#materials-menu .tool.active')).toEqual(['Organ']);
+    // A new ball takes the chosen instrument.
+    await pressStage(page, 200);
+    await page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '2/12');
+    expect((await storedScene(page))!.map((b) => b.material)).toContain(5);
+
+    // The toggle is what stores the flag.
+    await page.click('#materials-toggle');
+    expect(await isHidden(page, '#materials-menu')).toBe(true);
+    expect(await stored(page, KEY.materialsOpen)).toBe('0');
+    await reload(page);
+    expect(await isHidden(page, '#materials-menu')).toBe(true);
+    await page.click('#materials-toggle');
+    expect(await isHidden(page, '#materials-menu')).toBe(false);
+    expect(await stored(page, KEY.materialsOpen)).toBe('1');
+  });
+});
+
+describe('ball count', () => {
+  test('twelve balls read 12/12 in red; no thirteenth is made; clearing drops the class', async () => {
+    page = await openUi(site, { [KEY.scene]: restingBalls(11, 0.7) });
+    expect(await textOf(page, '#ball-count')).toBe('11/12');
+    const full = () => page!.$eval('#ball-count', (el) => el.classList.contains('full'));
+    expect(await full()).toBe(false);
+
+    await pressStage(page, 640, 40);
+    await page.waitForFunction(
+      () => document.getElementById('ball-count')!.textContent === '12/12',
+    );
+    expect(await full()).toBe(true);
+    expect(await storedScene(page)).toHaveLength(12);
+
+    await pressStage(page, 100, 40);
+    await page.waitForTimeout(150);
+    expect(await textOf(page, '#ball-count')).toBe('12/12');
+    expect(await storedScene(page)).toHaveLength(12);
+
+    await page.click('#menu-toggle');
+    await page.click('#scene-clear');
+    await page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '0/12');
+    expect(await full()).toBe(false);
+    expect(await storedScene(page)).toEqual([]);
+    expect(await texts(page, '#scene-grid .empty')).toEqual(['Nothing saved yet.']);
+  });
+});

@@ -1,0 +1,113 @@
+// The built page driven as a user drives it, for the tests of the controls
+// and the menu sheet: a fresh profile per page, storage seeded before the
+// first load only, and readers for what the page stores.
+import type { Page } from 'playwright-core';
+import type { PageSite } from '../support/browser';
+
+export const KEY = {
+  scene: 'metronome.scene.v1',
+  presets: 'metronome.presets.v2',
+  schemes: 'metronome.configs.v1',
+  lang: 'metronome.lang.v1',
+  materialsOpen: 'metronome.materialsopen.v1',
+  material: 'metronome.material.v1',
+  voicing: 'metronome.voicing.v1',
+  paused: 'metronome.paused.v1',
+  setLabel: 'metronome.setname.v1',
+  musical: 'metronome.musical.v1',
+  measure: 'metronome.measure.v1',
+} as const;
+
+export interface StoredBall {
+  x: number;
+  length: number;
+  material: number;
+  note?: number;
+  offset?: number;
+  voicing?: number;
+  bpm?: number;
+  seq?: number;
+  playing?: boolean;
+}
+
+/**
+ * Opens the page at the given size. `seed` is written to localStorage before
+ * the first load only, so a reload shows what the page itself stored.
+ */
+export async function openUi(
+  site: PageSite,
+  seed: Record<string, unknown> = {},
+  viewport = { width: 1280, height: 800 },
+): Promise<Page> {
+  const context = await site.newContext({ viewport });
+  const entries = Object.entries(seed).map(([k, v]) => [
+    k,
+    typeof v === 'string' ? v : JSON.stringify(v),
+  ]);
+  await context.addInitScript((pairs: string[][]) => {
+    if (sessionStorage.getItem('seeded')) return;
+    sessionStorage.setItem('seeded', '1');
+    for (const [k, v] of pairs) localStorage.setItem(k!, v!);
+  }, entries);
+  const page = await context.newPage();
+  await page.goto('/');
+  await booted(page);
+  return page;
+}
+
+// The boot has run once the instrument menu holds its twelve buttons.
+export async function booted(page: Page): Promise<void> {
+  await page.waitForFunction(
+    () => document.querySelectorAll('#materials-menu .tool').length === 12,
+  );
+}
+
+export async function reload(page: Page): Promise<void> {
+  await page.reload();
+  await booted(page);
+}
+
+export async function closeUi(page: Page | undefined): Promise<void> {
+  await page?.context().close();
+}
+
+export function stored(page: Page, key: string): Promise<string | null> {
+  return page.evaluate((k) => localStorage.getItem(k), key);
+}
+
+export async function storedJson<T = unknown>(page: Page, key: string): Promise<T | null> {
+  const raw = await stored(page, key);
+  return raw === null ? null : (JSON.parse(raw) as T);
+}
+
+export function storedScene(page: Page): Promise<StoredBall[] | null> {
+  return storedJson<StoredBall[]>(page, KEY.scene);
+}
+
+export function textOf(page: Page, selector: string): Promise<string> {
+  return page.$eval(selector, (el) => el.textContent ?? '');
+}
+
+export function isHidden(page: Page, selector: string): Promise<boolean> {
+  return page.$eval(selector, (el) => (el as HTMLElement).hidden);
+}
+
+export function texts(page: Page, selector: string): Promise<string[]> {
+  return page.$$eval(selector, (els) => els.map((el) => el.textContent ?? ''));
+}
+
+/** Silent balls spread evenly, each hanging at `length` of the stage height. */
+export function restingBalls(
+  count: number,
+  length = 0.6,
+  more: Partial<StoredBall> = {},
+): StoredBall[] {
+  return Array.from({ length: count }, (_, i) => ({
+    x: (i + 1) / (count + 1),
+    length,
+    material: 1,
+    bpm: 100,
+    seq: i + 1,
+    ...more,
+  }));
+}
