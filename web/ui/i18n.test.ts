@@ -61,7 +61,7 @@ describe('text tables', () => {
       const paragraphs = credits.split('\n');
       expect(paragraphs).toHaveLength(2);
       expect(paragraphs[0]).toContain('Zendula');
-      expect(paragraphs[1]).toContain('FluidR3 GM');
+      expect(paragraphs[1]).toContain('Fluid (R3) General MIDI');
     }
   });
 });
