@@ -164,6 +164,14 @@ describe('Tempos tab', () => {
     await page.selectOption('#accent-select', 'ring');
     expect(await stored(page, 'metronome.accent.v1')).toBe('ring');
 
+    // A typed tempo snaps to the scale, and the field shows the snapped one.
+    await page.click('#tab-scene');
+    const tempo = sceneField(1, 'Tempo', 'input');
+    await page.fill(tempo, '61');
+    await page.press(tempo, 'Tab');
+    expect(await fieldValues(page, tempo)).toEqual(['60']);
+    expect((await storedScene(page))!.map((b) => b.bpm)).toEqual([60, 100]);
+
     await page.click('#tab-tempos');
     const scale = await texts(page, '#tempo-grid button.open');
     expect(scale).toHaveLength(39);

@@ -54,6 +54,9 @@ function sceneCard(doc: Document, ball: BallSummary, i: number, menu: MenuInterf
     const bpm = clampTempo(Number(tempo.value));
     tempo.value = String(bpm);
     menu.onEditBall(i, { bpm });
+    // In musical mode the ball snaps to the classic scale: show what it plays.
+    const taken = menu.getSceneBalls()[i]?.bpm;
+    if (taken !== undefined) tempo.value = String(Math.round(taken));
   });
 
   const tones: [number, string][] = [
