@@ -2,7 +2,9 @@
 // menu and the ball-count chip, each checked on the page and in storage.
 import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
 import type { Page } from 'playwright-core';
-import { openSite, type PageSite } from '../support/browser';
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { BUILT_WEB, openSite, type PageSite } from '../support/browser';
 import {
   closeUi,
   isHidden,
@@ -152,5 +154,34 @@ describe('ball count', () => {
     expect(await full()).toBe(false);
     expect(await storedScene(page)).toEqual([]);
     expect(await texts(page, '#scene-grid .empty')).toEqual(['Nothing saved yet.']);
+  });
+});
+
+describe('a page missing some of its controls', () => {
+  test('boots, runs the stage and leaves the missing controls inert', async () => {
+    // The built page without its dock, instrument menu and menu sheet.
+    const html = readFileSync(join(BUILT_WEB, 'index.html'), 'utf8')
+      .replace(/<div id="dock">[\s\S]*?<\/div>/, '')
+      .replace(/<div id="materials-menu"[^>]*><\/div>/, '')
+      .replace(/<div id="menu"[\s\S]*<\/body>/, '</body>');
+    expect(html).not.toMatch(/id="(dock|materials-menu|menu|mute-btn|tab-scene)"/);
+    const context = await site.newContext({ viewport: { width: 1280, height: 800 } });
+    await context.route(/\/(index\.html)?$/, (route) =>
+      route.fulfill({ status: 200, contentType: 'text/html', body: html }),
+    );
+    page = await context.newPage();
+    const errors: string[] = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    page.on('console', (m) => {
+      if (m.text().includes('WASM init failed')) errors.push(m.text());
+    });
+    await page.goto('/');
+    // The frame loop fills the ball info once the boot has finished.
+    await page.waitForFunction(() => document.getElementById('ball-info')!.textContent !== '');
+    await page.click('#sets-toggle');
+    await page.click('#materials-toggle');
+    await pressStage(page, 200);
+    await page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '2/12');
+    expect(errors).toEqual([]);
   });
 });
