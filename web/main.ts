@@ -1,3 +1,4 @@
-import coreUrl from 'metronome-core-wasm?url';
+// The page's one script.
+import { startApp } from './app';
 
-console.debug('core at', new URL(coreUrl, import.meta.url).href);
+startApp();

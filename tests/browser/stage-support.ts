@@ -1,0 +1,84 @@
+// Opens the real page from the dev server with its script replaced by one
+// that starts the same app and keeps a handle on it as window.app, so a
+// test can read the stage and the audio engine while driving the page
+// with real pointer input.
+import type { Browser, Page } from 'playwright-core';
+import type { DevServer } from '../support/devserver';
+
+export const VIEW = { width: 1280, height: 720 };
+
+export async function openStagePage(
+  browser: Browser,
+  dev: DevServer,
+  storage: Record<string, string> = {},
+  viewport = VIEW,
+): Promise<Page> {
+  const context = await browser.newContext({ viewport });
+  const page = await context.newPage();
+  await page.route('**/web/main.ts', (route) =>
+    route.fulfill({
+      contentType: 'text/javascript',
+      body: "import { startApp } from '/web/app.ts'; window.app = startApp();",
+    }),
+  );
+  if (Object.keys(storage).length) {
+    await page.addInitScript((items: Record<string, string>) => {
+      if (sessionStorage.getItem('seeded')) return;
+      sessionStorage.setItem('seeded', '1');
+      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
+    }, storage);
+  }
+  await page.goto(dev.url + 'web/index.html');
+  await page.waitForFunction(() => (window as any).app?.stage.ready === true);
+  return page;
+}
+
+export interface BallState {
+  x: number;
+  y: number;
+  pivotX: number;
+  thread: number;
+  bpm: number;
+  sounding: boolean;
+  dragging: boolean;
+  returning: boolean;
+  seq: number;
+  tone: number;
+  registered: boolean;
+}
+
+export async function balls(page: Page): Promise<BallState[]> {
+  return page.evaluate(() => {
+    const { stage, engine } = (window as any).app;
+    const t = stage.stageTime();
+    return stage.balls.map((b: any) => {
+      const p = stage.ballPosition(b, t);
+      return {
+        x: p.x,
+        y: p.y,
+        pivotX: b.pivot.x,
+        thread: b.thread,
+        bpm: b.bpm,
+        sounding: b.sounding,
+        dragging: b.dragging,
+        returning: b.returning,
+        seq: b.seq,
+        tone: stage.toneIndexOf(b),
+        registered: b.schedule !== null && engine.metronomes.has(b.schedule),
+      };
+    });
+  });
+}
+
+export async function storedScene(page: Page): Promise<any[] | null> {
+  const text = await page.evaluate(() => localStorage.getItem('metronome.scene.v1'));
+  return text === null ? null : JSON.parse(text);
+}
+
+// Presses at `from`, moves in steps through `path` and releases.
+export async function drag(page: Page, from: [number, number], path: [number, number][] = []) {
+  await page.mouse.move(from[0], from[1]);
+  await page.mouse.down();
+  for (const [x, y] of path) await page.mouse.move(x, y, { steps: 4 });
+  await page.mouse.up();
+}

@@ -1,0 +1,245 @@
+// The stage in Chromium, driven by real pointer input: creating, pulling,
+// stopping and deleting balls, the lock, pause, page visibility, stored
+// scenes and the window resize.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium } from '../support/browser';
+import { startDevServer, type DevServer } from '../support/devserver';
+import { balls, drag, openStagePage, storedScene, VIEW } from './stage-support';
+
+let browser: Browser;
+let dev: DevServer;
+beforeAll(async () => {
+  [browser, dev] = await Promise.all([launchChromium(), startDevServer()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await dev?.close();
+});
+
+const H = VIEW.height;
+const pivotY = -0.03 * H;
+
+// A point at `angle` from straight down, `length` from the pivot above x.
+const at = (x: number, length: number, angle: number): [number, number] => [
+  x + length * Math.sin(angle),
+  pivotY + length * Math.cos(angle),
+];
+
+async function withPage(storage: Record<string, string>, body: (page: Page) => Promise<void>) {
+  const page = await openStagePage(browser, dev, storage);
+  try {
+    await body(page);
+  } finally {
+    await page.context().close();
+  }
+}
+
+const EMPTY = { 'metronome.scene.v1': '[]' };
+
+describe('balls by touch', () => {
+  test('the first start shows one silent ball at the centre and stores it', async () => {
+    await withPage({}, async (page) => {
+      const [ball, ...rest] = await balls(page);
+      expect(rest).toHaveLength(0);
+      expect(ball!.pivotX).toBe(VIEW.width / 2);
+      expect(ball!.thread).toBeCloseTo(0.22 * H, 6);
+      expect(ball!.sounding).toBe(false);
+      expect(await storedScene(page)).toEqual([
+        { x: 0.5, length: expect.closeTo(0.22, 9), material: 1, bpm: 1, seq: 1 },
+      ]);
+    });
+  });
+
+  test('a press at 0.3 of the height creates a held ball and stores it; at 0.6 nothing', async () => {
+    await withPage(EMPTY, async (page) => {
+      await page.mouse.move(400, 0.6 * H);
+      await page.mouse.down();
+      expect(await balls(page)).toHaveLength(0);
+      await page.mouse.up();
+
+      await page.mouse.move(400, 0.3 * H);
+      await page.mouse.down();
+      const [held] = await balls(page);
+      expect(held).toMatchObject({ dragging: true, pivotX: 400 });
+      expect(held!.thread).toBeCloseTo(0.3 * H - pivotY, 6);
+      expect(await storedScene(page)).toHaveLength(1);
+      expect(await page.evaluate(() => document.body.classList.contains('dragging'))).toBe(true);
+      await page.mouse.up();
+      expect(await page.evaluate(() => document.body.classList.contains('dragging'))).toBe(false);
+    });
+  });
+
+  test('pulling and releasing starts the ball at the tempo of its angle, heard through the engine', async () => {
+    await withPage(EMPTY, async (page) => {
+      await drag(page, [640, 200], [at(640, 320, Math.PI / 6)]);
+      const [ball] = await balls(page);
+      expect(ball!.bpm).toBeCloseTo(75.75, 4);
+      expect(ball!.sounding).toBe(true);
+      expect(ball!.registered).toBe(true);
+      expect((await storedScene(page))![0].playing).toBe(true);
+    });
+  });
+
+  test('a second press pulled below the stop distance stops it, and it glides back to rest', async () => {
+    await withPage(EMPTY, async (page) => {
+      await drag(page, [640, 200], [at(640, 320, 0.5)]);
+      await page.evaluate(() => (window as any).app.stage.pauseStage());
+      const [swinging] = await balls(page);
+      await page.mouse.move(swinging!.x, swinging!.y);
+      await page.mouse.down();
+      await page.evaluate(() => (window as any).app.stage.resumeStage());
+      // Well below the swing (more than 0.16 of the height below its home
+      // height) but above the trash band.
+      await page.mouse.move(swinging!.x, 480, { steps: 6 });
+      const [stopped] = await balls(page);
+      expect(stopped!.sounding).toBe(false);
+      expect(stopped!.registered).toBe(false);
+      await page.mouse.up();
+      expect((await balls(page))[0]!.returning).toBe(true);
+      await page.waitForFunction(() => !(window as any).app.stage.balls[0].returning);
+      const rest = await page.evaluate(() => (window as any).app.stage.balls[0].anchor);
+      const [after] = await balls(page);
+      expect([after!.x, after!.y]).toEqual([rest.x, rest.y]);
+    });
+  });
+
+  test('a ball released in the trash band is deleted and the stored scene loses it', async () => {
+    await withPage(EMPTY, async (page) => {
+      await drag(page, [300, 150]);
+      await drag(page, [900, 150]);
+      await page.waitForFunction(
+        () => !(window as any).app.stage.balls.some((b: any) => b.returning),
+      );
+      await drag(
+        page,
+        [900, 150],
+        [
+          [900, 400],
+          [900, H - 64 - 0.14 * H * 0.5],
+        ],
+      );
+      expect((await balls(page)).map((b) => b.pivotX)).toEqual([300]);
+      expect(await storedScene(page)).toHaveLength(1);
+    });
+  });
+
+  test('twelve balls refuse a thirteenth; of two overlapping balls the earlier is taken', async () => {
+    await withPage(EMPTY, async (page) => {
+      for (let i = 0; i < 12; i++) await drag(page, [60 + i * 100, 120]);
+      await drag(page, [640, 30]);
+      expect(await balls(page)).toHaveLength(12);
+      expect(await page.textContent('#ball-count')).toBe('12/12');
+    });
+    await withPage(EMPTY, async (page) => {
+      // Touch creates balls where it lands, unspaced: these two are 100 px
+      // apart, so a point between them is within reach of both.
+      await drag(page, [600, 200]);
+      await drag(page, [700, 200]);
+      expect(await balls(page)).toHaveLength(2);
+      await page.mouse.move(655, 200);
+      await page.mouse.down();
+      const state = await balls(page);
+      expect(state.map((b) => b.dragging)).toEqual([true, false]);
+      await page.mouse.up();
+    });
+  });
+
+  test('while locked a press does nothing, not even resuming the audio', async () => {
+    await withPage(EMPTY, async (page) => {
+      await page.evaluate(() => {
+        const app = (window as any).app;
+        app.stage.locked = true;
+        app.resumes = 0;
+        const resume = app.engine.resume.bind(app.engine);
+        app.engine.resume = () => {
+          app.resumes++;
+          return resume();
+        };
+      });
+      await drag(page, [400, 150], [[500, 300]]);
+      expect(await balls(page)).toHaveLength(0);
+      expect(await page.evaluate(() => (window as any).app.resumes)).toBe(0);
+    });
+  });
+});
+
+describe('time', () => {
+  test('pausing for a measured time and resuming keeps the beat phase', async () => {
+    await withPage(EMPTY, async (page) => {
+      await drag(page, [640, 200], [at(640, 320, 0.66)]);
+      const phase = () =>
+        page.evaluate(() => {
+          const { stage } = (window as any).app;
+          const b = stage.balls[0];
+          return ((stage.stageTime() - b.start) / b.schedule.beat_duration) % 1;
+        });
+      await page.evaluate(() => (window as any).app.stage.pauseStage());
+      const frozen = await phase();
+      const pausedAt = await page.evaluate(() => (window as any).app.engine.now());
+      await page.waitForTimeout(700);
+      const { resumedPhase, start, pausedFor } = await page.evaluate((p0) => {
+        const { stage, engine } = (window as any).app;
+        stage.resumeStage();
+        const b = stage.balls[0];
+        return {
+          resumedPhase: ((stage.stageTime() - b.start) / b.schedule.beat_duration) % 1,
+          start: b.start,
+          pausedFor: engine.now() - p0,
+        };
+      }, pausedAt);
+      expect(pausedFor).toBeGreaterThan(0.6);
+      expect(Math.abs(resumedPhase - frozen)).toBeLessThan(0.02);
+      expect(start).toBeGreaterThan(0.6);
+    });
+  });
+
+  test('hiding the page pauses the stage and showing it resumes', async () => {
+    await withPage(EMPTY, async (page) => {
+      const setHidden = (hidden: boolean) =>
+        page.evaluate((h) => {
+          Object.defineProperty(document, 'hidden', { value: h, configurable: true });
+          document.dispatchEvent(new Event('visibilitychange'));
+        }, hidden);
+      await setHidden(true);
+      expect(await page.evaluate(() => (window as any).app.stage.paused)).toBe(true);
+      expect(await page.evaluate(() => localStorage.getItem('metronome.paused.v1'))).toBe('1');
+      await setHidden(false);
+      expect(await page.evaluate(() => (window as any).app.stage.paused)).toBe(false);
+      await page.click('#pause-btn');
+      await setHidden(true);
+      await setHidden(false);
+      expect(await page.evaluate(() => (window as any).app.stage.paused)).toBe(true);
+    });
+  });
+});
+
+describe('stored scenes and the window', () => {
+  const scene = [
+    { x: 0.2, length: 0.3, material: 1, note: 10, bpm: 60, seq: 4, playing: true },
+    { x: 0.5, length: 0.4, material: 5, bpm: 90, seq: 7 },
+    { x: 0.8, length: 0.5, material: 0, bpm: 120, seq: 9, playing: true },
+  ];
+
+  test('a stored scene restarts only its playing balls', async () => {
+    await withPage({ 'metronome.scene.v1': JSON.stringify(scene) }, async (page) => {
+      expect((await balls(page)).map((b) => [b.sounding, b.registered, b.seq])).toEqual([
+        [true, true, 4],
+        [false, false, 7],
+        [true, true, 9],
+      ]);
+    });
+  });
+
+  test('a resize spreads three balls at 1/4, 1/2 and 3/4 and keeps their tones', async () => {
+    await withPage({ 'metronome.scene.v1': JSON.stringify(scene) }, async (page) => {
+      const before = await balls(page);
+      await page.setViewportSize({ width: 1000, height: 720 });
+      await page.waitForFunction(() => (window as any).app.stage.layout.width === 1000);
+      const after = await balls(page);
+      expect(after.map((b) => b.pivotX)).toEqual([250, 500, 750]);
+      expect(after.map((b) => b.tone)).toEqual(before.map((b) => b.tone));
+      expect(after.map((b) => b.sounding)).toEqual([true, false, true]);
+    });
+  });
+});

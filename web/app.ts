@@ -1,0 +1,105 @@
+// Starting the front-end: creates the audio engine, loads the core, boots
+// the stage and runs its frame loop.
+import { AudioEngine } from './audio/engine';
+import { initCore } from './core';
+import {
+  loadAccent,
+  loadHaptics,
+  loadMaterial,
+  loadMeasure,
+  loadMusical,
+  loadPaused,
+  loadPresets,
+  loadScene,
+  loadSetLabel,
+  loadShowTempo,
+  loadVoicing,
+} from './storage';
+import { sizeCanvas } from './stage/canvas';
+import { StageController } from './stage/controller';
+import { initialBallRadius, makeLayout } from './stage/layout';
+import { attachPointer } from './stage/pointer';
+import { renderStage } from './stage/render';
+import { applyScene, relayoutStage } from './stage/scene-ops';
+import type { StageSettings } from './stage/settings';
+import { installControls } from './ui/controls';
+import { loadLanguage } from './ui/i18n';
+
+export interface App {
+  stage: StageController;
+  engine: AudioEngine;
+  // Settles when the boot sequence has finished, or rejects when the core
+  // could not be loaded or the boot failed (both already reported).
+  booted: Promise<void>;
+}
+
+export function startApp(): App {
+  const canvas = document.getElementById('stage') as HTMLCanvasElement | null;
+  const ctx = canvas?.getContext('2d', { alpha: false });
+  if (!canvas || !ctx) throw new Error('2D context unavailable');
+  const hint = document.getElementById('hint');
+
+  const radius = initialBallRadius(innerWidth, innerHeight);
+  const settings: StageSettings = {
+    material: loadMaterial(),
+    voicing: loadVoicing(),
+    showTempo: loadShowTempo(),
+    haptics: loadHaptics(),
+    musical: loadMusical(),
+    measure: loadMeasure(),
+    accent: loadAccent(),
+    presets: loadPresets(),
+  };
+
+  const engine = new AudioEngine(new AudioContext());
+  const stage = new StageController(engine, makeLayout(innerWidth, innerHeight, radius), settings, {
+    render: (records, showTrash, trashHot, dt) =>
+      renderStage(ctx, stage.layout, records, showTrash, trashHot, dt),
+    hideHint: () => {
+      if (hint) hint.style.opacity = '0';
+    },
+    vibrate: (ms) => {
+      if (typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+    },
+    sizeCanvas: (layout) => sizeCanvas(canvas, ctx, layout, devicePixelRatio),
+  });
+
+  const frame = (now: number): void => {
+    stage.frameTick(now);
+    requestAnimationFrame(frame);
+  };
+
+  const boot = (): void => {
+    loadLanguage();
+    stage.setLabel = loadSetLabel();
+    engine.setAccent(settings.accent);
+    const scene = loadScene();
+    if (scene === null) {
+      const l = stage.layout;
+      stage.balls.push(stage.createBall(l.width / 2, l.initialLength));
+      stage.commitScene();
+    } else {
+      applyScene(stage, scene, false);
+    }
+    installControls(stage, engine);
+    stage.ready = true;
+    if (loadPaused()) stage.pauseStage();
+    sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
+    requestAnimationFrame(frame);
+  };
+
+  const booted = initCore()
+    .then(boot)
+    .catch((error: unknown) => {
+      console.error('WASM init failed', error);
+      throw error;
+    });
+  booted.catch(() => {});
+
+  addEventListener('resize', () => relayoutStage(stage, innerWidth, innerHeight));
+  sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
+  document.addEventListener('visibilitychange', () => stage.setPageHidden(document.hidden));
+  attachPointer(canvas, stage);
+  stage.startFrameClock(performance.now());
+  return { stage, engine, booted };
+}
