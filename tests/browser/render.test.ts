@@ -1,0 +1,280 @@
+// The stage renderer in Chromium: fixed scenes drawn by renderStage into a
+// 640×400 canvas at device pixel ratio 1 and compared with the reference
+// images in render-references/. UPDATE_REFERENCES=1 rewrites the references
+// from the current drawing (look at each one before committing it).
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import type { Browser, Page } from 'playwright-core';
+import type { RenderBall, StageLayout } from '../../web/stage/types';
+import { toneIndexFromLength } from '../../web/stage/scales';
+import { materialName, noteName } from '../../web/ui/i18n';
+import { launchChromium } from '../support/browser';
+import { startDevServer, type DevServer } from '../support/devserver';
+import { importModules } from '../support/inpage';
+
+const REFERENCES = fileURLToPath(new URL('./render-references/', import.meta.url));
+const UPDATE = process.env.UPDATE_REFERENCES === '1';
+// Another build of the rasteriser may round gradients and glyph edges a
+// little differently: a few levels per channel, and a few stray pixels. A
+// real regression changes more: a lost note label alone is some 40 pixels.
+const CHANNEL_TOLERANCE = 4;
+const MAX_DIFFERING_PIXELS = 16;
+
+const W = 640;
+const H = 400;
+const R = 20; // max(20, 0.05 × min(640, 400))
+const LAYOUT: StageLayout = {
+  width: W,
+  height: H,
+  pivotY: -0.03 * H,
+  initialLength: 0.22 * H,
+  minLength: Math.max(4 * R, 0.06 * H),
+  maxLength: 0.75 * H,
+  deleteMargin: 0.14 * H,
+  ballRadius: R,
+  stopDistance: 0.16 * H,
+};
+
+// A ball hanging from pivotX on a thread, at rest unless placed elsewhere.
+function ball(seq: number, pivotX: number, thread: number, more: Partial<RenderBall> = {}) {
+  const toneIndex =
+    more.toneIndex ?? toneIndexFromLength(thread, LAYOUT.minLength, LAYOUT.maxLength);
+  const material = more.material ?? 1;
+  const record: RenderBall = {
+    x: pivotX,
+    y: LAYOUT.pivotY + thread,
+    radius: R,
+    pivotX,
+    pivotY: LAYOUT.pivotY,
+    thread,
+    notation: false,
+    bpm: 60,
+    pulse: 0,
+    accent: false,
+    deleting: false,
+    tear: 0,
+    material,
+    note: noteName(toneIndex),
+    materialName: materialName(material),
+    seq,
+    vx: 0,
+    vy: 0,
+    toneIndex,
+    showTones: false,
+    ...more,
+  };
+  return record;
+}
+
+interface Scene {
+  records: RenderBall[];
+  frames: number;
+  dt: number;
+  showTrash: boolean;
+  trashHot: boolean;
+}
+
+const scene = (records: RenderBall[], more: Partial<Scene> = {}): Scene => ({
+  records,
+  frames: 1,
+  dt: 1 / 60,
+  showTrash: false,
+  trashHot: false,
+  ...more,
+});
+
+// Left: touching (centres 40 px apart). Right: pushed into each other, the
+// upper one still moving down; the lower one (seq 4) is drawn on top and
+// shaded. Listed out of seq order on purpose.
+const CONTACT = [
+  ball(4, 452, 196, { material: 9 }),
+  ball(3, 444, 180, { material: 5, vy: 150 }),
+  ball(2, 204, 194, { material: 0 }),
+  ball(1, 180, 162, { material: 4 }),
+];
+
+const SCENES: Record<string, Scene> = {
+  'lone-ball': scene([ball(1, 320, 88)]),
+  // Two rows of six, materials 0..11, far enough apart not to touch.
+  materials: scene(
+    Array.from({ length: 12 }, (_, m) =>
+      m < 6
+        ? ball(m + 1, 60 + 100 * m, 120, { material: m })
+        : ball(m + 1, 110 + 100 * (m - 6), 250, { material: m }),
+    ),
+  ),
+  // Pulled into the delete zone, moving: torn thread, fan of tones, red.
+  'held-deleting': scene(
+    [
+      ball(7, 300, 200, {
+        x: 390,
+        y: 304,
+        tear: 0.5,
+        deleting: true,
+        showTones: true,
+        material: 3,
+        vx: 240,
+        vy: 120,
+      }),
+      ball(2, 120, 150, { material: 8 }),
+    ],
+    { showTrash: true, trashHot: true, frames: 20 },
+  ),
+  // The right-hand bubble opens leftward; the left one (from the show-tempo
+  // setting, so without the fan) opens rightward. 72.5 rounds up to 73.
+  bubbles: scene([
+    ball(1, 600, 150, { notation: true, showTones: true, bpm: 120.4, material: 2 }),
+    ball(2, 120, 280, { notation: true, bpm: 72.5, material: 0 }),
+  ]),
+  contact: scene(CONTACT, { frames: 90 }),
+  // Beat rings: an accent, a plain beat, and an accent ring fading out.
+  beats: scene([
+    ball(1, 180, 160, { pulse: 1, accent: true }),
+    ball(2, 320, 160, { pulse: 1 }),
+    ball(3, 460, 160, { pulse: 0.4, accent: true }),
+  ]),
+};
+
+interface Comparison {
+  png: string; // base64
+  differing: number;
+  worst: number;
+}
+
+// Installs the page's helpers: drawScene draws a scene from a fresh
+// renderer into a new canvas; pixelsOf reads a canvas back and decodePng
+// a reference.
+function installHelpers(): void {
+  const w = window as any;
+  w.drawScene = (s: Scene, layout: StageLayout): HTMLCanvasElement => {
+    const { render, i18n } = w.mods;
+    i18n.setLanguage('en');
+    const canvas = document.createElement('canvas');
+    canvas.width = layout.width;
+    canvas.height = layout.height;
+    const ctx = canvas.getContext('2d', { alpha: false })!;
+    render.resetStageRenderer();
+    for (let f = 0; f < s.frames; f++) {
+      render.renderStage(ctx, layout, s.records, s.showTrash, s.trashHot, s.dt);
+    }
+    return canvas;
+  };
+  w.pixelsOf = (canvas: HTMLCanvasElement): Uint8ClampedArray =>
+    canvas.getContext('2d')!.getImageData(0, 0, canvas.width, canvas.height).data;
+  w.decodePng = async (base64: string, width: number, height: number) => {
+    const image = new Image();
+    image.src = 'data:image/png;base64,' + base64;
+    await image.decode();
+    if (image.width !== width || image.height !== height) return null;
+    const canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    canvas.getContext('2d', { alpha: false })!.drawImage(image, 0, 0);
+    return w.pixelsOf(canvas);
+  };
+  // The largest difference of any colour channel at pixel i (RGBA index).
+  w.channelDifference = (a: Uint8ClampedArray, b: Uint8ClampedArray, i: number): number =>
+    Math.max(
+      Math.abs(a[i]! - b[i]!),
+      Math.abs(a[i + 1]! - b[i + 1]!),
+      Math.abs(a[i + 2]! - b[i + 2]!),
+    );
+}
+
+// Draws a scene and compares it with the reference (base64 PNG, or none).
+async function drawAndCompare(page: Page, s: Scene, reference: string | null): Promise<Comparison> {
+  return page.evaluate(
+    async ({ s, layout, reference, tolerance }) => {
+      const w = window as any;
+      const canvas = w.drawScene(s, layout);
+      const png = canvas.toDataURL('image/png').split(',')[1]!;
+      if (!reference) return { png, differing: -1, worst: -1 };
+      const a = w.pixelsOf(canvas);
+      const b = await w.decodePng(reference, layout.width, layout.height);
+      if (!b) return { png, differing: a.length / 4, worst: 255 };
+      let differing = 0;
+      let worst = 0;
+      for (let i = 0; i < a.length; i += 4) {
+        const d = w.channelDifference(a, b, i);
+        if (d > worst) worst = d;
+        if (d > tolerance) differing++;
+      }
+      return { png, differing, worst };
+    },
+    { s, layout: LAYOUT, reference, tolerance: CHANNEL_TOLERANCE },
+  );
+}
+
+let browser: Browser;
+let dev: DevServer;
+let page: Page;
+beforeAll(async () => {
+  [browser, dev] = await Promise.all([launchChromium(), startDevServer()]);
+  page = await browser.newPage({ viewport: { width: W, height: H }, deviceScaleFactor: 1 });
+  await page.goto(dev.url + 'tests/support/blank.html');
+  await importModules(page, { render: '/web/stage/render/index.ts', i18n: '/web/ui/i18n.ts' });
+  await page.evaluate(installHelpers);
+});
+afterAll(async () => {
+  await browser?.close();
+  await dev?.close();
+});
+
+describe('stage frames match their references', () => {
+  test.each(Object.keys(SCENES))('%s', async (name) => {
+    const file = join(REFERENCES, name + '.png');
+    const reference = !UPDATE && existsSync(file) ? readFileSync(file).toString('base64') : null;
+    const result = await drawAndCompare(page, SCENES[name]!, reference);
+    if (UPDATE) {
+      writeFileSync(file, Buffer.from(result.png, 'base64'));
+      return;
+    }
+    expect(reference, `no reference ${file}; run with UPDATE_REFERENCES=1`).not.toBeNull();
+    if (result.differing > MAX_DIFFERING_PIXELS) {
+      const dir = join(tmpdir(), 'zendula-render');
+      mkdirSync(dir, { recursive: true });
+      writeFileSync(join(dir, name + '.png'), Buffer.from(result.png, 'base64'));
+      expect.fail(
+        `${name}: ${result.differing} pixels differ by more than ${CHANNEL_TOLERANCE} ` +
+          `(worst ${result.worst}); drawn frame in ${dir}`,
+      );
+    }
+  });
+});
+
+test('contact shading builds up over frames, only within the shaded ball', async () => {
+  // The pushed-in pair alone: seq 4 below is shaded by seq 3 above it.
+  const pair = CONTACT.slice(0, 2);
+  const shaded = pair[0]!;
+  const counts = await page.evaluate(
+    ({ fresh, settled, layout, n, tolerance }) => {
+      const w = window as any;
+      const a = w.pixelsOf(w.drawScene(fresh, layout));
+      const b = w.pixelsOf(w.drawScene(settled, layout));
+      let inside = 0;
+      let outside = 0;
+      for (let i = 0; i < a.length; i += 4) {
+        const px = (i / 4) % layout.width;
+        const py = Math.floor(i / 4 / layout.width);
+        const d = w.channelDifference(a, b, i);
+        // A pixel of slack for the anti-aliased rim of the clip.
+        if (Math.hypot(px + 0.5 - n.x, py + 0.5 - n.y) <= n.radius + 1) {
+          if (d > tolerance) inside++;
+        } else if (d > 0) outside++;
+      }
+      return { inside, outside };
+    },
+    {
+      fresh: scene(pair, { frames: 1, dt: 1e-4 }),
+      settled: scene(pair, { frames: 90 }),
+      layout: LAYOUT,
+      n: { x: shaded.x, y: shaded.y, radius: shaded.radius },
+      tolerance: CHANNEL_TOLERANCE,
+    },
+  );
+  expect(counts.inside).toBeGreaterThan(200);
+  expect(counts.outside).toBe(0);
+});

@@ -1,0 +1,155 @@
+// Contact shading: where a ball touches another that hangs above it, the
+// lower ball shows a soft shadow with a lit rim and a dark core on that
+// side. The strength of each pair is smoothed over frames, rising faster
+// when the balls close in fast and fading slowly once they part.
+//
+// Strengths live in a map keyed by the ordered pair of seqs as text, "N:O",
+// the shaded ball first. Seqs are never reused, so an entry left by a
+// deleted ball is never read again; it stays until it has faded out.
+import type { RenderBall } from '../types';
+import { clamp01 } from './shapes';
+
+export type ContactStrengths = Map<string, number>;
+export type ContactBall = Pick<RenderBall, 'x' | 'y' | 'radius' | 'vx' | 'vy' | 'seq'>;
+
+const REACH_EXTRA = 0.6; // × the larger radius, beyond touching
+const HEIGHT_SLACK = 0.15; // × radius: a neighbour this little below still counts as above
+const RISE_RATE = 3; // per second, at rest
+const RISE_PER_CLOSING_SPEED = 1 / 140; // per second, per px/s of closing speed
+const FALL_RATE = 1.7; // per second
+const FORGET_BELOW = 0.004;
+const DRAW_ABOVE = 0.012;
+const MIN_DISTANCE = 0.001;
+
+const SHADOW_STOPS = ['rgba(0, 0, 0, 0.22)', 'rgba(0, 0, 0, 0.11)', 'rgba(0, 0, 0, 0)'];
+const LIGHT_STOPS = [
+  'rgba(246, 249, 254, 0.26)',
+  'rgba(178, 190, 210, 0.13)',
+  'rgba(120, 132, 152, 0)',
+];
+const CORE_STOPS = ['rgba(0, 0, 0, 0.12)', 'rgba(0, 0, 0, 0)'];
+
+export function contactKey(shaded: number, other: number): string {
+  return shaded + ':' + other;
+}
+
+/** The strength that ball n's shading from o tends to: 0..1, by distance and height. */
+export function contactTarget(n: ContactBall, o: ContactBall): number {
+  const dx = o.x - n.x;
+  const dy = o.y - n.y;
+  const s = Math.sqrt(dx * dx + dy * dy);
+  const reach = n.radius + o.radius + REACH_EXTRA * Math.max(n.radius, o.radius);
+  const height = (n.y - o.y + HEIGHT_SLACK * n.radius) / n.radius;
+  return clamp01(height) * clamp01(1 - s / reach);
+}
+
+/** How fast the two centres approach each other, px/s; 0 when they part. */
+export function closingSpeed(n: ContactBall, o: ContactBall): number {
+  const dx = o.x - n.x;
+  const dy = o.y - n.y;
+  const s = Math.sqrt(dx * dx + dy * dy);
+  if (s < MIN_DISTANCE) return 0;
+  return Math.max(0, ((n.vx - o.vx) * dx + (n.vy - o.vy) * dy) / s);
+}
+
+/** One frame of smoothing from strength m toward target h. */
+export function smoothContact(m: number, h: number, closing: number, dt: number): number {
+  const rate = h > m ? RISE_RATE + closing * RISE_PER_CLOSING_SPEED : FALL_RATE;
+  return m + (h - m) * (1 - Math.exp(-rate * dt));
+}
+
+/**
+ * Advances the strength of the pair (n, o) by one frame in `strengths` and
+ * returns it. A pair without contact whose strength has faded below 0.004
+ * is forgotten.
+ */
+export function updateContact(
+  strengths: ContactStrengths,
+  n: ContactBall,
+  o: ContactBall,
+  dt: number,
+): number {
+  const h = contactTarget(n, o);
+  // Nothing is stored and nothing to store: spare building the key.
+  if (h === 0 && strengths.size === 0) return 0;
+  const key = contactKey(n.seq, o.seq);
+  const m = smoothContact(strengths.get(key) ?? 0, h, closingSpeed(n, o), dt);
+  if (m < FORGET_BELOW && h === 0) strengths.delete(key);
+  else strengths.set(key, m);
+  return m;
+}
+
+/** Whether the pair (n, o) at strength m shows any shading: strong enough, centres apart. */
+export function contactShows(m: number, n: ContactBall, o: ContactBall): boolean {
+  if (!(m > DRAW_ABOVE)) return false;
+  const dx = o.x - n.x;
+  const dy = o.y - n.y;
+  return dx * dx + dy * dy >= MIN_DISTANCE * MIN_DISTANCE;
+}
+
+function radialDisc(
+  ctx: CanvasRenderingContext2D,
+  gradient: CanvasGradient,
+  x: number,
+  y: number,
+  r: number,
+): void {
+  ctx.fillStyle = gradient;
+  ctx.beginPath();
+  ctx.arc(x, y, r, 0, 2 * Math.PI);
+  ctx.fill();
+}
+
+/**
+ * The shading of n from o at strength m; the caller has clipped to n's
+ * circle and checked contactShows. The strength scales the shadow and the
+ * light through globalAlpha, the same as scaling each stop's alpha.
+ */
+export function drawContactShading(
+  ctx: CanvasRenderingContext2D,
+  n: ContactBall,
+  o: ContactBall,
+  m: number,
+): void {
+  const dx = o.x - n.x;
+  const dy = o.y - n.y;
+  const s = Math.sqrt(dx * dx + dy * dy);
+  const ux = dx / s;
+  const uy = dy / s;
+
+  const sx = n.x + ux * 0.62 * n.radius;
+  const sy = n.y + uy * 0.62 * n.radius;
+  const sr = 1.05 * o.radius;
+  const shadow = ctx.createRadialGradient(sx, sy, 0, sx, sy, sr);
+  shadow.addColorStop(0, SHADOW_STOPS[0]!);
+  shadow.addColorStop(0.5, SHADOW_STOPS[1]!);
+  shadow.addColorStop(1, SHADOW_STOPS[2]!);
+  ctx.globalAlpha = m;
+  radialDisc(ctx, shadow, sx, sy, sr);
+
+  const px = n.x + ux * 0.6 * n.radius;
+  const py = n.y + uy * 0.6 * n.radius;
+  const q = 0.62 * o.radius;
+  const light = ctx.createRadialGradient(
+    px - ux * 0.45 * q,
+    py - uy * 0.45 * q,
+    0.25 * q,
+    px,
+    py,
+    q,
+  );
+  light.addColorStop(0, LIGHT_STOPS[0]!);
+  light.addColorStop(0.45, LIGHT_STOPS[1]!);
+  light.addColorStop(1, LIGHT_STOPS[2]!);
+  radialDisc(ctx, light, px, py, q);
+  ctx.globalAlpha = 1;
+
+  // The core's darkness does not follow the strength.
+  const cx = px + ux * 0.5 * q;
+  const cy = py + uy * 0.5 * q;
+  const cr = 0.75 * q;
+  const core = ctx.createRadialGradient(cx, cy, 0, cx, cy, cr);
+  core.addColorStop(0, CORE_STOPS[0]!);
+  core.addColorStop(1, CORE_STOPS[1]!);
+  radialDisc(ctx, core, cx, cy, cr);
+}

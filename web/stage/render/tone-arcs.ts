@@ -1,0 +1,106 @@
+// Tone arcs: around each pivot, the lower half circle at the length of the
+// ball's tone, with the note name on it; while a ball is held or shows its
+// tempo, the faint fan of all the other tones' lengths too, as a guide for
+// pulling to a tone.
+import type { Point, RenderBall } from '../types';
+import { TONE_COUNT, lengthFromToneIndex } from '../scales';
+
+const FAN_STROKE = 'rgba(138, 148, 170, 0.09)';
+const OWN_STROKE_SHOWN = 'rgba(154, 164, 184, 0.5)';
+const OWN_STROKE_QUIET = 'rgba(138, 148, 170, 0.16)';
+const LABEL_FONT = '500 10px ui-monospace, SFMono-Regular, Menlo, monospace';
+const LABEL_COLOR_SHOWN = 'rgba(205, 213, 226, 0.85)';
+const LABEL_COLOR_QUIET = 'rgba(138, 148, 170, 0.6)';
+
+// The label sits down and to the right of the pivot, on the ball's arc.
+const LABEL_ANGLE = 0.36 * Math.PI;
+const LABEL_COS = Math.cos(LABEL_ANGLE);
+const LABEL_SIN = Math.sin(LABEL_ANGLE);
+const LABEL_MIN_Y = 12;
+const LABEL_RIGHT_MARGIN = 30;
+
+/**
+ * Where the note label of an arc of radius `length` goes, written into
+ * `out`; false when it is left out because it would sit above y = 12 or
+ * right of the stage width − 30.
+ */
+export function noteLabelPosition(
+  pivotX: number,
+  pivotY: number,
+  length: number,
+  stageWidth: number,
+  out: Point,
+): boolean {
+  out.x = pivotX + LABEL_COS * length;
+  out.y = pivotY + LABEL_SIN * length;
+  return !(out.y < LABEL_MIN_Y || out.x > stageWidth - LABEL_RIGHT_MARGIN);
+}
+
+/**
+ * The lengths of all tones for one layout. Every frame asks for them, but
+ * they change only when the window does.
+ */
+export class ToneLengths {
+  private minLength = NaN;
+  private maxLength = NaN;
+  private readonly lengths = new Float64Array(TONE_COUNT);
+
+  of(minLength: number, maxLength: number): Float64Array {
+    if (minLength !== this.minLength || maxLength !== this.maxLength) {
+      this.minLength = minLength;
+      this.maxLength = maxLength;
+      for (let i = 0; i < TONE_COUNT; i++) {
+        this.lengths[i] = lengthFromToneIndex(i, minLength, maxLength);
+      }
+    }
+    return this.lengths;
+  }
+}
+
+function lowerHalf(ctx: CanvasRenderingContext2D, x: number, y: number, r: number): void {
+  ctx.moveTo(x + r, y);
+  ctx.arc(x, y, r, 0, Math.PI);
+}
+
+/** Arcs and note label of one ball; `lengths` from ToneLengths, `scratch` for the label. */
+export function drawToneArcs(
+  ctx: CanvasRenderingContext2D,
+  ball: RenderBall,
+  lengths: Float64Array,
+  minLength: number,
+  maxLength: number,
+  stageWidth: number,
+  scratch: Point,
+): void {
+  // An Auto ball's arc is at the centre of its tone's band, not at its thread.
+  const own = lengthFromToneIndex(ball.toneIndex, minLength, maxLength);
+  const px = ball.pivotX;
+  const py = ball.pivotY;
+  if (ball.showTones) {
+    // An arc a stroke: a software rasteriser fills 25 separate arcs about
+    // twice as fast as one path holding them all.
+    ctx.strokeStyle = FAN_STROKE;
+    ctx.lineWidth = 1;
+    for (let i = 0; i < lengths.length; i++) {
+      const r = lengths[i]!;
+      if (r === own || !(r > 0)) continue;
+      ctx.beginPath();
+      lowerHalf(ctx, px, py, r);
+      ctx.stroke();
+    }
+  }
+  if (own > 0) {
+    ctx.beginPath();
+    lowerHalf(ctx, px, py, own);
+    ctx.strokeStyle = ball.showTones ? OWN_STROKE_SHOWN : OWN_STROKE_QUIET;
+    ctx.lineWidth = ball.showTones ? 1.5 : 1;
+    ctx.stroke();
+  }
+  if (noteLabelPosition(px, py, own, stageWidth, scratch)) {
+    ctx.font = LABEL_FONT;
+    ctx.textAlign = 'center';
+    ctx.textBaseline = 'middle';
+    ctx.fillStyle = ball.showTones ? LABEL_COLOR_SHOWN : LABEL_COLOR_QUIET;
+    ctx.fillText(ball.note, scratch.x, scratch.y);
+  }
+}
