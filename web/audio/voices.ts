@@ -20,6 +20,19 @@ export interface VoiceOutput {
   readonly noise: AudioBuffer;
 }
 
+// The frequency is the node's plain value, not an event at the start time:
+// Chromium plays the rest of the render quantum in which an oscillator
+// starts at the value the parameter had at the quantum's start (440 Hz by
+// default) and takes up the event only at the next quantum, so a note's
+// first few milliseconds would sound at the wrong pitch and its phase would
+// depend on where in the quantum it began. The node is silent until it
+// starts, so its plain value sounds as an event at the start time should.
+function newOscillator(ctx: BaseAudioContext, frequency: number): OscillatorNode {
+  const osc = ctx.createOscillator();
+  osc.frequency.value = frequency;
+  return osc;
+}
+
 export function ring(
   out: VoiceOutput,
   time: number,
@@ -30,8 +43,7 @@ export function ring(
 ): void {
   const { ctx } = out;
   const times = ringTimes(decay, attack);
-  const osc = ctx.createOscillator();
-  osc.frequency.setValueAtTime(frequency, time);
+  const osc = newOscillator(ctx, frequency);
   const gain = ctx.createGain();
   gain.gain.setValueAtTime(0, time);
   gain.gain.linearRampToValueAtTime(peak, time + times.peakAt);
@@ -86,8 +98,7 @@ export function playGlass(
   const { ctx } = out;
   const plan = glassPlan(frequency, loud, decay, level);
   for (const p of plan.partials) {
-    const osc = ctx.createOscillator();
-    osc.frequency.setValueAtTime(p.frequency, time);
+    const osc = newOscillator(ctx, p.frequency);
     const gain = ctx.createGain();
     gain.gain.setValueAtTime(0, time);
     gain.gain.linearRampToValueAtTime(p.peak, time + GLASS_RISE);

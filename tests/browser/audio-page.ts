@@ -1,0 +1,121 @@
+// Page-side helpers of the audio engine's browser tests, loaded into the
+// blank test page as window.mods.audio.
+import { AudioEngine, type AudioEngineOptions } from '../../web/audio/engine';
+import { loadSampleBuffers } from '../../web/audio/sample-loader';
+import { initCore, WasmSchedule } from '../../web/core';
+import { RATE } from './audio-analysis';
+
+export * from './audio-analysis';
+
+// A reproducible stand-in for Math.random, so two engines make the same
+// strike noise and their renders can be compared sample for sample.
+export function seeded(seed: number): () => number {
+  let s = seed >>> 0 || 1;
+  return () => {
+    s ^= s << 13;
+    s ^= s >>> 17;
+    s ^= s << 5;
+    return (s >>> 0) / 4294967296;
+  };
+}
+
+// The metronome core, whose `WasmSchedule` is the beat clock the engine
+// plays from. `loadCore` once per page, then `schedule` makes one.
+export async function loadCore(): Promise<void> {
+  await initCore();
+}
+
+export function schedule(tempo: number, start: number, measure: number): WasmSchedule {
+  return new WasmSchedule(tempo, start, measure);
+}
+
+// Sample bases: the repository's recordings, or a place with none (every
+// sampled material then keeps its synthesised row).
+export const withSamples = (): string => location.origin + '/web/';
+export const withoutSamples = (): string => location.origin + '/no-samples-here/';
+
+// An engine on a fresh offline context of the given length, its timer off
+// and its noise seeded; extra options go to the engine.
+export function offlineEngine(seconds: number, options: AudioEngineOptions = {}) {
+  const ctx = new OfflineAudioContext(1, Math.round(seconds * RATE), RATE);
+  const engine = new AudioEngine(ctx, { startTimer: false, random: seeded(1), ...options });
+  return { ctx, engine };
+}
+
+// The recordings, fetched and decoded once per page by the engine's own
+// loader, for tests about what happens after loading.
+let recordingsOnce: Promise<(AudioBuffer | null)[]> | null = null;
+export function recordings(): Promise<(AudioBuffer | null)[]> {
+  recordingsOnce ??= loadSampleBuffers(new OfflineAudioContext(1, 1, RATE), withSamples());
+  return recordingsOnce;
+}
+
+// An offline engine as after loading had finished, holding the page's
+// shared recordings.
+export async function engineWithRecordings(seconds: number, options: AudioEngineOptions = {}) {
+  const made = offlineEngine(seconds, { sampleBase: withoutSamples(), ...options });
+  await made.engine.samplesLoaded;
+  made.engine.buffers = await recordings();
+  return made;
+}
+
+export const TICK = 0.025;
+
+// Renders an offline context while playing the part of the engine's timer:
+// rendering stops every 25 ms of audio time, `step` runs (it decides whether
+// the engine ticks), and rendering goes on. Returns the first channel.
+export async function renderStepped(
+  ctx: OfflineAudioContext,
+  step: (k: number, now: number) => void,
+): Promise<Float32Array> {
+  const seconds = ctx.length / ctx.sampleRate;
+  for (let k = 1; k * TICK < seconds; k++) {
+    ctx.suspend(k * TICK).then(() => {
+      step(k, ctx.currentTime);
+      void ctx.resume();
+    });
+  }
+  const rendered = await ctx.startRendering();
+  return rendered.getChannelData(0);
+}
+
+export async function render(ctx: OfflineAudioContext): Promise<Float32Array> {
+  return (await ctx.startRendering()).getChannelData(0);
+}
+
+// Float samples travel to the test as base64 of their bytes (encoded
+// natively, which is much faster than in script).
+export async function pack(data: Float32Array): Promise<string> {
+  const url = await new Promise<string>((resolve, reject) => {
+    const reader = new FileReader();
+    reader.onload = () => resolve(reader.result as string);
+    reader.onerror = () => reject(reader.error);
+    reader.readAsDataURL(new Blob([data.slice()]));
+  });
+  return url.slice(url.indexOf(',') + 1);
+}
+
+export async function renderPacked(ctx: OfflineAudioContext): Promise<string> {
+  return pack(await render(ctx));
+}
+
+// One beat of a ball of `material` at `bpm`, its first (accented) beat at
+// `start`, handed out by a tick of the engine (which sets the ring length
+// from the beat), rendered for `seconds` with the recordings loaded.
+export async function renderBeat(beat: {
+  bpm: number;
+  material: number;
+  fundamental: number;
+  seconds: number;
+  start: number;
+}): Promise<{ data: Float32Array; buffer: AudioBuffer | null }> {
+  await loadCore();
+  const { ctx, engine } = await engineWithRecordings(beat.seconds);
+  const tone = { material: beat.material, fundamental: beat.fundamental, intervals: [0] };
+  const clock = schedule(beat.bpm, beat.start, 1);
+  engine.register(clock, tone);
+  engine.tick();
+  engine.unregister(clock);
+  clock.free();
+  return { data: await render(ctx), buffer: engine.buffers[beat.material] ?? null };
+}

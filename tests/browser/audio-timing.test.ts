@@ -1,0 +1,50 @@
+// Beat timing of the engine: every click starts on its beat's own sample,
+// however the timer's ticks fall.
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import { RATE, openAudioSite, type AudioSite } from './audio-support';
+
+let site: AudioSite;
+beforeAll(async () => {
+  site = await openAudioSite();
+});
+afterAll(async () => {
+  await site?.close();
+});
+
+test('120 BPM for 10 s: each click on its beat, with a ball added mid-render, a late tick and a removal', async () => {
+  const page = await site.page();
+  const found: number[] = await page.evaluate(async (rate) => {
+    const { engine: E, audio: A } = (window as any).mods;
+    await A.loadCore();
+    const ctx = new OfflineAudioContext(1, 10 * rate, rate);
+    // No recordings: the wood block's synthesised row is short enough to
+    // leave a silence before every beat.
+    const engine = new E.AudioEngine(ctx, {
+      startTimer: false,
+      random: A.seeded(1),
+      sampleBase: location.origin + '/no-samples-here/',
+    });
+    const wood = { material: 0, fundamental: 440, intervals: [0] };
+    const a = A.schedule(120, 0.1, 4);
+    engine.register(a, wood);
+    engine.tick();
+    const data = await A.renderStepped(ctx, (k: number, now: number) => {
+      // A ball joins at 4 s with its first beat 0.35 s later, at 40 BPM, so
+      // its beats fall between those of the first.
+      if (k === 160) engine.register(A.schedule(40, now + 0.35, 3), { ...wood, fundamental: 660 });
+      if (k === 320) engine.unregister(a);
+      // Two ticks missed: the beat at 2.1 s is handed out only 25 ms ahead.
+      if (k === 81 || k === 82) return;
+      engine.tick();
+    });
+    // A wood note lasts 0.23 s, so the two balls' notes are 20 ms apart.
+    return A.onsets(data, 1e-5, 0.01);
+  }, RATE);
+
+  const expected = [
+    ...Array.from({ length: 16 }, (_, k) => 0.1 + 0.5 * k),
+    ...[0, 1, 2, 3].map((k) => 4.35 + 1.5 * k),
+  ].sort((x, y) => x - y);
+  expect(found).toHaveLength(expected.length);
+  found.forEach((frame, i) => expect(Math.abs(frame - expected[i]! * RATE)).toBeLessThanOrEqual(1));
+});
