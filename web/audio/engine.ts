@@ -66,12 +66,12 @@ export class AudioEngine {
     this.random = options.random ?? Math.random;
     this.noise = this.createNoise();
 
-    // WebKitGTK's GStreamer audio source marks blocks in which nothing plays
-    // as gaps; the sink then stops writing ahead, and the attack of every
-    // click that follows a silence comes out 20-35 ms short. A source that
-    // always plays keeps the stream continuous. Its offset lies below the
-    // last bit of 16-bit output, so it is inaudible, and it goes straight to
-    // the destination so that mute and pause do not touch it.
+    // WebKitGTK's GStreamer audio source marks silent blocks as gaps; the
+    // sink then stops writing ahead, and the attack of every click that
+    // follows a silence is cut by 20-35 ms. A constant offset far below the
+    // last bit of 16-bit output is inaudible yet keeps the stream
+    // continuous. It goes straight to the destination, so mute and pause do
+    // not touch it, and it plays from here until `dispose`.
     this.floor = ctx.createConstantSource();
     this.floor.offset.value = FLOOR_OFFSET;
     this.floor.connect(ctx.destination);
