@@ -19,7 +19,13 @@ export async function startDevServer(): Promise<DevServer> {
     root: REPO_ROOT,
     logLevel: 'error',
     resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: CORE_WASM }] },
-    server: { host: '127.0.0.1', port: 0, strictPort: false, hmr: false, fs: { allow: [REPO_ROOT] } },
+    server: {
+      host: '127.0.0.1',
+      port: 0,
+      strictPort: false,
+      hmr: false,
+      fs: { allow: [REPO_ROOT] },
+    },
     optimizeDeps: { noDiscovery: true, include: [] },
   });
   await server.listen();

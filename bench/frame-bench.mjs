@@ -1,0 +1,106 @@
+// Cost of one whole stage frame in Chromium: the controller's frameTick
+// (positions from the core, pulses, records, the ball count and info) with
+// renderStage, for twelve balls all sounding, all showing their tone fans
+// and tempo bubbles and hanging in contact, on a 1280×800 window at device
+// pixel ratio 2. Each frame ends by reading one pixel back so that the
+// canvas is rasterised within the measured time.
+//
+//   node bench/frame-bench.mjs [frames]
+import { createServer } from 'vite';
+import { chromium } from 'playwright-core';
+import { fileURLToPath } from 'node:url';
+
+const ROOT = fileURLToPath(new URL('../', import.meta.url));
+const CORE = fileURLToPath(new URL('../build/core/metronome_core_bg.wasm', import.meta.url));
+const FRAMES = Number(process.argv[2] ?? 3000);
+
+const server = await createServer({
+  configFile: false,
+  root: ROOT,
+  logLevel: 'error',
+  resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: CORE }] },
+  server: { host: '127.0.0.1', port: 0, hmr: false, fs: { allow: [ROOT] } },
+  optimizeDeps: { noDiscovery: true, include: [] },
+});
+let browser;
+try {
+  await server.listen();
+  const { port } = server.httpServer.address();
+  browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--no-first-run',
+      '--disable-background-networking',
+      '--autoplay-policy=no-user-gesture-required',
+    ],
+  });
+  const context = await browser.newContext({
+    viewport: { width: 1280, height: 800 },
+    deviceScaleFactor: 2,
+  });
+  const page = await context.newPage();
+  await page.route('**/web/main.ts', (route) =>
+    route.fulfill({
+      contentType: 'text/javascript',
+      body: "import { startApp } from '/web/app.ts'; window.app = startApp();",
+    }),
+  );
+  // Twelve balls 72 px apart (two radii of 36... here 40, so closer than
+  // the contact reach), alternating thread lengths, one tempo, all playing.
+  const scene = Array.from({ length: 12 }, (_, i) => ({
+    x: (200 + i * 76) / 1280,
+    length: i % 2 ? 0.42 : 0.36,
+    material: i,
+    bpm: 96,
+    seq: i + 1,
+    playing: true,
+  }));
+  await page.addInitScript(
+    (s) => localStorage.setItem('metronome.scene.v1', s),
+    JSON.stringify(scene),
+  );
+  await page.goto(`http://127.0.0.1:${port}/web/index.html`);
+  await page.waitForFunction(() => window.app?.stage.ready === true);
+  const result = await page.evaluate(
+    async ([frames, READBACK, FANS, EMPTY]) => {
+      const { stage } = window.app;
+      stage.settings.showTempo = FANS;
+      for (const ball of stage.balls) ball.notation = FANS;
+      if (EMPTY) for (const ball of [...stage.balls]) stage.deleteBall(ball);
+      const ctx = document.getElementById('stage').getContext('2d');
+      const times = [];
+      let now = performance.now();
+      for (let i = 0; i < frames + 200; i++) {
+        now += 16.7;
+        const t0 = performance.now();
+        stage.frameTick(now);
+        if (READBACK) ctx.getImageData(0, 0, 1, 1);
+        if (i >= 200) times.push(performance.now() - t0);
+        if (i % 50 === 0) await new Promise((r) => setTimeout(r, 0));
+      }
+      times.sort((a, b) => a - b);
+      return {
+        balls: stage.balls.length,
+        sounding: stage.balls.filter((b) => b.sounding).length,
+        median: times[Math.floor(times.length / 2)],
+        p99: times[Math.floor(times.length * 0.99)],
+      };
+    },
+    [
+      FRAMES,
+      process.env.NO_READBACK !== '1',
+      process.env.NO_FANS !== '1',
+      process.env.EMPTY === '1',
+    ],
+  );
+  console.log(
+    `frame (frameTick + renderStage + raster), ${result.balls} balls (${result.sounding} sounding), DPR 2: ` +
+      `median ${result.median.toFixed(2)} ms, p99 ${result.p99.toFixed(2)} ms over ${FRAMES} frames`,
+  );
+} finally {
+  await browser?.close();
+  await server.close();
+}
