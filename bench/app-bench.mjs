@@ -23,7 +23,9 @@ const { DesktopSession, EXECUTABLE, sleep, waitFor } = await vite.ssrLoadModule(
 );
 const { crop, pixel } = await vite.ssrLoadModule('/tests/support/xwd.ts');
 const { PulseServer, CAPTURE_RATE } = await vite.ssrLoadModule('/tests/support/pulse.ts');
-const { coarseOnsets, refineOnsets } = await vite.ssrLoadModule('/tests/support/onsets.ts');
+const { coarseOnsets, levelOnsets, matchOnsets } = await vite.ssrLoadModule(
+  '/tests/support/onsets.ts',
+);
 
 const runs = Number(process.argv[2] ?? 5);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -112,7 +114,10 @@ async function clickTiming(scene, beatSamples, seconds) {
     await sleep(seconds * 1000);
     const samples = await recording.stop();
     app.kill();
-    const onsets = refineOnsets(samples, coarseOnsets(samples, 1500, beatSamples / 3));
+    const onsets = matchOnsets(
+      samples,
+      levelOnsets(samples, coarseOnsets(samples, 1500, beatSamples / 3)),
+    );
     const intervals = onsets.slice(1).map((o, i) => o - onsets[i]);
     const deviations = intervals.map((d) => Math.abs(d - beatSamples));
     return {

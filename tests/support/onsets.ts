@@ -17,25 +17,47 @@ export function coarseOnsets(samples: ArrayLike<number>, threshold: number, gap:
   return onsets;
 }
 
-// Places every click exactly by matching its opening to the first click's:
-// the lag of the largest normalised correlation within ±search samples.
-// Normalising keeps a louder (accented) click from matching one period of
-// its tone early or late.
-export function refineOnsets(
+// Places every click exactly: the first sample where the sound reaches a
+// small fraction of that click's own peak. Measured against each click's
+// own level, a louder (accented) click of the same shape is found at the
+// same point of its rise, not a period of its tone earlier.
+export function levelOnsets(
   samples: ArrayLike<number>,
   coarse: number[],
-  window = 1024,
-  search = 64,
+  fraction = 0.05,
+  before = 256,
+  span = 1024,
 ): number[] {
-  const first = coarse[0]!;
-  const template = Array.from({ length: window }, (_, k) => samples[first - search + k] ?? 0);
   return coarse.map((onset) => {
+    const from = Math.max(0, onset - before);
+    const to = Math.min(samples.length, onset + span);
+    let peak = 0;
+    for (let i = from; i < to; i++) peak = Math.max(peak, Math.abs(samples[i]!));
+    for (let i = from; i < to; i++) if (Math.abs(samples[i]!) >= fraction * peak) return i;
+    return onset;
+  });
+}
+
+// Refines onsets found by level to the sample: each click's opening is
+// matched (normalised correlation, so loudness does not matter) against a
+// click from the middle of the recording, well after the sound device has
+// settled, within ±search samples.
+export function matchOnsets(
+  samples: ArrayLike<number>,
+  onsets: number[],
+  window = 2048,
+  lead = 64,
+  search = 8,
+): number[] {
+  const reference = onsets[Math.floor(onsets.length / 2)]!;
+  const template = Array.from({ length: window }, (_, k) => samples[reference - lead + k] ?? 0);
+  return onsets.map((onset) => {
     let best = 0;
     let bestScore = -Infinity;
     for (let lag = -search; lag <= search; lag++) {
       let dot = 0;
       let energy = 0;
-      const from = onset - search + lag;
+      const from = onset - lead + lag;
       for (let k = 0; k < window; k++) {
         const v = samples[from + k] ?? 0;
         dot += template[k]! * v;
