@@ -78,6 +78,13 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
   auto icon = adopt(make_icon(context.icon_rgba));
   gtk_window_set_icon(GTK_WINDOW(window), icon.get());
 
+  // Input methods commit text straight into the page's fields, without an
+  // inline pre-edit string.
+  if (WebKitInputMethodContext* im =
+          webkit_web_view_get_input_method_context(WEBKIT_WEB_VIEW(view))) {
+    webkit_input_method_context_set_enable_preedit(im, FALSE);
+  }
+
   gtk_container_add(GTK_CONTAINER(window), view);
   g_signal_connect(window, "destroy", G_CALLBACK(&MainWindow::on_destroy), self.get());
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), std::string(kStartUri).c_str());
