@@ -17,6 +17,7 @@ const vite = await createServer({
   root,
   logLevel: 'error',
   server: { middlewareMode: true, hmr: false },
+  optimizeDeps: { noDiscovery: true, include: [] },
 });
 const { DesktopSession, EXECUTABLE, sleep, waitFor } = await vite.ssrLoadModule(
   '/tests/support/desktop.ts',
