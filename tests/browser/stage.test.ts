@@ -243,3 +243,36 @@ describe('stored scenes and the window', () => {
     });
   });
 });
+
+test('a core that cannot be loaded is reported once and leaves the page inert', async () => {
+  const context = await browser.newContext({ viewport: VIEW });
+  const page = await context.newPage();
+  try {
+    const messages: string[] = [];
+    page.on('console', (m) => messages.push(m.text()));
+    // As the host answers a missing asset: the page itself, as HTML.
+    // (Only the module's own fetch: the dev server also serves its URL as a script.)
+    await page.route(
+      (url) => url.pathname.endsWith('.wasm') && !url.search.includes('import'),
+      (route) =>
+        route.fulfill({
+          status: 200,
+          contentType: 'text/html',
+          body: '<!doctype html><p>page</p>',
+        }),
+    );
+    await page.goto(dev.url + 'web/index.html');
+    await page.waitForFunction(() => document.readyState === 'complete');
+    await expect
+      .poll(() => messages.filter((m) => m.startsWith('WASM init failed')), {
+        message: 'console',
+      })
+      .toHaveLength(1);
+    await page.mouse.click(400, 150);
+    await page.click('#pause-btn');
+    expect(await page.evaluate(() => Object.keys(localStorage))).toEqual([]);
+    expect(await page.textContent('#ball-count')).toBe('1/12');
+  } finally {
+    await context.close();
+  }
+});

@@ -155,6 +155,12 @@ export function endDrag(stage: StageController, page: PointerPage, pointerId: nu
   }
 }
 
+// A pointer event's position on the stage, in stage pixels.
+export function stagePoint(canvas: HTMLCanvasElement, event: PointerEvent): Point {
+  const rect = canvas.getBoundingClientRect();
+  return { x: event.clientX - rect.left, y: event.clientY - rect.top };
+}
+
 // Wires the handlers to the canvas.
 export function attachPointer(canvas: HTMLCanvasElement, stage: StageController): void {
   const page: PointerPage = {
@@ -167,12 +173,12 @@ export function attachPointer(canvas: HTMLCanvasElement, stage: StageController)
     },
     setDragging: (on) => document.body.classList.toggle('dragging', on),
   };
-  const point = (event: PointerEvent): Point => {
-    const rect = canvas.getBoundingClientRect();
-    return { x: event.clientX - rect.left, y: event.clientY - rect.top };
-  };
-  canvas.addEventListener('pointerdown', (e) => pointerDown(stage, page, e.pointerId, point(e)));
-  canvas.addEventListener('pointermove', (e) => pointerMove(stage, e.pointerId, point(e)));
+  canvas.addEventListener('pointerdown', (e) =>
+    pointerDown(stage, page, e.pointerId, stagePoint(canvas, e)),
+  );
+  canvas.addEventListener('pointermove', (e) =>
+    pointerMove(stage, e.pointerId, stagePoint(canvas, e)),
+  );
   const up = (e: PointerEvent) => endDrag(stage, page, e.pointerId);
   canvas.addEventListener('pointerup', up);
   canvas.addEventListener('pointercancel', up);
