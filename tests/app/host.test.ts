@@ -118,8 +118,9 @@ describe('without a session bus', () => {
     const a = session.launch();
     const b = session.launch();
     await waitFor('two windows', async () => (await session.windows()).length === 2);
-    await session.exec('wmctrl', ['-c', TITLE]);
-    await session.exec('wmctrl', ['-c', TITLE]);
+    // Close each window by its id: closing by title twice could hit the
+    // same window while it is still going away.
+    for (const id of await session.windows()) await session.exec('wmctrl', ['-i', '-c', id]);
     expect((await a.exited).code).toBe(0);
     expect((await b.exited).code).toBe(0);
   });
