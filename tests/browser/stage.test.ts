@@ -189,7 +189,10 @@ describe('time', () => {
         };
       }, pausedAt);
       expect(pausedFor).toBeGreaterThan(0.6);
-      expect(Math.abs(resumedPhase - frozen)).toBeLessThan(0.02);
+      // The audio clock moves in steps of one device callback (about 12 ms
+      // here), which may fall between resuming and reading the phase; a
+      // start left unshifted would be off by the whole pause (1.4 beats).
+      expect(Math.abs(resumedPhase - frozen)).toBeLessThan(0.05);
       expect(start).toBeGreaterThan(0.6);
     });
   });
