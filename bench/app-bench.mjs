@@ -8,17 +8,9 @@
 // Run after `make build`: node bench/app-bench.mjs [runs]
 import { readFileSync, readdirSync, statSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { createServer } from 'vite';
+import { moduleLoader } from './support.mjs';
 
-const root = fileURLToPath(new URL('../', import.meta.url));
-const vite = await createServer({
-  configFile: false,
-  root,
-  logLevel: 'error',
-  server: { middlewareMode: true, hmr: false },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const vite = await moduleLoader();
 const { DesktopSession, EXECUTABLE, sleep, waitFor } = await vite.ssrLoadModule(
   '/tests/support/desktop.ts',
 );

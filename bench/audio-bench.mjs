@@ -9,32 +9,15 @@
 // sound itself.
 //
 //   node bench/audio-bench.mjs [seconds]
-import { createServer } from 'vite';
-import { chromium } from 'playwright-core';
-import { fileURLToPath } from 'node:url';
+import { devServer, launchBrowser } from './support.mjs';
 
-const ROOT = fileURLToPath(new URL('../', import.meta.url));
-const CORE = fileURLToPath(new URL('../build/core/metronome_core_bg.wasm', import.meta.url));
 const SECONDS = Number(process.argv[2] ?? 60);
 
-const server = await createServer({
-  configFile: false,
-  root: ROOT,
-  logLevel: 'error',
-  resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: CORE }] },
-  server: { host: '127.0.0.1', port: 0, hmr: false, fs: { allow: [ROOT] } },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await devServer();
+const { origin } = server;
 let browser;
 try {
-  await server.listen();
-  const { port } = server.httpServer.address();
-  const origin = `http://127.0.0.1:${port}`;
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  browser = await launchBrowser();
   const page = await browser.newPage();
   await page.goto(`${origin}/tests/support/blank.html`);
   await page.evaluate(`(async () => {

@@ -5,25 +5,14 @@
 // read-backs the stage makes after it, and of one steady-state poll of a
 // beat schedule.
 import { readFileSync, statSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
-import { createServer } from 'vite';
-
-const root = fileURLToPath(new URL('../', import.meta.url));
-const wasmPath = `${root}build/core/metronome_core_bg.wasm`;
+import { CORE_WASM, moduleLoader } from './support.mjs';
 
 // The wrappers are TypeScript; Vite loads them as the front-end build sees them.
-const vite = await createServer({
-  configFile: false,
-  root,
-  logLevel: 'error',
-  server: { middlewareMode: true, hmr: false },
-  resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: wasmPath }] },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const vite = await moduleLoader();
 const { instantiateCore, WasmGesture, WasmSchedule } =
   await vite.ssrLoadModule('/web/core/index.ts');
 await vite.close();
-await instantiateCore(readFileSync(wasmPath));
+await instantiateCore(readFileSync(CORE_WASM));
 
 // Best of several timed rounds, in nanoseconds per iteration.
 function measure(iterations, body) {
@@ -72,7 +61,7 @@ const poll = measure(200_000, (n) => {
 });
 schedule.free();
 
-const size = statSync(wasmPath).size;
+const size = statSync(CORE_WASM).size;
 console.log(`metronome_core_bg.wasm: ${size} bytes`);
 console.log(`on_move + 7 read-backs: ${onMove.toFixed(1)} ns`);
 console.log(

@@ -6,37 +6,14 @@
 // canvas is rasterised within the measured time.
 //
 //   node bench/frame-bench.mjs [frames]
-import { createServer } from 'vite';
-import { chromium } from 'playwright-core';
-import { fileURLToPath } from 'node:url';
+import { devServer, launchBrowser } from './support.mjs';
 
-const ROOT = fileURLToPath(new URL('../', import.meta.url));
-const CORE = fileURLToPath(new URL('../build/core/metronome_core_bg.wasm', import.meta.url));
 const FRAMES = Number(process.argv[2] ?? 3000);
 
-const server = await createServer({
-  configFile: false,
-  root: ROOT,
-  logLevel: 'error',
-  resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: CORE }] },
-  server: { host: '127.0.0.1', port: 0, hmr: false, fs: { allow: [ROOT] } },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await devServer();
 let browser;
 try {
-  await server.listen();
-  const { port } = server.httpServer.address();
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--autoplay-policy=no-user-gesture-required',
-    ],
-  });
+  browser = await launchBrowser();
   const context = await browser.newContext({
     viewport: { width: 1280, height: 800 },
     deviceScaleFactor: 2,
@@ -62,7 +39,7 @@ try {
     (s) => localStorage.setItem('metronome.scene.v1', s),
     JSON.stringify(scene),
   );
-  await page.goto(`http://127.0.0.1:${port}/web/index.html`);
+  await page.goto(`${server.origin}/web/index.html`);
   await page.waitForFunction(() => window.app?.stage.ready === true);
   const result = await page.evaluate(
     async ([frames, READBACK, FANS, EMPTY]) => {

@@ -10,32 +10,17 @@
 // Chromium rasterises in software here.
 //
 //   node bench/render-bench.mjs [frames]
-import { createServer } from 'vite';
-import { chromium } from 'playwright-core';
-import { fileURLToPath } from 'node:url';
+import { devServer, launchBrowser } from './support.mjs';
 
-const ROOT = fileURLToPath(new URL('../', import.meta.url));
 const FRAMES = Number(process.argv[2] ?? 3000);
 const WARMUP = 300;
 
-const server = await createServer({
-  configFile: false,
-  root: ROOT,
-  logLevel: 'error',
-  server: { host: '127.0.0.1', port: 0, hmr: false, fs: { allow: [ROOT] } },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const server = await devServer();
 let browser;
 try {
-  await server.listen();
-  const { port } = server.httpServer.address();
-  browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: ['--no-sandbox', '--disable-gpu', '--no-first-run', '--disable-background-networking'],
-  });
+  browser = await launchBrowser();
   const page = await browser.newPage();
-  await page.goto(`http://127.0.0.1:${port}/tests/support/blank.html`);
+  await page.goto(`${server.origin}/tests/support/blank.html`);
   const result = await page.evaluate(
     async ({ frames, warmup }) => {
       const { StageRenderer } = await import('/web/stage/render/index.ts');

@@ -3,7 +3,7 @@
 set -uo pipefail
 cd "$(dirname "$0")/.."
 status=0
-for bench in bench/*.mjs; do
+for bench in bench/*-bench.mjs; do
   echo "=== $bench"
   node "$bench" || status=1
 done
