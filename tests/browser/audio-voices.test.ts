@@ -149,6 +149,36 @@ test('every beat of a steady ball sounds the same, wherever in the render quantu
   for (const d of differences) expect(d).toBeLessThan(1e-5);
 });
 
+test('a beat a hair off a sample frame sounds as on the frame, on every instrument', async () => {
+  // Beat times are sums of doubles, so they land a rounding error before or
+  // after whole frames. One note of each instrument per 1.5 s, on whole
+  // frames 48 into a render quantum, then the same a millionth of a frame
+  // later and earlier.
+  const differences = await page.evaluate(async (materials: number) => {
+    const { audio: A } = (window as any).mods;
+    const renderAll = async (shift: number) => {
+      const { ctx, engine } = await A.engineWithRecordings(1.5 * materials + 1);
+      for (let m = 0; m < materials; m++) {
+        const frame = Math.round((1.5 * m * A.RATE) / 128) * 128 + 48 + 1024;
+        engine.click(
+          (frame + shift) / A.RATE,
+          true,
+          { material: m, fundamental: 440, intervals: [0] },
+          1,
+        );
+      }
+      return A.render(ctx);
+    };
+    const exact = await renderAll(0);
+    return [await renderAll(1e-6), await renderAll(-1e-6)].map((other) =>
+      A.maxDifference(exact, other),
+    );
+  }, MATERIALS.length);
+  // Not a spike of the strike noise or a recording's first sample at full
+  // gain: nothing but the oscillators' rounding.
+  for (const d of differences) expect(d).toBeLessThan(1e-3);
+});
+
 describe('an accented beat against a plain one', () => {
   // Each note renders on an engine of its own with the same seeded noise, so
   // the only difference between two renders is the beat's accent. Chromium

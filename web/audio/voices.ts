@@ -33,6 +33,19 @@ function newOscillator(ctx: BaseAudioContext, frequency: number): OscillatorNode
   return osc;
 }
 
+// An envelope's gain node holds its first value as its plain value too. A
+// source starts on the frame nearest its start time (or, in Chromium, the
+// first whole frame after it), but an event takes effect only from the
+// first frame at or after its time; a beat time a hair past a frame would
+// let the source's first sample through at the node's default gain of 1.
+// For the strike noise that is a spike of most of full scale.
+function newEnvelope(ctx: BaseAudioContext, first: number, time: number): GainNode {
+  const gain = ctx.createGain();
+  gain.gain.value = first;
+  gain.gain.setValueAtTime(first, time);
+  return gain;
+}
+
 export function ring(
   out: VoiceOutput,
   time: number,
@@ -44,8 +57,7 @@ export function ring(
   const { ctx } = out;
   const times = ringTimes(decay, attack);
   const osc = newOscillator(ctx, frequency);
-  const gain = ctx.createGain();
-  gain.gain.setValueAtTime(0, time);
+  const gain = newEnvelope(ctx, 0, time);
   gain.gain.linearRampToValueAtTime(peak, time + times.peakAt);
   gain.gain.exponentialRampToValueAtTime(QUIET, time + times.quietAt);
   osc.connect(gain).connect(out.master);
@@ -65,9 +77,9 @@ export function strike(
   source.buffer = out.noise;
   const filter = ctx.createBiquadFilter();
   filter.type = 'highpass';
-  filter.frequency.setValueAtTime(cutoff, time);
-  const gain = ctx.createGain();
-  gain.gain.setValueAtTime(strikeGain(loud, level), time);
+  // A plain value for the same reason as the envelope's first value.
+  filter.frequency.value = cutoff;
+  const gain = newEnvelope(ctx, strikeGain(loud, level), time);
   gain.gain.exponentialRampToValueAtTime(QUIET, time + STRIKE_FADE);
   source.connect(filter).connect(gain).connect(out.master);
   source.start(time);
@@ -99,8 +111,7 @@ export function playGlass(
   const plan = glassPlan(frequency, loud, decay, level);
   for (const p of plan.partials) {
     const osc = newOscillator(ctx, p.frequency);
-    const gain = ctx.createGain();
-    gain.gain.setValueAtTime(0, time);
+    const gain = newEnvelope(ctx, 0, time);
     gain.gain.linearRampToValueAtTime(p.peak, time + GLASS_RISE);
     gain.gain.exponentialRampToValueAtTime(QUIET, time + plan.length);
     osc.connect(gain).connect(out.master);
@@ -128,8 +139,7 @@ export function playSample(
   const source = ctx.createBufferSource();
   source.buffer = buffer;
   source.playbackRate.value = plan.rate;
-  const gain = ctx.createGain();
-  gain.gain.setValueAtTime(plan.peak, time);
+  const gain = newEnvelope(ctx, plan.peak, time);
   gain.gain.setValueAtTime(plan.peak, time + plan.holdUntil);
   gain.gain.exponentialRampToValueAtTime(QUIET, time + plan.quietAt);
   source.connect(gain).connect(out.master);
