@@ -9,7 +9,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
 import type { RenderBall, StageLayout } from '../../web/stage/types';
-import { toneIndexFromLength } from '../../web/stage/scales';
+import { lengthFromToneIndex, toneIndexFromLength } from '../../web/stage/scales';
 import { materialName, noteName } from '../../web/ui/i18n';
 import { launchChromium } from '../support/browser';
 import { startDevServer, type DevServer } from '../support/devserver';
@@ -37,6 +37,9 @@ const LAYOUT: StageLayout = {
   ballRadius: R,
   stopDistance: 0.16 * H,
 };
+
+const lengthOfTone = (tone: number) =>
+  lengthFromToneIndex(tone, LAYOUT.minLength, LAYOUT.maxLength);
 
 // A ball hanging from pivotX on a thread, at rest unless placed elsewhere.
 function ball(seq: number, pivotX: number, thread: number, more: Partial<RenderBall> = {}) {
@@ -149,13 +152,14 @@ interface Comparison {
 // a reference.
 function installHelpers(): void {
   const w = window as any;
-  w.drawScene = (s: Scene, layout: StageLayout): HTMLCanvasElement => {
+  w.drawScene = (s: Scene, layout: StageLayout, scale = 1): HTMLCanvasElement => {
     const { render, i18n } = w.mods;
     i18n.setLanguage('en');
     const canvas = document.createElement('canvas');
-    canvas.width = layout.width;
-    canvas.height = layout.height;
+    canvas.width = layout.width * scale;
+    canvas.height = layout.height * scale;
     const ctx = canvas.getContext('2d', { alpha: false })!;
+    ctx.setTransform(scale, 0, 0, scale, 0, 0);
     render.resetStageRenderer();
     for (let f = 0; f < s.frames; f++) {
       render.renderStage(ctx, layout, s.records, s.showTrash, s.trashHot, s.dt);
@@ -277,4 +281,38 @@ test('contact shading builds up over frames, only within the shaded ball', async
   );
   expect(counts.inside).toBeGreaterThan(200);
   expect(counts.outside).toBe(0);
+});
+
+test('at twice the pixel density the tone fan carries the same ink as at one', async () => {
+  // The fan alone: a held ball's frame less the same frame without its fan,
+  // away from the ball's own arc (which changes look with the fan).
+  const held = ball(1, 320, 150, { showTones: true });
+  const ink = await page.evaluate(
+    ({ withFan, without, layout, own }) => {
+      const w = window as any;
+      return [1, 2].map((scale) => {
+        const a = w.pixelsOf(w.drawScene(withFan, layout, scale));
+        const b = w.pixelsOf(w.drawScene(without, layout, scale));
+        const width = layout.width * scale;
+        let sum = 0;
+        for (let i = 0; i < a.length; i += 4) {
+          const px = ((i / 4) % width) / scale;
+          const py = Math.floor(i / 4 / width) / scale;
+          if (Math.abs(Math.hypot(px - own.x, py - own.y) - own.length) < 4) continue;
+          sum += a[i]! - b[i]! + a[i + 1]! - b[i + 1]! + a[i + 2]! - b[i + 2]!;
+        }
+        // Per stage pixel of area.
+        return sum / (scale * scale);
+      });
+    },
+    {
+      withFan: scene([held]),
+      without: scene([{ ...held, showTones: false }]),
+      layout: LAYOUT,
+      own: { x: held.pivotX, y: held.pivotY, length: lengthOfTone(held.toneIndex) },
+    },
+  );
+  expect(ink[0]).toBeGreaterThan(0);
+  expect(ink[1]! / ink[0]!).toBeGreaterThan(0.85);
+  expect(ink[1]! / ink[0]!).toBeLessThan(1.3);
 });

@@ -9,11 +9,14 @@ interface Call {
   args: unknown[];
 }
 
-// Records every method call and property write; gradients are inert.
+// Records every method call and property write; gradients are inert and
+// the transform is the identity.
 function recordingContext(): { ctx: CanvasRenderingContext2D; calls: Call[] } {
   const calls: Call[] = [];
   const gradient = { addColorStop() {} };
-  const state: Record<string | symbol, unknown> = {};
+  const state: Record<string | symbol, unknown> = {
+    getTransform: () => ({ a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 }),
+  };
   const ctx = new Proxy(state, {
     get(target, prop) {
       if (prop in target) return target[prop];

@@ -4,7 +4,8 @@
 // the torn thread's sway uses it) and the smoothed contact strengths. It
 // never changes a record. Everything else it holds is scratch space reused
 // every frame, so drawing a frame allocates nothing but the canvas
-// gradients it fills with (and the key of a pair in contact).
+// gradients it fills with, the context's transform it reads (and the key of
+// a pair in contact).
 import type { Point, RenderBall, StageLayout } from '../types';
 import { drawBackground } from './background';
 import { drawBall } from './ball';
@@ -13,7 +14,7 @@ import { contactShows, drawContactShading, updateContact, type ContactStrengths 
 import { drawDeleteZone, type Rect } from './delete-zone';
 import { drawShadow } from './shadow';
 import { drawThread } from './thread';
-import { ToneLengths, drawToneArcs } from './tone-arcs';
+import { ToneLengths, drawToneArcs, fanStroke, type FanStroke } from './tone-arcs';
 import { createTornThread, drawTornThread } from './torn-thread';
 import { TAU } from './shapes';
 
@@ -27,6 +28,8 @@ export class StageRenderer {
 
   private readonly order: RenderBall[] = [];
   private readonly toneLengths = new ToneLengths();
+  private fanScale = 1;
+  private fan: FanStroke = fanStroke(1);
   private readonly torn = createTornThread();
   private readonly point: Point = { x: 0, y: 0 };
   private readonly rect: Rect = { x: 0, y: 0, width: 0, height: 0 };
@@ -54,8 +57,9 @@ export class StageRenderer {
     // crosses a ball and the bubbles lie over everything.
     const { minLength, maxLength } = layout;
     const lengths = this.toneLengths.of(minLength, maxLength);
+    const fan = this.fanFor(ctx);
     for (let i = 0; i < count; i++) {
-      drawToneArcs(ctx, balls[i]!, lengths, minLength, maxLength, layout.width, this.point);
+      drawToneArcs(ctx, balls[i]!, lengths, minLength, maxLength, layout.width, fan, this.point);
     }
     for (let i = 0; i < count; i++) {
       const ball = balls[i]!;
@@ -74,6 +78,18 @@ export class StageRenderer {
       const ball = balls[i]!;
       if (ball.notation) drawBubble(ctx, ball, layout, this.point);
     }
+  }
+
+  // The fan's stroke for the device pixels per stage pixel of the context's
+  // transform; it changes only with the window's pixel ratio.
+  private fanFor(ctx: CanvasRenderingContext2D): FanStroke {
+    const m = ctx.getTransform();
+    const scale = Math.sqrt(Math.abs(m.a * m.d - m.b * m.c));
+    if (scale !== this.fanScale) {
+      this.fanScale = scale;
+      this.fan = fanStroke(scale);
+    }
+    return this.fan;
   }
 
   /** Back to the first frame: clock at 0, no contacts. */

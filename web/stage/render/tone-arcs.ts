@@ -5,7 +5,8 @@
 import type { Point, RenderBall } from '../types';
 import { TONE_COUNT, lengthFromToneIndex } from '../scales';
 
-const FAN_STROKE = 'rgba(138, 148, 170, 0.09)';
+const FAN_RGB = '138, 148, 170';
+const FAN_ALPHA = 0.09;
 const OWN_STROKE_SHOWN = 'rgba(154, 164, 184, 0.5)';
 const OWN_STROKE_QUIET = 'rgba(138, 148, 170, 0.16)';
 const LABEL_FONT = '500 10px ui-monospace, SFMono-Regular, Menlo, monospace';
@@ -36,6 +37,26 @@ export function noteLabelPosition(
   return !(out.y < LABEL_MIN_Y || out.x > stageWidth - LABEL_RIGHT_MARGIN);
 }
 
+export interface FanStroke {
+  width: number; // in stage pixels
+  style: string;
+}
+
+/**
+ * How the fan's 1 px arcs are stroked on a canvas drawing `scale` device
+ * pixels per stage pixel. Above one, a 1 px arc would cover several device
+ * pixels, and a software rasteriser fills such a stroke as an anti-aliased
+ * area, about five times the cost of a one-pixel line: twelve fans took
+ * most of a frame at twice the pixel density. So each arc is a line one
+ * device pixel wide carrying the same ink (its alpha times the scale,
+ * capped at opaque), which looks the same on a dense screen.
+ */
+export function fanStroke(scale: number): FanStroke {
+  const s = scale > 1 && Number.isFinite(scale) ? scale : 1;
+  const alpha = Math.min(1, FAN_ALPHA * s);
+  return { width: 1 / s, style: `rgba(${FAN_RGB}, ${+alpha.toFixed(4)})` };
+}
+
 /**
  * The lengths of all tones for one layout. Every frame asks for them, but
  * they change only when the window does.
@@ -62,7 +83,10 @@ function lowerHalf(ctx: CanvasRenderingContext2D, x: number, y: number, r: numbe
   ctx.arc(x, y, r, 0, Math.PI);
 }
 
-/** Arcs and note label of one ball; `lengths` from ToneLengths, `scratch` for the label. */
+/**
+ * Arcs and note label of one ball; `lengths` from ToneLengths, `fan` from
+ * fanStroke, `scratch` for the label.
+ */
 export function drawToneArcs(
   ctx: CanvasRenderingContext2D,
   ball: RenderBall,
@@ -70,6 +94,7 @@ export function drawToneArcs(
   minLength: number,
   maxLength: number,
   stageWidth: number,
+  fan: FanStroke,
   scratch: Point,
 ): void {
   // An Auto ball's arc is at the centre of its tone's band, not at its thread.
@@ -77,17 +102,17 @@ export function drawToneArcs(
   const px = ball.pivotX;
   const py = ball.pivotY;
   if (ball.showTones) {
-    // An arc a stroke: a software rasteriser fills 25 separate arcs about
-    // twice as fast as one path holding them all.
-    ctx.strokeStyle = FAN_STROKE;
-    ctx.lineWidth = 1;
+    // One path for the whole fan: lines one device pixel wide are drawn
+    // along their length, and one stroke saves the per-stroke set-up.
+    ctx.beginPath();
     for (let i = 0; i < lengths.length; i++) {
       const r = lengths[i]!;
       if (r === own || !(r > 0)) continue;
-      ctx.beginPath();
       lowerHalf(ctx, px, py, r);
-      ctx.stroke();
     }
+    ctx.strokeStyle = fan.style;
+    ctx.lineWidth = fan.width;
+    ctx.stroke();
   }
   if (own > 0) {
     ctx.beginPath();
