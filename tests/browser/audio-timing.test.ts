@@ -48,3 +48,23 @@ test('120 BPM for 10 s: each click on its beat, with a ball added mid-render, a 
   expect(found).toHaveLength(expected.length);
   found.forEach((frame, i) => expect(Math.abs(frame - expected[i]! * RATE)).toBeLessThanOrEqual(1));
 });
+
+test('a beat handed on after its time sounds at once and whole, like one on time', async () => {
+  const page = await site.page();
+  const difference: number = await page.evaluate(async () => {
+    const { audio: A } = (window as any).mods;
+    const organ = { material: 5, fundamental: 440, intervals: [0] };
+    // The timer held up: at 1 s the engine is handed a beat 50 ms old.
+    const late = A.offlineEngine(2, { sampleBase: A.withoutSamples() });
+    let handed = 0;
+    const lateData = await A.renderStepped(late.ctx, (k: number, now: number) => {
+      if (k !== 40) return;
+      handed = now;
+      late.engine.click(now - 0.05, false, organ, 1);
+    });
+    const onTime = A.offlineEngine(2, { sampleBase: A.withoutSamples() });
+    onTime.engine.click(handed, false, organ, 1);
+    return A.maxDifference(lateData, await A.render(onTime.ctx));
+  });
+  expect(difference).toBeLessThan(1e-4);
+});

@@ -163,8 +163,13 @@ export class AudioEngine {
   }
 
   click(time: number, accented: boolean, tone: ToneRecord, decay: number): void {
+    // A beat whose time has passed (a timer held up while the page starts,
+    // the first beat of a ball started at once) sounds now, and whole: left
+    // at its own time, its envelope would already be part-way through and
+    // the click would start loud, its attack cut.
+    const start = Math.max(time, this.ctx.currentTime);
     for (const note of expandClick(accented, tone, this.accent)) {
-      this.playVoice(time, note.loud, tone.material, note.frequency, decay, note.level);
+      this.playVoice(start, note.loud, tone.material, note.frequency, decay, note.level);
     }
   }
 
