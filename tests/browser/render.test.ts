@@ -283,36 +283,60 @@ test('contact shading builds up over frames, only within the shaded ball', async
   expect(counts.outside).toBe(0);
 });
 
-test('at twice the pixel density the tone fan carries the same ink as at one', async () => {
-  // The fan alone: a held ball's frame less the same frame without its fan,
-  // away from the ball's own arc (which changes look with the fan).
-  const held = ball(1, 320, 150, { showTones: true });
-  const ink = await page.evaluate(
-    ({ withFan, without, layout, own }) => {
-      const w = window as any;
-      return [1, 2].map((scale) => {
-        const a = w.pixelsOf(w.drawScene(withFan, layout, scale));
-        const b = w.pixelsOf(w.drawScene(without, layout, scale));
-        const width = layout.width * scale;
-        let sum = 0;
-        for (let i = 0; i < a.length; i += 4) {
-          const px = ((i / 4) % width) / scale;
-          const py = Math.floor(i / 4 / width) / scale;
-          if (Math.abs(Math.hypot(px - own.x, py - own.y) - own.length) < 4) continue;
-          sum += a[i]! - b[i]! + a[i + 1]! - b[i + 1]! + a[i + 2]! - b[i + 2]!;
-        }
-        // Per stage pixel of area.
-        return sum / (scale * scale);
-      });
-    },
-    {
-      withFan: scene([held]),
-      without: scene([{ ...held, showTones: false }]),
-      layout: LAYOUT,
-      own: { x: held.pivotX, y: held.pivotY, length: lengthOfTone(held.toneIndex) },
-    },
-  );
-  expect(ink[0]).toBeGreaterThan(0);
-  expect(ink[1]! / ink[0]!).toBeGreaterThan(0.85);
-  expect(ink[1]! / ink[0]!).toBeLessThan(1.3);
-});
+// The 1 px arcs are drawn one device pixel wide above a pixel ratio of one;
+// they must carry the same ink. Each case: the frame with the arcs less a
+// frame without them, summed within or outside the band around the ball's
+// own arc, clear of the ball and its thread.
+const held = ball(1, 320, 150, { showTones: true });
+// At the right edge its label is left out, so only the arc shows in its band.
+const quiet = ball(1, 625, 150);
+const INK_CASES = [
+  {
+    name: 'the tone fan',
+    with: scene([held]),
+    without: scene([{ ...held, showTones: false }]),
+    ball: held,
+    band: false,
+  },
+  {
+    name: 'the own arc of a quiet ball',
+    with: scene([quiet]),
+    without: scene([]),
+    ball: quiet,
+    band: true,
+  },
+];
+
+test.each(INK_CASES)(
+  'at twice the pixel density $name carries the same ink as at one',
+  async (c) => {
+    const ink = await page.evaluate(
+      ({ c, layout, length }) => {
+        const w = window as any;
+        const b0 = c.ball;
+        return [1, 2].map((scale) => {
+          const a = w.pixelsOf(w.drawScene(c.with, layout, scale));
+          const b = w.pixelsOf(w.drawScene(c.without, layout, scale));
+          const width = layout.width * scale;
+          let sum = 0;
+          for (let i = 0; i < a.length; i += 4) {
+            const px = ((i / 4) % width) / scale;
+            const py = Math.floor(i / 4 / width) / scale;
+            const inBand = Math.abs(Math.hypot(px - b0.pivotX, py - b0.pivotY) - length) < 4;
+            if (inBand !== c.band) continue;
+            if (Math.hypot(px - b0.x, py - b0.y) < b0.radius * 2.5 || Math.abs(px - b0.x) < 6) {
+              continue;
+            }
+            sum += a[i]! - b[i]! + a[i + 1]! - b[i + 1]! + a[i + 2]! - b[i + 2]!;
+          }
+          // Per stage pixel of area.
+          return sum / (scale * scale);
+        });
+      },
+      { c, layout: LAYOUT, length: lengthOfTone(c.ball.toneIndex) },
+    );
+    expect(ink[0]).toBeGreaterThan(0);
+    expect(ink[1]! / ink[0]!).toBeGreaterThan(0.85);
+    expect(ink[1]! / ink[0]!).toBeLessThan(1.3);
+  },
+);

@@ -14,7 +14,7 @@ import { contactShows, drawContactShading, updateContact, type ContactStrengths 
 import { drawDeleteZone, type Rect } from './delete-zone';
 import { drawShadow } from './shadow';
 import { drawThread } from './thread';
-import { ToneLengths, drawToneArcs, fanStroke, type FanStroke } from './tone-arcs';
+import { ToneLengths, drawToneArcs, thinStrokes, type ThinStrokes } from './tone-arcs';
 import { createTornThread, drawTornThread } from './torn-thread';
 import { TAU } from './shapes';
 
@@ -28,8 +28,8 @@ export class StageRenderer {
 
   private readonly order: RenderBall[] = [];
   private readonly toneLengths = new ToneLengths();
-  private fanScale = 1;
-  private fan: FanStroke = fanStroke(1);
+  private thinScale = 1;
+  private thin: ThinStrokes = thinStrokes(1);
   private readonly torn = createTornThread();
   private readonly point: Point = { x: 0, y: 0 };
   private readonly rect: Rect = { x: 0, y: 0, width: 0, height: 0 };
@@ -57,9 +57,9 @@ export class StageRenderer {
     // crosses a ball and the bubbles lie over everything.
     const { minLength, maxLength } = layout;
     const lengths = this.toneLengths.of(minLength, maxLength);
-    const fan = this.fanFor(ctx);
+    const thin = this.thinFor(ctx);
     for (let i = 0; i < count; i++) {
-      drawToneArcs(ctx, balls[i]!, lengths, minLength, maxLength, layout.width, fan, this.point);
+      drawToneArcs(ctx, balls[i]!, lengths, minLength, maxLength, layout.width, thin, this.point);
     }
     for (let i = 0; i < count; i++) {
       const ball = balls[i]!;
@@ -80,16 +80,16 @@ export class StageRenderer {
     }
   }
 
-  // The fan's stroke for the device pixels per stage pixel of the context's
-  // transform; it changes only with the window's pixel ratio.
-  private fanFor(ctx: CanvasRenderingContext2D): FanStroke {
+  // The 1 px arcs' strokes for the device pixels per stage pixel of the
+  // context's transform; they change only with the window's pixel ratio.
+  private thinFor(ctx: CanvasRenderingContext2D): ThinStrokes {
     const m = ctx.getTransform();
     const scale = Math.sqrt(Math.abs(m.a * m.d - m.b * m.c));
-    if (scale !== this.fanScale) {
-      this.fanScale = scale;
-      this.fan = fanStroke(scale);
+    if (scale !== this.thinScale) {
+      this.thinScale = scale;
+      this.thin = thinStrokes(scale);
     }
-    return this.fan;
+    return this.thin;
   }
 
   /** Back to the first frame: clock at 0, no contacts. */

@@ -5,10 +5,11 @@
 import type { Point, RenderBall } from '../types';
 import { TONE_COUNT, lengthFromToneIndex } from '../scales';
 
-const FAN_RGB = '138, 148, 170';
+// The fan and a quiet ball's own arc: 1 px strokes of one grey.
+const THIN_RGB = '138, 148, 170';
 const FAN_ALPHA = 0.09;
+const OWN_QUIET_ALPHA = 0.16;
 const OWN_STROKE_SHOWN = 'rgba(154, 164, 184, 0.5)';
-const OWN_STROKE_QUIET = 'rgba(138, 148, 170, 0.16)';
 const LABEL_FONT = '500 10px ui-monospace, SFMono-Regular, Menlo, monospace';
 const LABEL_COLOR_SHOWN = 'rgba(205, 213, 226, 0.85)';
 const LABEL_COLOR_QUIET = 'rgba(138, 148, 170, 0.6)';
@@ -37,24 +38,29 @@ export function noteLabelPosition(
   return !(out.y < LABEL_MIN_Y || out.x > stageWidth - LABEL_RIGHT_MARGIN);
 }
 
-export interface FanStroke {
+export interface ThinStrokes {
   width: number; // in stage pixels
-  style: string;
+  fan: string;
+  quietOwn: string;
+}
+
+function thinStyle(alpha: number, scale: number): string {
+  return `rgba(${THIN_RGB}, ${+Math.min(1, alpha * scale).toFixed(4)})`;
 }
 
 /**
- * How the fan's 1 px arcs are stroked on a canvas drawing `scale` device
- * pixels per stage pixel. Above one, a 1 px arc would cover several device
- * pixels, and a software rasteriser fills such a stroke as an anti-aliased
- * area, about five times the cost of a one-pixel line: twelve fans took
- * most of a frame at twice the pixel density. So each arc is a line one
- * device pixel wide carrying the same ink (its alpha times the scale,
- * capped at opaque), which looks the same on a dense screen.
+ * How the 1 px arcs (the fan, and a quiet ball's own arc) are stroked on a
+ * canvas drawing `scale` device pixels per stage pixel. Above one, a 1 px
+ * arc would cover several device pixels, and a software rasteriser fills
+ * such a stroke as an anti-aliased area, about five times the cost of a
+ * one-pixel line: twelve fans took most of a frame at twice the pixel
+ * density. So each arc is a line one device pixel wide carrying the same
+ * ink (its alpha times the scale, capped at opaque), which looks the same
+ * on a dense screen.
  */
-export function fanStroke(scale: number): FanStroke {
+export function thinStrokes(scale: number): ThinStrokes {
   const s = scale > 1 && Number.isFinite(scale) ? scale : 1;
-  const alpha = Math.min(1, FAN_ALPHA * s);
-  return { width: 1 / s, style: `rgba(${FAN_RGB}, ${+alpha.toFixed(4)})` };
+  return { width: 1 / s, fan: thinStyle(FAN_ALPHA, s), quietOwn: thinStyle(OWN_QUIET_ALPHA, s) };
 }
 
 /**
@@ -84,8 +90,8 @@ function lowerHalf(ctx: CanvasRenderingContext2D, x: number, y: number, r: numbe
 }
 
 /**
- * Arcs and note label of one ball; `lengths` from ToneLengths, `fan` from
- * fanStroke, `scratch` for the label.
+ * Arcs and note label of one ball; `lengths` from ToneLengths, `thin` from
+ * thinStrokes, `scratch` for the label.
  */
 export function drawToneArcs(
   ctx: CanvasRenderingContext2D,
@@ -94,7 +100,7 @@ export function drawToneArcs(
   minLength: number,
   maxLength: number,
   stageWidth: number,
-  fan: FanStroke,
+  thin: ThinStrokes,
   scratch: Point,
 ): void {
   // An Auto ball's arc is at the centre of its tone's band, not at its thread.
@@ -110,15 +116,15 @@ export function drawToneArcs(
       if (r === own || !(r > 0)) continue;
       lowerHalf(ctx, px, py, r);
     }
-    ctx.strokeStyle = fan.style;
-    ctx.lineWidth = fan.width;
+    ctx.strokeStyle = thin.fan;
+    ctx.lineWidth = thin.width;
     ctx.stroke();
   }
   if (own > 0) {
     ctx.beginPath();
     lowerHalf(ctx, px, py, own);
-    ctx.strokeStyle = ball.showTones ? OWN_STROKE_SHOWN : OWN_STROKE_QUIET;
-    ctx.lineWidth = ball.showTones ? 1.5 : 1;
+    ctx.strokeStyle = ball.showTones ? OWN_STROKE_SHOWN : thin.quietOwn;
+    ctx.lineWidth = ball.showTones ? 1.5 : thin.width;
     ctx.stroke();
   }
   if (noteLabelPosition(px, py, own, stageWidth, scratch)) {
