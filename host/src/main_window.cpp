@@ -29,10 +29,10 @@ GObjectPtr<WebKitSettings> make_settings() {
   webkit_settings_set_enable_page_cache(s, TRUE);
   webkit_settings_set_enable_developer_extras(s, FALSE);
   webkit_settings_set_enable_html5_local_storage(s, TRUE);
-  // The stage canvas is drawn on the CPU. The GPU canvas compiles its
-  // shaders on the page's main thread as it first meets each kind of fill,
-  // half a second at the first frame under a software GL stack; the same
-  // thread runs the audio look-ahead timer, so the next beat came late.
+  // The stage canvas is drawn on the CPU. The GPU canvas held the page's
+  // main thread for about half a second at its first frame under a software
+  // GL stack (setting up and compiling its shaders); that thread also runs
+  // the audio look-ahead timer, so the next beat came late.
   webkit_settings_set_enable_2d_canvas_acceleration(s, FALSE);
   // The metronome sounds as soon as a stored scene is playing, without a
   // press, so the audio context must not wait for a user gesture.
