@@ -5,6 +5,13 @@
 export const RATE = 48000;
 // What the engine adds to every output sample so that it is never silent.
 export const FLOOR = Math.fround(1e-7);
+// The engine's master gain and the level its envelopes fade to.
+export const MASTER = 0.8;
+export const QUIET = 1e-4;
+// Samples a level is measured over: 25 ms holds a whole number of periods
+// of every multiple of 40 Hz, so partials do not leak into one another's
+// measurement.
+export const WINDOW = 1200;
 
 // Frames at which sound begins after at least `gap` seconds of quiet,
 // ignoring the constant floor.

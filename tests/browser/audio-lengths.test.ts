@@ -3,7 +3,15 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Page } from 'playwright-core';
 import { SAMPLE_MAP } from '../../web/audio/sample-map';
-import { RATE, hannMean, openAudioSite, type AudioSite } from './audio-support';
+import {
+  MASTER,
+  QUIET,
+  RATE,
+  WINDOW,
+  hannMean,
+  openAudioSite,
+  type AudioSite,
+} from './audio-support';
 
 let site: AudioSite;
 let page: Page;
@@ -16,9 +24,6 @@ afterAll(async () => {
 });
 
 const START = 0.05;
-const MASTER = 0.8;
-const QUIET = 1e-4;
-const WINDOW = 1200;
 
 describe('glass', () => {
   test.each([

@@ -3,7 +3,10 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Page } from 'playwright-core';
 import { MATERIALS } from '../../web/audio/materials';
 import {
+  MASTER,
+  QUIET,
   RATE,
+  WINDOW,
   amplitudeAt,
   cents,
   hannMean,
@@ -25,11 +28,6 @@ afterAll(async () => {
 });
 
 const START = 0.1;
-const MASTER = 0.8;
-const QUIET = 1e-4;
-// 25 ms holds a whole number of periods of every multiple of 40 Hz, so the
-// partials below do not leak into one another's measurement.
-const WINDOW = 1200;
 
 // Mean envelope of a partial over the measuring window from its peak: an
 // exponential fade from `peak` (at `attack`) to QUIET (at `decay`).
