@@ -23,7 +23,7 @@ import { renderStage } from './stage/render';
 import { applyScene, relayoutStage } from './stage/scene-ops';
 import type { StageSettings } from './stage/settings';
 import { installControls } from './ui/controls';
-import { loadLanguage } from './ui/i18n';
+import { loadLanguage } from './texts/i18n';
 
 export interface App {
   stage: StageController;

@@ -10,7 +10,7 @@ import { fileURLToPath } from 'node:url';
 import type { Browser, Page } from 'playwright-core';
 import type { RenderBall, StageLayout } from '../../web/stage/types';
 import { lengthFromToneIndex, toneIndexFromLength } from '../../web/stage/scales';
-import { materialName, noteName } from '../../web/ui/i18n';
+import { materialName, noteName } from '../../web/texts/i18n';
 import { launchChromium } from '../support/browser';
 import { startDevServer, type DevServer } from '../support/devserver';
 import { importModules } from '../support/inpage';
@@ -219,7 +219,7 @@ beforeAll(async () => {
   [browser, dev] = await Promise.all([launchChromium(), startDevServer()]);
   page = await browser.newPage({ viewport: { width: W, height: H }, deviceScaleFactor: 1 });
   await page.goto(dev.url + 'tests/support/blank.html');
-  await importModules(page, { render: '/web/stage/render/index.ts', i18n: '/web/ui/i18n.ts' });
+  await importModules(page, { render: '/web/stage/render/index.ts', i18n: '/web/texts/i18n.ts' });
   await page.evaluate(installHelpers);
 });
 afterAll(async () => {

@@ -17,7 +17,7 @@ afterAll(async () => {
   await dev?.close();
 });
 
-const MODULES = { storage: '/web/storage/index.ts', i18n: '/web/ui/i18n.ts' };
+const MODULES = { storage: '/web/storage/index.ts', i18n: '/web/texts/i18n.ts' };
 
 async function openPage(context: BrowserContext): Promise<Page> {
   const page = await context.newPage();

@@ -2,7 +2,7 @@ import { beforeAll, describe, expect, test } from 'vitest';
 import { MAX_BALLS, START_DELAY } from './controller';
 import { lengthFromToneIndex, toneFrequency, toneIndexFromLength } from './scales';
 import { applyScene } from './scene-ops';
-import { defaultSettings, loadCoreForTests, makeStage, storedScene } from './stage-fixture';
+import { defaultSettings, loadCoreForTests, makeStage, storedScene } from './stage.fixture';
 
 beforeAll(loadCoreForTests);
 

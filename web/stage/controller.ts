@@ -6,7 +6,7 @@ import type { AccentMode, BeatSchedule, ToneRecord } from '../audio/types';
 import { WasmGesture, WasmMotion, WasmSchedule } from '../core';
 import type { SceneBall, SetLabel } from '../storage';
 import { savePaused, saveScene } from '../storage';
-import { materialName, noteName } from '../ui/i18n';
+import { materialName, noteName } from '../texts/i18n';
 import type { Ball, BallChange } from './ball';
 import { clampLength, makeLayout } from './layout';
 import { beatPulse, frameInterval, RETURN_DURATION, returnPosition } from './motion-math';

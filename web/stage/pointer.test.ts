@@ -5,7 +5,7 @@ import {
   makeStage,
   storedScene,
   type TestStage,
-} from './stage-fixture';
+} from './stage.fixture';
 import { endDrag, GestureEvent, hitRadius, hitTest, pointerDown, pointerMove } from './pointer';
 import { RETURN_DURATION } from './motion-math';
 

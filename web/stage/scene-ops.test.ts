@@ -1,7 +1,7 @@
 import { beforeAll, describe, expect, test } from 'vitest';
 import { lengthFromToneIndex, toneIndexFromLength } from './scales';
 import { applyScene, clearStage, relayoutStage, spaceBalls } from './scene-ops';
-import { loadCoreForTests, makeStage, storedScene } from './stage-fixture';
+import { loadCoreForTests, makeStage, storedScene } from './stage.fixture';
 import { pointerDown, pointerMove, endDrag } from './pointer';
 
 beforeAll(loadCoreForTests);

@@ -2,7 +2,7 @@ import { afterEach, describe, expect, test } from 'vitest';
 import { MemoryStorage } from '../storage/memory-storage';
 import { useStorage } from '../storage/store';
 import { ballInfoLine, ballInfoText } from './ball-info';
-import { setLanguage } from './i18n';
+import { setLanguage } from '../texts/i18n';
 
 useStorage(new MemoryStorage());
 afterEach(() => {

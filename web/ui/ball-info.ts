@@ -1,7 +1,7 @@
 // The text block in the upper left corner: one line per ball, in columns
 // padded with blanks so the lines of a monospace block line up.
 import { tempoName } from '../stage/scales';
-import { materialName, noteName, voicingName } from './i18n';
+import { materialName, noteName, voicingName } from '../texts/i18n';
 
 export interface BallInfoEntry {
   bpm: number;

@@ -6,7 +6,7 @@ import { VOICINGS } from '../audio/clamps';
 import { saveVoicing } from '../storage';
 import type { StageController } from '../stage/controller';
 import { byId, setText } from './dom';
-import { text, voicingName } from './i18n';
+import { text, voicingName } from '../texts/i18n';
 
 export interface Dock {
   toggleLock(): void;

@@ -4,7 +4,7 @@
 import { MATERIAL_COUNT } from '../audio/clamps';
 import { loadMaterialsOpen, saveMaterialsOpen } from '../storage';
 import { button, byId } from './dom';
-import { materialName } from './i18n';
+import { materialName } from '../texts/i18n';
 
 export interface MaterialsMenu {
   rebuildMaterialsMenu(): void;

@@ -3,7 +3,7 @@
 // working copy of the favourite tempos.
 import { loadSchemes, resetPresets, saveScheme } from '../storage';
 import { byId } from './dom';
-import { text } from './i18n';
+import { text } from '../texts/i18n';
 import type { MenuInterface } from './menu-interface';
 import { buildSceneCards } from './scene-cards';
 import { buildSchemeCards } from './scheme-cards';

@@ -4,7 +4,7 @@ import { clampTempo } from '../storage';
 import { TONE_COUNT } from '../stage/scales';
 import { VOICINGS, MATERIAL_COUNT } from '../audio/clamps';
 import { fullRow, make } from './dom';
-import { materialName, noteName, text, voicingName, type TextKey } from './i18n';
+import { materialName, noteName, text, voicingName, type TextKey } from '../texts/i18n';
 import type { BallSummary, MenuInterface } from './menu-interface';
 
 const AUTO = -1;

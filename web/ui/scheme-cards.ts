@@ -2,7 +2,7 @@
 // storage each time the list is drawn.
 import { deleteScheme, loadSchemes, type Scheme } from '../storage';
 import { button, fullRow, make } from './dom';
-import { text } from './i18n';
+import { text } from '../texts/i18n';
 
 export interface SchemeActions {
   open(scheme: Scheme): void;

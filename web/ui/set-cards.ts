@@ -1,6 +1,6 @@
 // The Sets tab: a card for every starter set, in table order.
 import { button, make } from './dom';
-import { text } from './i18n';
+import { text } from '../texts/i18n';
 import { STARTER_SETS, type StarterSet } from './starter-sets';
 
 export function buildSetCards(grid: HTMLElement | null, open: (set: StarterSet) => void): void {

@@ -1,7 +1,7 @@
 import { afterEach, expect, test } from 'vitest';
 import { MemoryStorage } from '../storage/memory-storage';
 import { useStorage } from '../storage/store';
-import { setLanguage } from './i18n';
+import { setLanguage } from '../texts/i18n';
 import { setLabelName } from './set-label-name';
 
 useStorage(new MemoryStorage());

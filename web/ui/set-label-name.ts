@@ -1,6 +1,6 @@
 // What the set-name button shows for the label of the opened set or scheme.
 import type { SetLabel } from '../storage';
-import { text } from './i18n';
+import { text } from '../texts/i18n';
 import { findStarterSet } from './starter-sets';
 
 /** The set's name in the current language, the scheme's name, or '' for none. */

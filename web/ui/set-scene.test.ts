@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { toneIndexFromLength } from '../stage/scales';
-import { noteName } from './i18n';
+import { noteName } from '../texts/i18n';
 import { setSceneBalls, type SetGeometry } from './set-scene';
 import { findStarterSet, STARTER_SETS, type StarterSet } from './starter-sets';
 

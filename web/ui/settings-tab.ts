@@ -2,7 +2,7 @@
 // `syncSettings` puts the stage's current values back into them.
 import type { AccentMode } from '../storage';
 import { byId } from './dom';
-import { setLanguage } from './i18n';
+import { setLanguage } from '../texts/i18n';
 import type { MenuInterface } from './menu-interface';
 import { TapTempo } from './tap-tempo';
 

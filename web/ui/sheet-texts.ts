@@ -1,5 +1,5 @@
 // The fixed texts of the menu sheet, by element id, in the current language.
-import { getLanguage, text, type TextKey } from './i18n';
+import { getLanguage, text, type TextKey } from '../texts/i18n';
 import { byId, make, setLines, setText } from './dom';
 
 const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [

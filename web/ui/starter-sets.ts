@@ -1,7 +1,7 @@
 // The built-in scenes offered in the Sets tab, in the order they are listed.
 // A set fixes each ball's tempo, instrument and optionally tone, entry offset
 // and chord; where the balls hang is worked out when the set opens.
-import type { TextKey } from './i18n';
+import type { TextKey } from '../texts/i18n';
 
 export interface SetBall {
   x: number; // nominal position; opening re-spaces the balls by tone

@@ -4,7 +4,7 @@
 import { clampTempo } from '../storage';
 import { MAELZEL_TEMPOS, tempoName } from '../stage/scales';
 import { button, fullRow, make } from './dom';
-import { text } from './i18n';
+import { text } from '../texts/i18n';
 import type { MenuInterface } from './menu-interface';
 
 export interface TempoCardsContext {

@@ -2,7 +2,7 @@
 // a rounded box with the "Delete" label, turning red while a held ball is
 // over it.
 import type { StageLayout } from '../types';
-import { text } from '../../ui/i18n';
+import { text } from '../../texts/i18n';
 import { roundedRectPath } from './shapes';
 
 export interface Rect {
