@@ -31,31 +31,39 @@ function expectOnBeats(found: number[], expected: number[]) {
 }
 
 // A wood ball at 120 BPM from 0.125 s, every beat alike (all accented, all
-// starting on a whole frame), for 6 s; at 2 s the engine is paused or muted,
-// at 4 s resumed or unmuted.
-async function renderInterrupted(mode: 'pause' | 'mute') {
-  const result = await page.evaluate(async (mode) => {
-    const { audio: A } = (window as any).mods;
-    const { ctx, engine } = A.offlineEngine(6, { sampleBase: A.withoutSamples() });
-    const ball = A.schedule(120, 0.125, 1);
-    const wood = { material: 0, fundamental: 440, intervals: [0] };
-    engine.register(ball, wood);
-    engine.tick();
-    let registryKept = true;
-    const data = await A.renderStepped(ctx, (k: number) => {
-      if (k === 80) mode === 'pause' ? engine.setPaused(true) : engine.setMuted(true);
-      if (k === 160) {
-        // As the stage does on resuming: shift the schedules by the pause.
-        if (mode === 'pause') ball.shift(2);
-        mode === 'pause' ? engine.setPaused(false) : engine.setMuted(false);
-      }
+// starting on a whole frame), for 6 s; at tick `from` the engine is paused
+// or muted, 80 ticks (2 s) later resumed or unmuted.
+async function renderInterrupted(mode: 'pause' | 'mute', from = 80) {
+  const result = await page.evaluate(
+    async ([mode, from]) => {
+      const { audio: A } = (window as any).mods;
+      const { ctx, engine } = A.offlineEngine(6, { sampleBase: A.withoutSamples() });
+      const ball = A.schedule(120, 0.125, 1);
+      const wood = { material: 0, fundamental: 440, intervals: [0] };
+      engine.register(ball, wood);
       engine.tick();
-      if (k > 80 && k < 160) {
-        registryKept &&= engine.metronomes.size === 1 && engine.metronomes.get(ball) === wood;
-      }
-    });
-    return { packed: await A.pack(data), registryKept };
-  }, mode);
+      let registryKept = true;
+      const data = await A.renderStepped(ctx, (k: number) => {
+        if (k === from) mode === 'pause' ? engine.setPaused(true) : engine.setMuted(true);
+        if (k === from + 80) {
+          if (mode === 'pause') {
+            // As the stage does on resuming: shift the schedules by the
+            // pause, then tell the engine by how much.
+            ball.shift(2);
+            engine.setPaused(false, 2);
+          } else {
+            engine.setMuted(false);
+          }
+        }
+        engine.tick();
+        if (k > from && k < from + 80) {
+          registryKept &&= engine.metronomes.size === 1 && engine.metronomes.get(ball) === wood;
+        }
+      });
+      return { packed: await A.pack(data), registryKept };
+    },
+    [mode, from] as const,
+  );
   return { data: unpack(result.packed), registryKept: result.registryKept };
 }
 
@@ -75,6 +83,18 @@ describe('pause and mute', () => {
     ]);
   });
 
+  // At 2.075 s the beat of 2.125 s has been handed out (the tick at 2.05 s
+  // looked ahead to 2.15 s) but has not begun: under the fading gain it
+  // would be lost, and after the pause the schedule would go on from 4.625.
+  test('a beat handed out but not begun when the pause comes sounds once, right after it', async () => {
+    const { data } = await renderInterrupted('pause', 83);
+    expectOnBeats(onsets(data, 1e-7, 0.05), [...beats(0.125, 1.625), ...beats(4.125, 5.625)]);
+    const clickPeak = (t: number) =>
+      peakOf(data.subarray(Math.round(t * RATE), Math.round((t + 0.25) * RATE)));
+    // Whole, not the faint tail of a beat under the fade: 50 ms after
+    // resuming, the master gain is back to 92 % of its level.
+    expect(clickPeak(4.125) / clickPeak(1.125)).toBeGreaterThan(0.9);
+  });
   test('beats go on being scheduled while muted, and unmuting continues in time', () => {
     expectOnBeats(onsets(renders.mute.data, 1e-7, 0.05), beats(0.125, 5.625));
   });
@@ -227,7 +247,7 @@ describe('on a live audio context', () => {
     expect(gaps[Math.floor(gaps.length / 2)]).toBeLessThan(40);
   });
 
-  test('a context that stops running is resumed, unless the engine is paused; resume() resumes it then', async () => {
+  test('a context that stops running is resumed, unless the engine is paused; resume() and un-pausing resume it then', async () => {
     const states = await page.evaluate(async () => {
       const { engine: E } = (window as any).mods;
       const ctx = new AudioContext();
@@ -243,12 +263,19 @@ describe('on a live audio context', () => {
       states.push(ctx.state);
       await engine.resume();
       states.push(ctx.state);
+      // The dock's Resume is no press on the stage: it wakes the context itself.
+      engine.setPaused(true);
+      await ctx.suspend();
+      await settle();
+      engine.setPaused(false);
+      await settle();
+      states.push(ctx.state);
       engine.dispose();
       await settle();
       states.push(ctx.state);
       return states;
     });
-    expect(states).toEqual(['running', 'suspended', 'running', 'closed']);
+    expect(states).toEqual(['running', 'suspended', 'running', 'running', 'closed']);
   });
 });
 

@@ -1,7 +1,7 @@
 // Beat timing of the engine: every click starts on its beat's own sample,
 // however the timer's ticks fall.
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { RATE, openAudioSite, type AudioSite } from './audio-support';
+import { RATE, openAudioSite, peakOf, unpack, type AudioSite } from './audio-support';
 
 let site: AudioSite;
 beforeAll(async () => {
@@ -67,4 +67,69 @@ test('a beat handed on after its time sounds at once and whole, like one on time
     return A.maxDifference(lateData, await A.render(onTime.ctx));
   });
   expect(difference).toBeLessThan(1e-4);
+});
+
+// The page's thread stalls from 0.5 s to 2.3 s: four beats of a 120 BPM
+// ball (0.625 to 2.125 s) are past when the engine is handed them.
+test('after a stall a ball sounds one catch-up beat, then its grid, not a burst of the missed ones', async () => {
+  const page = await site.page();
+  const result = await page.evaluate(async () => {
+    const { audio: A } = (window as any).mods;
+    await A.loadCore();
+    const { ctx, engine } = A.offlineEngine(4, { sampleBase: A.withoutSamples() });
+    engine.register(A.schedule(120, 0.125, 1), { material: 0, fundamental: 440, intervals: [0] });
+    engine.tick();
+    let caughtUp = 0;
+    const data = await A.renderStepped(ctx, (k: number, now: number) => {
+      if (k > 20 && k < 92) return;
+      if (k === 92) caughtUp = now;
+      engine.tick();
+    });
+    return { found: A.onsets(data, 1e-5, 0.05), packed: await A.pack(data), caughtUp };
+  });
+  // The catch-up beat sounds when the engine gets it.
+  const expected = [0.125, result.caughtUp, 2.625, 3.125, 3.625];
+  expect(result.found).toHaveLength(expected.length);
+  result.found.forEach((frame: number, i: number) =>
+    expect(Math.abs(frame - expected[i]! * RATE)).toBeLessThanOrEqual(1),
+  );
+  // One click's level, not four piled up.
+  const data = unpack(result.packed);
+  const peak = (t: number) =>
+    peakOf(data.subarray(Math.round(t * RATE), Math.round((t + 0.2) * RATE)));
+  expect(peak(result.caughtUp) / peak(0.125)).toBeCloseTo(1, 1);
+});
+
+test('a voice that fails costs only its own beats, and is reported once', async () => {
+  const page = await site.page();
+  const result = await page.evaluate(async () => {
+    const { audio: A } = (window as any).mods;
+    await A.loadCore();
+    const { ctx, engine } = A.offlineEngine(2, { sampleBase: A.withoutSamples() });
+    const reports: unknown[] = [];
+    const report = console.error;
+    console.error = (...args: unknown[]) => reports.push(args);
+    try {
+      // First in the registry, a tone no oscillator can take.
+      engine.register(A.schedule(120, 0.1, 1), { material: 0, fundamental: NaN, intervals: [0] });
+      engine.register(A.schedule(120, 0.1, 1), { material: 0, fundamental: 440, intervals: [0] });
+      // A throw out of a tick would stop the render here, not the test.
+      const tick = () => {
+        try {
+          engine.tick();
+        } catch {}
+      };
+      tick();
+      const data = await A.renderStepped(ctx, tick);
+      return { found: A.onsets(data, 1e-5, 0.05), reports: reports.length };
+    } finally {
+      console.error = report;
+    }
+  });
+  expect(result.reports).toBe(1);
+  const expected = [0.1, 0.6, 1.1, 1.6];
+  expect(result.found).toHaveLength(expected.length);
+  result.found.forEach((frame: number, i: number) =>
+    expect(Math.abs(frame - expected[i]! * RATE)).toBeLessThanOrEqual(1),
+  );
 });

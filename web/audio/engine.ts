@@ -23,6 +23,15 @@ export const FLOOR_OFFSET = 1e-7;
 
 export type EngineContext = AudioContext | OfflineAudioContext;
 
+// A beat handed to the voices that has not begun to sound yet. Its notes
+// play through a bus of their own, so that a pause can take it back.
+interface PendingBeat {
+  time: number;
+  accented: boolean;
+  decay: number;
+  bus: GainNode;
+}
+
 export interface AudioEngineOptions {
   // Run `tick` from a 25 ms interval timer (default). Off lets the owner of
   // an offline context drive the ticks itself.
@@ -48,6 +57,11 @@ export class AudioEngine {
   readonly samplesLoaded: Promise<void>;
 
   private readonly floor: ConstantSourceNode;
+  // Per schedule: the beats handed out and not yet begun, and those taken
+  // back by a pause, to be played again after it.
+  private readonly pending = new Map<BeatSchedule, PendingBeat[]>();
+  private readonly heldBack = new Map<BeatSchedule, PendingBeat[]>();
+  private failureReported = false;
   private readonly sampleBase: string | URL | undefined;
   private readonly random: () => number;
   private disposed = false;
@@ -105,8 +119,12 @@ export class AudioEngine {
     if (this.metronomes.has(schedule)) this.metronomes.set(schedule, tone);
   }
 
+  // Beats it already handed out still sound (a restart hands out at most
+  // 0.1 s of them); only a pause takes beats back.
   unregister(schedule: BeatSchedule): void {
     this.metronomes.delete(schedule);
+    this.pending.delete(schedule);
+    this.heldBack.delete(schedule);
   }
 
   setMuted(on: boolean): void {
@@ -114,9 +132,22 @@ export class AudioEngine {
     this.applyGain();
   }
 
-  setPaused(on: boolean): void {
+  // Pausing takes back every beat handed out that has not begun to sound:
+  // under the fading gain it would be lost, though the stage stopped before
+  // that swing end. Resuming plays each of them once, `pausedFor` later (the
+  // shift the stage gave the schedules), before the schedules go on. The
+  // dock's Pause is not a press on the stage, so resuming also wakes a
+  // context that stopped running meanwhile.
+  setPaused(on: boolean, pausedFor = 0): void {
+    const changed = on !== this.paused;
     this.paused = on;
     this.applyGain();
+    if (on) {
+      if (changed) this.takeBackPending();
+      return;
+    }
+    if (changed) this.replayHeldBack(pausedFor);
+    if (!isOffline(this.ctx)) void this.resume();
   }
 
   setAccent(mode: AccentMode): void {
@@ -148,28 +179,101 @@ export class AudioEngine {
   }
 
   // Hands every beat due before the horizon to the voices, each at its own
-  // time on the audio clock.
+  // time on the audio clock. Of the beats already past (the page's thread
+  // stalled longer than a beat), only the latest sounds, now: the others
+  // would pile up into one loud burst. A schedule or voice that fails is
+  // reported once and costs only its own beats.
   tick(): void {
     if (this.paused) return;
-    const horizon = this.ctx.currentTime + LOOK_AHEAD;
+    const now = this.ctx.currentTime;
+    const horizon = now + LOOK_AHEAD;
     for (const [schedule, tone] of this.metronomes) {
-      const decay = ringDecay(schedule.beat_duration);
-      const beats = schedule.beats_until(horizon);
-      for (let i = 0; i + 1 < beats.length; i += 2) {
-        const time = beats[i]!;
-        if (Number.isFinite(time)) this.click(time, beats[i + 1]! > 0.5, tone, decay);
+      try {
+        this.dropBegun(schedule, now);
+        const decay = ringDecay(schedule.beat_duration);
+        const beats = schedule.beats_until(horizon);
+        let first = 0;
+        while (first + 3 < beats.length && beats[first + 2]! < now) first += 2;
+        for (let i = first; i + 1 < beats.length; i += 2) {
+          const time = beats[i]!;
+          if (Number.isFinite(time)) this.handOn(schedule, time, beats[i + 1]! > 0.5, tone, decay);
+        }
+      } catch (error) {
+        this.reportFailure(error);
       }
     }
   }
 
-  click(time: number, accented: boolean, tone: ToneRecord, decay: number): void {
+  private handOn(
+    schedule: BeatSchedule,
+    time: number,
+    accented: boolean,
+    tone: ToneRecord,
+    decay: number,
+  ): void {
+    const bus = this.ctx.createGain();
+    bus.connect(this.master);
+    let list = this.pending.get(schedule);
+    if (!list) this.pending.set(schedule, (list = []));
+    list.push({ time, accented, decay, bus });
+    this.click(time, accented, tone, decay, bus);
+  }
+
+  // Beats that have begun sound on; they need no keeping.
+  private dropBegun(schedule: BeatSchedule, now: number): void {
+    const list = this.pending.get(schedule);
+    if (!list) return;
+    let begun = 0;
+    while (begun < list.length && list[begun]!.time < now) begun++;
+    if (begun > 0) list.splice(0, begun);
+  }
+
+  private takeBackPending(): void {
+    const now = this.ctx.currentTime;
+    for (const [schedule, list] of this.pending) {
+      const waiting = list.filter((beat) => beat.time >= now);
+      for (const beat of waiting) beat.bus.disconnect();
+      if (waiting.length > 0) this.heldBack.set(schedule, waiting);
+    }
+    this.pending.clear();
+  }
+
+  private replayHeldBack(pausedFor: number): void {
+    const held = [...this.heldBack];
+    this.heldBack.clear();
+    for (const [schedule, list] of held) {
+      const tone = this.metronomes.get(schedule);
+      if (!tone) continue;
+      try {
+        for (const beat of list) {
+          this.handOn(schedule, beat.time + pausedFor, beat.accented, tone, beat.decay);
+        }
+      } catch (error) {
+        this.reportFailure(error);
+      }
+    }
+  }
+
+  private reportFailure(error: unknown): void {
+    if (this.failureReported) return;
+    this.failureReported = true;
+    console.error('a beat could not be played', error);
+  }
+
+  click(
+    time: number,
+    accented: boolean,
+    tone: ToneRecord,
+    decay: number,
+    out: AudioNode = this.master,
+  ): void {
     // A beat whose time has passed (a timer held up while the page starts,
     // the first beat of a ball started at once) sounds now, and whole: left
     // at its own time, its envelope would already be part-way through and
     // the click would start loud, its attack cut.
     const start = Math.max(time, this.ctx.currentTime);
     for (const note of expandClick(accented, tone, this.accent)) {
-      this.playVoice(start, note.loud, tone.material, note.frequency, decay, note.level);
+      this.playVoice(start, note.loud, tone.material, note.frequency, decay, note.level, out);
     }
   }
 
@@ -180,18 +284,19 @@ export class AudioEngine {
     frequency: number,
     decay: number,
     level: number,
+    out: AudioNode = this.master,
   ): void {
     const m = clampMaterial(material);
     const buffer = this.buffers[m] ?? null;
     switch (chooseVoice(m, buffer !== null)) {
       case 'sample':
-        this.playSample(buffer!, time, loud, m, frequency, decay, level);
+        this.playSample(buffer!, time, loud, m, frequency, decay, level, out);
         break;
       case 'glass':
-        this.playGlass(time, loud, frequency, decay, level);
+        this.playGlass(time, loud, frequency, decay, level, out);
         break;
       case 'synth':
-        this.playSynth(time, loud, m, frequency, level);
+        this.playSynth(time, loud, m, frequency, level, out);
         break;
     }
   }
@@ -204,16 +309,36 @@ export class AudioEngine {
     frequency: number,
     decay: number,
     level: number,
+    out: AudioNode = this.master,
   ): void {
-    voices.playSample(this, buffer, time, loud, material, frequency, decay, level);
+    voices.playSample(this.output(out), buffer, time, loud, material, frequency, decay, level);
   }
 
-  playGlass(time: number, loud: boolean, frequency: number, decay: number, level: number): void {
-    voices.playGlass(this, time, loud, frequency, decay, level);
+  playGlass(
+    time: number,
+    loud: boolean,
+    frequency: number,
+    decay: number,
+    level: number,
+    out: AudioNode = this.master,
+  ): void {
+    voices.playGlass(this.output(out), time, loud, frequency, decay, level);
   }
 
-  playSynth(time: number, loud: boolean, material: number, frequency: number, level: number): void {
-    voices.playSynth(this, time, loud, material, frequency, level);
+  playSynth(
+    time: number,
+    loud: boolean,
+    material: number,
+    frequency: number,
+    level: number,
+    out: AudioNode = this.master,
+  ): void {
+    voices.playSynth(this.output(out), time, loud, material, frequency, level);
+  }
+
+  // The voices end in `out`: the master gain, or a beat's own bus.
+  private output(out: AudioNode): voices.VoiceOutput {
+    return out === this.master ? this : { ctx: this.ctx, master: out, noise: this.noise };
   }
 
   ring(time: number, frequency: number, peak: number, decay: number, attack: number): void {
