@@ -84,6 +84,9 @@ export function startApp(): App {
     installControls(stage, engine);
     stage.ready = true;
     if (loadPaused()) stage.pauseStage();
+    // Visibility changes before now were ignored; a page that is hidden at
+    // this moment pauses as if it had just been hidden.
+    if (document.hidden) stage.setPageHidden(true);
     sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
     requestAnimationFrame(frame);
   };

@@ -91,16 +91,40 @@ describe('pause and resume', () => {
     expect(next[0]).toBeCloseTo(beatsBefore[beatsBefore.length - 2]! + 0.5 + 10, 9);
   });
 
-  test('hiding pauses, showing resumes; a pause made by the user survives both', () => {
-    const { stage } = makeStage();
+  test('the audio is told how long the pause was, to replay the beats it took back', () => {
+    const { stage, audio } = makeStage();
+    stage.pauseStage();
+    audio.time += 7.25;
+    stage.resumeStage();
+    expect(audio.paused).toBe(false);
+    expect(audio.pausedFor).toBe(7.25);
+  });
+
+  test('hiding pauses and showing resumes, storing nothing; a pause made by the user survives both', () => {
+    const { stage, storage } = makeStage();
     stage.setPageHidden(true);
     expect(stage.paused).toBe(true);
+    // A window closed while minimised must not start paused next time.
+    expect(storage.items.has('metronome.paused.v1')).toBe(false);
     stage.setPageHidden(false);
     expect(stage.paused).toBe(false);
+    expect(storage.items.has('metronome.paused.v1')).toBe(false);
     stage.pauseStage();
     stage.setPageHidden(true);
     stage.setPageHidden(false);
     expect(stage.paused).toBe(true);
+    expect(storage.items.get('metronome.paused.v1')).toBe('1');
+  });
+
+  test('before the stage is ready visibility changes are ignored, and a stored pause is kept', () => {
+    const { stage, storage } = makeStage();
+    storage.items.set('metronome.paused.v1', '1');
+    stage.ready = false;
+    stage.setPageHidden(true);
+    stage.setPageHidden(false);
+    expect(stage.paused).toBe(false);
+    expect(stage.pausedByHiding).toBe(false);
+    expect(storage.items.get('metronome.paused.v1')).toBe('1');
   });
 });
 

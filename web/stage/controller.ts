@@ -31,7 +31,8 @@ export interface StageAudio {
   now(): number;
   register(schedule: BeatSchedule, tone: ToneRecord): void;
   unregister(schedule: BeatSchedule): void;
-  setPaused(on: boolean): void;
+  // On resuming, `pausedFor` is how far the schedules were shifted.
+  setPaused(on: boolean, pausedFor?: number): void;
   setAccent(mode: AccentMode): void;
   resume(): Promise<void>;
 }
@@ -45,6 +46,9 @@ export interface StageHooks {
   updateSetName?(): void;
   hideHint?(): void;
   pauseChanged?(paused: boolean): void;
+  // A hold ended by the stage, not by its pointer; `anyHeld` tells whether
+  // some other ball is still held.
+  holdEnded?(anyHeld: boolean): void;
   vibrate?(ms: number): void;
   sizeCanvas?(layout: StageLayout): void;
 }
@@ -148,6 +152,8 @@ export class StageController {
   // A new pivot or thread needs a new gesture. Tempo and angle are not
   // carried over: every caller sets them again and then syncs.
   rebuildGesture(ball: Ball, x: number, length: number): void {
+    // The hold belonged to the old gesture.
+    this.endHold(ball);
     ball.gesture.free();
     ball.gesture = this.newGesture(x, length);
     ball.pivot = { x, y: this.layout.pivotY };
@@ -183,6 +189,9 @@ export class StageController {
     this.stopBall(ball);
     const g = ball.gesture;
     g.start();
+    // A tempo set just before (the musical snap of a release) may have
+    // moved the angle: the swing starts from the gesture's own.
+    ball.homeAngle = g.angle;
     const bpm = g.bpm;
     const t0 = this.stageTime() + START_DELAY + ball.offsetBeats * (60 / bpm);
     ball.motion = new WasmMotion(bpm, t0, ball.homeAngle);
@@ -190,10 +199,8 @@ export class StageController {
     this.audio.register(ball.schedule, this.toneRecord(ball));
     ball.sounding = true;
     ball.start = t0;
-    ball.dragging = false;
-    ball.deleting = false;
+    this.endHold(ball);
     ball.notation = false;
-    ball.pointerId = null;
     if (this.hintShown) {
       this.hintShown = false;
       this.hooks.hideHint?.();
@@ -214,7 +221,19 @@ export class StageController {
     ball.sounding = false;
   }
 
+  // A hold ended by the stage (a menu restarting, deleting or rebuilding
+  // the held ball) rather than by its pointer: the pointer's later moves
+  // find no ball, and the page drops its held look once none is held.
+  endHold(ball: Ball): void {
+    if (!ball.dragging && ball.pointerId === null) return;
+    ball.dragging = false;
+    ball.deleting = false;
+    ball.pointerId = null;
+    this.hooks.holdEnded?.(this.balls.some((b) => b !== ball && b.dragging));
+  }
+
   deleteBall(ball: Ball): void {
+    this.endHold(ball);
     this.stopBall(ball);
     ball.gesture.free();
     const index = this.balls.indexOf(ball);
@@ -267,18 +286,49 @@ export class StageController {
     for (const ball of this.balls) if (ball.sounding) this.startBall(ball);
   }
 
+  // The user's pause: stored, so that the next start is paused too.
   pauseStage(): void {
     if (this.paused) return;
-    this.pauseTime = this.audio.now();
-    this.paused = true;
-    for (const ball of this.balls) ball.gesture.set_reposition(true);
-    this.audio.setPaused(true);
-    this.hooks.pauseChanged?.(true);
+    this.freeze();
     savePaused(true);
   }
 
   resumeStage(): void {
     if (!this.paused) return;
+    this.pausedByHiding = false;
+    this.thaw();
+    savePaused(false);
+  }
+
+  // Hiding the page pauses the stage; showing it again resumes it, unless
+  // the user had paused it. Only the user's pause is stored: a window that
+  // is closed while minimised must not start paused. Before the stage is
+  // ready there is nothing to pause, and a stored pause is applied at boot.
+  setPageHidden(hidden: boolean): void {
+    if (!this.ready) return;
+    if (hidden) {
+      if (!this.paused) {
+        this.pausedByHiding = true;
+        this.freeze();
+      }
+      return;
+    }
+    this.audio.resume().catch(() => {});
+    if (this.pausedByHiding) {
+      this.pausedByHiding = false;
+      this.thaw();
+    }
+  }
+
+  private freeze(): void {
+    this.pauseTime = this.audio.now();
+    this.paused = true;
+    for (const ball of this.balls) ball.gesture.set_reposition(true);
+    this.audio.setPaused(true);
+    this.hooks.pauseChanged?.(true);
+  }
+
+  private thaw(): void {
     const d = this.audio.now() - this.pauseTime;
     for (const ball of this.balls) {
       ball.start += d;
@@ -291,26 +341,8 @@ export class StageController {
       ball.schedule?.shift(d);
     }
     this.paused = false;
-    this.audio.setPaused(false);
+    this.audio.setPaused(false, d);
     this.hooks.pauseChanged?.(false);
-    savePaused(false);
-  }
-
-  // Hiding the page pauses the stage; showing it again resumes it, unless
-  // the user had paused it.
-  setPageHidden(hidden: boolean): void {
-    if (hidden) {
-      if (!this.paused) {
-        this.pausedByHiding = true;
-        this.pauseStage();
-      }
-      return;
-    }
-    this.audio.resume().catch(() => {});
-    if (this.pausedByHiding) {
-      this.pausedByHiding = false;
-      this.resumeStage();
-    }
   }
 
   ballPosition(ball: Ball, t: number): Point {

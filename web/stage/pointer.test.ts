@@ -8,6 +8,7 @@ import {
 } from './stage.fixture';
 import { endDrag, GestureEvent, hitRadius, hitTest, pointerDown, pointerMove } from './pointer';
 import { RETURN_DURATION } from './motion-math';
+import { applyScene, clearStage } from './scene-ops';
 
 beforeAll(loadCoreForTests);
 
@@ -87,12 +88,18 @@ describe('pulling, releasing, stopping, deleting', () => {
     expect((storedScene(t.storage) as { playing?: boolean }[])[0]!.playing).toBe(true);
   });
 
-  test('in musical mode a release starts on the classic scale', () => {
+  test('in musical mode a release starts on the classic scale, swinging from the snapped angle', () => {
     const t = makeStage(W, H, { ...defaultSettings(), musical: true });
     // 61.3 BPM: s = sqrt(60.3 / 299) of 60 degrees.
     const angle = (Math.PI / 3) * Math.sqrt(60.3 / 299);
     pull(t, 1, [640, 200], [at(t, 640, 300, angle)]);
-    expect(t.stage.balls[0]!.bpm).toBe(60);
+    const ball = t.stage.balls[0]!;
+    expect(ball.bpm).toBe(60);
+    const snapped = (Math.PI / 3) * Math.sqrt(59 / 299);
+    expect(ball.homeAngle).toBeCloseTo(snapped, 12);
+    // Beat 0 is a swing end at the snapped angle, so a later restart (from
+    // the same angle) does not make the ball jump.
+    expect(ball.motion!.angle_at(ball.start)).toBeCloseTo(snapped, 12);
   });
 
   test('a swinging ball pulled well below its swing stops, then glides back to rest', () => {
@@ -131,6 +138,52 @@ describe('pulling, releasing, stopping, deleting', () => {
     expect(t.stage.balls).toHaveLength(1);
     expect(storedScene(t.storage)).toHaveLength(1);
     expect(doomed.returning).toBe(false);
+  });
+
+  // Each menu action runs while pointer 1 holds the sounding ball at 640.
+  test.each([
+    ['tempo to all', (t: TestStage) => t.stage.applyTempoToAll(90)],
+    ['a tone edit', (t: TestStage) => t.stage.editBall(0, { note: 3 })],
+    ['Clear', (t: TestStage) => clearStage(t.stage)],
+    [
+      'opening a set',
+      (t: TestStage) => applyScene(t.stage, [{ x: 0.5, length: 0.3, material: 2, bpm: 80 }]),
+    ],
+  ])('%s ends the hold of a held ball cleanly', (_, action) => {
+    const t = makeStage(W, H);
+    pull(t, 1, [640, 200], [at(t, 640, 300, 0.5)]);
+    const p = t.stage.ballPosition(t.stage.balls[0]!, t.stage.stageTime());
+    pointerDown(t.stage, t.page, 1, p);
+    expect(t.page.dragging).toBe(true);
+
+    action(t);
+    expect(t.page.dragging).toBe(false);
+    expect(t.stage.balls.some((b) => b.dragging || b.pointerId !== null)).toBe(false);
+    // The pointer's next moves and its release drive nothing.
+    const before = t.stage.balls.map((b) => ({ ...b.anchor, bpm: b.bpm, sounding: b.sounding }));
+    pointerMove(t.stage, 1, { x: 100, y: H - 80 });
+    endDrag(t.stage, t.page, 1);
+    expect(t.stage.balls.map((b) => ({ ...b.anchor, bpm: b.bpm, sounding: b.sounding }))).toEqual(
+      before,
+    );
+  });
+
+  test('a press with the id of a hold whose release was lost cancels that hold first', () => {
+    const t = makeStage(W, H);
+    pointerDown(t.stage, t.page, 1, { x: 300, y: 150 });
+    const [x, y] = at(t, 300, 300, 0.4);
+    pointerMove(t.stage, 1, { x, y });
+    const stale = t.stage.balls[0]!;
+    // The release never came; the same pointer presses elsewhere.
+    pointerDown(t.stage, t.page, 1, { x: 900, y: 150 });
+    expect(stale.dragging).toBe(false);
+    expect(stale.sounding).toBe(true); // released as a cancel would release it
+    const fresh = t.stage.balls[1]!;
+    expect(fresh.dragging).toBe(true);
+    const anchor = { ...stale.anchor };
+    pointerMove(t.stage, 1, { x: 950, y: 300 });
+    expect(stale.anchor).toEqual(anchor);
+    expect(fresh.px).toBe(950);
   });
 
   test('moves and releases of pointers that hold nothing are ignored', () => {

@@ -97,7 +97,11 @@ export function pointerDown(
   pointerId: number,
   p: Point,
 ): void {
-  if (!stage.ready || stage.locked) return;
+  if (!stage.ready) return;
+  // A press with the id of a hold whose release never came: that hold ends
+  // first, as a cancel would have ended it, so no move drives a stale ball.
+  if (heldBy(stage, pointerId)) endDrag(stage, page, pointerId);
+  if (stage.locked) return;
   // Every accepted press may start the audio device on a user gesture.
   stage.audio.resume().catch(() => {});
   const hit = hitTest(stage, p);
@@ -155,6 +159,12 @@ export function endDrag(stage: StageController, page: PointerPage, pointerId: nu
   }
 }
 
+// A hold the stage ends itself (a menu restarting, deleting or rebuilding a
+// held ball) gives the page back its controls as a release would.
+export function watchHolds(stage: StageController, page: PointerPage): void {
+  stage.hooks.holdEnded = (anyHeld) => page.setDragging(anyHeld);
+}
+
 // A pointer event's position on the stage, in stage pixels.
 export function stagePoint(canvas: HTMLCanvasElement, event: PointerEvent): Point {
   const rect = canvas.getBoundingClientRect();
@@ -173,6 +183,7 @@ export function attachPointer(canvas: HTMLCanvasElement, stage: StageController)
     },
     setDragging: (on) => document.body.classList.toggle('dragging', on),
   };
+  watchHolds(stage, page);
   canvas.addEventListener('pointerdown', (e) =>
     pointerDown(stage, page, e.pointerId, stagePoint(canvas, e)),
   );

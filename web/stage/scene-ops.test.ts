@@ -7,7 +7,7 @@ import { pointerDown, pointerMove, endDrag } from './pointer';
 beforeAll(loadCoreForTests);
 
 describe('window resize', () => {
-  test('spreads three balls evenly in their old order, keeps every tone and restarts the sounding ones', () => {
+  test('spreads three balls evenly in their old order and keeps every tone, tempo and angle', () => {
     const t = makeStage(800, 600);
     applyScene(
       t.stage,
@@ -22,7 +22,7 @@ describe('window resize', () => {
     const tones = t.stage.balls.map(
       (b) => b.note ?? toneIndexFromLength(b.thread, old.minLength, old.maxLength),
     );
-    const firstStart = t.stage.balls[0]!.start;
+    const angles = t.stage.balls.map((b) => b.homeAngle);
     t.audio.time += 4;
 
     relayoutStage(t.stage, 1000, 700);
@@ -34,16 +34,57 @@ describe('window resize', () => {
       expect(t.stage.toneIndexOf(b)).toBe(tones[i]);
       expect(b.thread).toBeCloseTo(lengthFromToneIndex(tones[i]!, l.minLength, l.maxLength), 9);
       expect(b.pivot.y).toBeCloseTo(l.pivotY, 12);
+      expect(b.homeAngle).toBeCloseTo(angles[i]!, 12);
     });
     expect(t.stage.balls.map((b) => b.bpm.toFixed(6))).toEqual([
       '60.000000',
       '90.000000',
       '120.000000',
     ]);
-    expect(t.stage.balls[0]!.sounding).toBe(true);
-    expect(firstStart).toBeCloseTo(100.06, 9);
-    expect(t.stage.balls[0]!.start).toBeCloseTo(t.audio.time + 0.06, 9);
+  });
+
+  // Dragging a window's edge sends a resize for every few pixels.
+  test('a sounding ball swings on through a dozen resizes: no restart, no extra beat, the same grid', () => {
+    const t = makeStage(800, 600);
+    applyScene(t.stage, [{ x: 0.5, length: 0.4, material: 5, bpm: 60, playing: true }], false);
+    const ball = t.stage.balls[0]!;
+    const { schedule, motion, start } = ball;
+    const tone = t.audio.registry.get(schedule!);
+    t.audio.time += 2.3;
+    const handed = Array.from(schedule!.beats_until(t.audio.time + 0.1));
+    expect(handed.filter((_, i) => i % 2 === 0)).toEqual([start, start + 1, start + 2]);
+
+    for (let k = 0; k < 12; k++) {
+      t.audio.time += 0.04;
+      relayoutStage(t.stage, 800 + 37 * k, 600 + 11 * k);
+    }
+    expect(ball.sounding).toBe(true);
+    expect(ball.schedule).toBe(schedule);
+    expect(ball.motion).toBe(motion);
+    expect(ball.start).toBe(start);
     expect(t.audio.registry.size).toBe(1);
+    expect(t.audio.registry.get(schedule!)).toBe(tone);
+    // The beats still to come keep their times and accents (one bar of four).
+    expect(Array.from(schedule!.beats_until(start + 8.5))).toEqual([
+      start + 3,
+      0,
+      start + 4,
+      1,
+      start + 5,
+      0,
+      start + 6,
+      0,
+      start + 7,
+      0,
+      start + 8,
+      1,
+    ]);
+    // The picture follows the new layout at once: the swing hangs from the
+    // new pivot on the new thread.
+    const a = motion!.angle_at(t.audio.time);
+    const p = t.stage.ballPosition(ball, t.audio.time);
+    expect(p.x).toBeCloseTo(ball.pivot.x + ball.thread * Math.sin(a), 9);
+    expect(p.y).toBeCloseTo(t.stage.layout.pivotY + ball.thread * Math.cos(a), 9);
   });
 
   test('a held ball keeps its pivot and gesture through a resize', () => {
@@ -79,7 +120,7 @@ describe('window resize', () => {
 });
 
 describe('spacing and clearing', () => {
-  test('balls on one spot are pushed two radii apart, restarting the sounding one', () => {
+  test('balls on one spot are pushed two radii apart, the sounding one swinging on', () => {
     const t = makeStage(1000, 400); // radius 20
     applyScene(
       t.stage,

@@ -51,16 +51,17 @@ export function clearStage(stage: StageController): void {
   stage.commitScene();
 }
 
-// Moves a ball's pivot, keeping its tempo and angle, and restarts it when it
-// was sounding.
+// Moves a ball's pivot and thread, keeping its tempo and angle. A sounding
+// ball keeps its motion and schedule: neither the pivot nor the thread
+// length enters its tempo, beat grid or accents, and its tone was kept by
+// the caller, so it swings on without a restart or an extra beat.
 function movePivot(stage: StageController, ball: Ball, x: number, length: number): void {
-  const wasSounding = ball.sounding;
-  const { bpm, homeAngle } = ball;
+  const { bpm, homeAngle, sounding } = ball;
   stage.rebuildGesture(ball, x, length);
   ball.gesture.set_tempo(bpm);
   ball.gesture.set_angle(homeAngle);
+  if (sounding) ball.gesture.start();
   stage.syncBall(ball);
-  if (wasSounding) stage.startBall(ball);
 }
 
 // Keeps the pivots of the balls not being held two radii apart and on the rail.

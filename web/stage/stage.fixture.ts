@@ -9,7 +9,7 @@ import { MemoryStorage } from '../storage/memory-storage';
 import { StageController, type StageAudio } from './controller';
 import { initialBallRadius, makeLayout } from './layout';
 import type { StageSettings } from './settings';
-import type { PointerPage } from './pointer';
+import { watchHolds, type PointerPage } from './pointer';
 
 const WASM = fileURLToPath(new URL('../../build/core/metronome_core_bg.wasm', import.meta.url));
 
@@ -21,6 +21,7 @@ export async function loadCoreForTests(): Promise<void> {
 export class ManualAudio implements StageAudio {
   time = 100;
   paused = false;
+  pausedFor = 0;
   accent: AccentMode = 'soft';
   resumes = 0;
   readonly registry = new Map<BeatSchedule, ToneRecord>();
@@ -35,8 +36,9 @@ export class ManualAudio implements StageAudio {
     void schedule.beat_duration;
     this.registry.delete(schedule);
   }
-  setPaused(on: boolean): void {
+  setPaused(on: boolean, pausedFor = 0): void {
     this.paused = on;
+    this.pausedFor = pausedFor;
   }
   setAccent(mode: AccentMode): void {
     this.accent = mode;
@@ -84,6 +86,7 @@ export function makeStage(width = 1280, height = 720, settings = defaultSettings
       page.dragging = on;
     },
   };
+  watchHolds(stage, page);
   return { stage, audio, storage, page };
 }
 
