@@ -197,7 +197,7 @@ describe('time', () => {
     });
   });
 
-  test('hiding the page pauses the stage and showing it resumes', async () => {
+  test('hiding the page pauses the stage without storing it, and showing it resumes', async () => {
     await withPage(EMPTY, async (page) => {
       const setHidden = (hidden: boolean) =>
         page.evaluate((h) => {
@@ -206,13 +206,16 @@ describe('time', () => {
         }, hidden);
       await setHidden(true);
       expect(await page.evaluate(() => (window as any).app.stage.paused)).toBe(true);
-      expect(await page.evaluate(() => localStorage.getItem('metronome.paused.v1'))).toBe('1');
+      // Only the user's pause is stored.
+      const stored = () => page.evaluate(() => localStorage.getItem('metronome.paused.v1'));
+      expect(await stored()).toBeNull();
       await setHidden(false);
       expect(await page.evaluate(() => (window as any).app.stage.paused)).toBe(false);
       await page.click('#pause-btn');
       await setHidden(true);
       await setHidden(false);
       expect(await page.evaluate(() => (window as any).app.stage.paused)).toBe(true);
+      expect(await stored()).toBe('1');
     });
   });
 });
