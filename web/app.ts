@@ -19,7 +19,7 @@ import { sizeCanvas } from './stage/canvas';
 import { StageController } from './stage/controller';
 import { initialBallRadius, makeLayout } from './stage/layout';
 import { attachPointer } from './stage/pointer';
-import { renderStage } from './stage/render';
+import { invalidateStage, renderStage } from './stage/render';
 import { applyScene, relayoutStage } from './stage/scene-ops';
 import type { StageSettings } from './stage/settings';
 import { installControls } from './ui/controls';
@@ -52,22 +52,26 @@ export function startApp(): App {
   };
 
   const engine = new AudioEngine(new AudioContext());
-  const stage = new StageController(engine, makeLayout(innerWidth, innerHeight, radius), settings, {
-    render: (records, showTrash, trashHot, dt) =>
-      renderStage(ctx, stage.layout, records, showTrash, trashHot, dt),
-    hideHint: () => {
-      if (hint) hint.style.opacity = '0';
+  const stage: StageController = new StageController(
+    engine,
+    makeLayout(innerWidth, innerHeight, radius),
+    settings,
+    {
+      render: (records, showTrash, trashHot, dt): boolean =>
+        renderStage(ctx, stage.layout, records, showTrash, trashHot, dt),
+      hideHint: () => {
+        if (hint) hint.style.opacity = '0';
+      },
+      vibrate: (ms) => {
+        if (typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+      },
+      sizeCanvas: (layout) => {
+        sizeCanvas(canvas, ctx, layout, devicePixelRatio);
+        invalidateStage();
+      },
+      requestFrame: (draw) => requestAnimationFrame(draw),
     },
-    vibrate: (ms) => {
-      if (typeof navigator.vibrate === 'function') navigator.vibrate(ms);
-    },
-    sizeCanvas: (layout) => sizeCanvas(canvas, ctx, layout, devicePixelRatio),
-  });
-
-  const frame = (now: number): void => {
-    stage.frameTick(now);
-    requestAnimationFrame(frame);
-  };
+  );
 
   const boot = (): void => {
     loadLanguage();
@@ -88,7 +92,8 @@ export function startApp(): App {
     // this moment pauses as if it had just been hidden.
     if (document.hidden) stage.setPageHidden(true);
     sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
-    requestAnimationFrame(frame);
+    invalidateStage();
+    stage.requestFrame();
   };
 
   const booted = initCore()
@@ -102,6 +107,12 @@ export function startApp(): App {
   addEventListener('resize', () => relayoutStage(stage, innerWidth, innerHeight));
   sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
   document.addEventListener('visibilitychange', () => stage.setPageHidden(document.hidden));
+  // Whatever the user does on the page may change what the stage shows: a
+  // setting, the language, an edit. A frame in which nothing changed draws
+  // nothing, so asking for one is cheap.
+  for (const type of ['click', 'input', 'change', 'keydown']) {
+    document.addEventListener(type, () => stage.requestFrame(), true);
+  }
   attachPointer(canvas, stage);
   stage.startFrameClock(performance.now());
   return { stage, engine, booted };

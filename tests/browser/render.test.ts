@@ -340,3 +340,77 @@ test.each(INK_CASES)(
     expect(ink[1]! / ink[0]!).toBeLessThan(1.3);
   },
 );
+
+// Frames drawn in parts must show what whole frames show. Two renderers
+// get the same records: one draws only what changed, the other is made to
+// draw every frame whole. Balls swing at fractional positions, with
+// bubbles, pulses, touching neighbours and, halfway, a held ball with its
+// fan and the delete zone. A left-over piece of an old frame would differ
+// by tens of levels; the rasteriser's rounding of edges under a clip by a
+// level or two, within the references' tolerance.
+test.each([1, 2])(
+  'at pixel ratio %d every frame drawn in parts equals the frame drawn whole',
+  async (scale) => {
+    const result: number = await page.evaluate(
+      ({ layout, scale, base }) => {
+        const w = window as any;
+        const { render, i18n } = w.mods;
+        i18n.setLanguage('en');
+        const canvas = () => {
+          const c = document.createElement('canvas');
+          c.width = layout.width * scale;
+          c.height = layout.height * scale;
+          const ctx = c.getContext('2d', { alpha: false })!;
+          ctx.setTransform(scale, 0, 0, scale, 0, 0);
+          return ctx;
+        };
+        const partsCtx = canvas();
+        const wholeCtx = canvas();
+        const parts = new render.StageRenderer();
+        const whole = new render.StageRenderer();
+        let worst = 0;
+        for (let f = 0; f < 48; f++) {
+          const held = f >= 20 && f < 30;
+          const records = base.map((b: RenderBall, i: number) => {
+            const a = 0.5 * Math.sin(f * 0.21 + i);
+            const x = b.pivotX + b.thread * Math.sin(a);
+            const y = b.pivotY + b.thread * Math.cos(a);
+            return {
+              ...b,
+              x,
+              y,
+              vx: 30 * Math.cos(f * 0.21 + i),
+              pulse: Math.exp(-7 * ((f * 0.13 + i * 0.3) % 1)),
+              accent: f % 8 < 2,
+              bpm: b.bpm + (f % 3),
+              ...(held && i === 0
+                ? { x: x + 3.3 * (f - 20), y: y + 9.7 * (f - 20), showTones: true, tear: 0.3 }
+                : {}),
+            };
+          });
+          parts.render(partsCtx, layout, records, held, held && f > 25, 1 / 60);
+          whole.invalidate();
+          whole.render(wholeCtx, layout, records, held, held && f > 25, 1 / 60);
+          if (f % 4 !== 3) continue;
+          const a = w.pixelsOf(partsCtx.canvas);
+          const b = w.pixelsOf(wholeCtx.canvas);
+          for (let i = 0; i < a.length; i += 4) {
+            worst = Math.max(worst, w.channelDifference(a, b, i));
+          }
+        }
+        return worst;
+      },
+      {
+        layout: LAYOUT,
+        scale,
+        base: [
+          ball(1, 150, 180, { notation: true, material: 2 }),
+          ball(2, 300, 150, { material: 7 }),
+          ball(3, 330, 170, { notation: true, material: 4 }),
+          ball(4, 480, 220, { material: 11 }),
+        ],
+      },
+    );
+    expect(result).toBeLessThanOrEqual(CHANNEL_TOLERANCE);
+  },
+);

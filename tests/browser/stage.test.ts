@@ -220,6 +220,57 @@ describe('time', () => {
   });
 });
 
+describe('frames', () => {
+  // Counts the animation frames the page asks for from now on.
+  const countFrames = (page: Page) =>
+    page.evaluate(() => {
+      const w = window as any;
+      w.frames = 0;
+      if (w.countingFrames) return;
+      w.countingFrames = true;
+      const request = window.requestAnimationFrame.bind(window);
+      window.requestAnimationFrame = (draw) => {
+        w.frames++;
+        return request(draw);
+      };
+    });
+  const framesIn = async (page: Page, ms: number) => {
+    await page.evaluate(() => ((window as any).frames = 0));
+    await page.waitForTimeout(ms);
+    return page.evaluate(() => (window as any).frames as number);
+  };
+
+  test('a still stage draws no frame; a swinging ball, a click on a setting and a pause each start frames', async () => {
+    await withPage({}, async (page) => {
+      await countFrames(page);
+      // The default ball hangs still: after the boot's frame, none.
+      await page.waitForTimeout(300);
+      expect(await framesIn(page, 1000)).toBe(0);
+
+      await drag(page, [640, 170], [at(640, 320, 0.5)]);
+      expect(await framesIn(page, 500)).toBeGreaterThan(10);
+
+      await page.click('#pause-btn');
+      await page.waitForTimeout(300);
+      expect(await framesIn(page, 1000)).toBe(0);
+
+      // A setting changes what is drawn: frames show it, then stop.
+      await page.click('#menu-toggle');
+      await page.click('#tab-settings');
+      await page.evaluate(() => ((window as any).frames = 0));
+      await page.click('#show-tempo');
+      await page.waitForTimeout(300);
+      expect(await page.evaluate(() => (window as any).frames)).toBeGreaterThan(0);
+      expect(await framesIn(page, 1000)).toBe(0);
+
+      // Resuming sets the ball swinging again.
+      await page.click('#menu-close');
+      await page.click('#pause-btn');
+      expect(await framesIn(page, 500)).toBeGreaterThan(10);
+    });
+  });
+});
+
 describe('stored scenes and the window', () => {
   const scene = [
     { x: 0.2, length: 0.3, material: 1, note: 10, bpm: 60, seq: 4, playing: true },

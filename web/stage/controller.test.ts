@@ -1,7 +1,8 @@
 import { beforeAll, describe, expect, test } from 'vitest';
 import { MAX_BALLS, START_DELAY } from './controller';
 import { lengthFromToneIndex, toneFrequency, toneIndexFromLength } from './scales';
-import { applyScene } from './scene-ops';
+import { endDrag, pointerDown, pointerMove } from './pointer';
+import { applyScene, relayoutStage } from './scene-ops';
 import { defaultSettings, loadCoreForTests, makeStage, storedScene } from './stage.fixture';
 
 beforeAll(loadCoreForTests);
@@ -242,5 +243,105 @@ describe('scene records', () => {
     applyScene(stage, list, false);
     expect(stage.balls).toHaveLength(MAX_BALLS);
     expect(storedScene(storage)).toHaveLength(MAX_BALLS);
+  });
+});
+
+describe('frames', () => {
+  // A stage whose animation frames the test runs by hand.
+  function framedStage() {
+    const t = makeStage();
+    const pending: ((nowMs: number) => void)[] = [];
+    let clock = 1000;
+    let infos = 0;
+    t.stage.hooks.requestFrame = (draw) => pending.push(draw);
+    t.stage.hooks.updateBallInfo = () => infos++;
+    // Runs the frames asked for, each asking for the next, up to `limit`;
+    // returns how many ran.
+    const run = (limit = 100): number => {
+      let ran = 0;
+      while (pending.length > 0 && ran < limit) {
+        clock += 16.7;
+        t.audio.time += 0.0167;
+        pending.shift()!(clock);
+        ran++;
+      }
+      return ran;
+    };
+    return { ...t, pending, run, infos: () => infos };
+  }
+
+  test('a still stage asks for no frame; whatever changes it asks for one', () => {
+    const changes: [string, (t: ReturnType<typeof framedStage>) => void][] = [
+      ['a press', (t) => pointerDown(t.stage, t.page, 1, { x: 200, y: 150 })],
+      ['a pointer move', (t) => pointerMove(t.stage, 1, { x: 220, y: 300 })],
+      ['a release', (t) => endDrag(t.stage, t.page, 1)],
+      ['a stop', (t) => t.stage.balls.forEach((b) => t.stage.stopBall(b))],
+      ['an edit', (t) => t.stage.editBall(0, { material: 4 })],
+      ['a tempo for all', (t) => t.stage.applyTempoToAll(80)],
+      ['a resize', (t) => relayoutStage(t.stage, 1000, 700)],
+      ['a pause', (t) => t.stage.pauseStage()],
+      ['a resume', (t) => t.stage.resumeStage()],
+      ['the page shown again', (t) => t.stage.setPageHidden(false)],
+    ];
+    const t = framedStage();
+    t.stage.balls.push(t.stage.createBall(640, 200));
+    t.stage.startBall(t.stage.balls[0]!);
+    expect(t.run(30)).toBe(30);
+    t.stage.stopBall(t.stage.balls[0]!);
+    t.run();
+    expect(t.pending).toHaveLength(0);
+    for (const [name, change] of changes) {
+      change(t);
+      expect(t.pending.length, name).toBe(1);
+      t.run(1000);
+      // A held or swinging ball is drawn at every frame.
+      expect(t.pending.length, `${name}: still again`).toBe(t.stage.isMoving() ? 1 : 0);
+    }
+  });
+
+  test('frames go on while a ball swings and stop while the stage is paused', () => {
+    const t = framedStage();
+    const ball = t.stage.createBall(640, 200);
+    t.stage.balls.push(ball);
+    ball.gesture.set_tempo(100);
+    t.stage.syncBall(ball);
+    t.stage.startBall(ball);
+    expect(t.run(50)).toBe(50);
+    expect(t.pending).toHaveLength(1);
+    t.stage.pauseStage();
+    expect(t.run()).toBe(1);
+    expect(t.pending).toHaveLength(0);
+    t.stage.resumeStage();
+    expect(t.run(20)).toBe(20);
+    expect(t.pending).toHaveLength(1);
+  });
+
+  test('a glide home, or a picture still changing by itself, keeps frames going until it ends', () => {
+    const t = framedStage();
+    pointerDown(t.stage, t.page, 1, { x: 400, y: 150 });
+    endDrag(t.stage, t.page, 1);
+    // 0.28 s of glide at 16.7 ms a frame.
+    const glide = t.run();
+    expect(glide).toBeGreaterThanOrEqual(17);
+    expect(glide).toBeLessThanOrEqual(19);
+
+    let fading = 5;
+    t.stage.hooks.render = () => fading-- > 0;
+    t.stage.requestFrame();
+    expect(t.run()).toBe(6);
+  });
+
+  test('before the stage is ready nothing asks for a frame; the last frame refreshes the ball info', () => {
+    const t = framedStage();
+    t.stage.ready = false;
+    t.stage.requestFrame();
+    t.stage.pauseStage();
+    expect(t.pending).toHaveLength(0);
+    t.stage.ready = true;
+    t.stage.balls.push(t.stage.createBall(640, 200));
+    t.stage.commitScene();
+    const before = t.infos();
+    t.run();
+    expect(t.infos()).toBeGreaterThan(before);
   });
 });

@@ -40,7 +40,11 @@ export interface StageAudio {
 // The page around the stage, told what changed. Every hook is optional so
 // the stage runs the same with or without its controls.
 export interface StageHooks {
-  render?(records: RenderBall[], showTrash: boolean, trashHot: boolean, dt: number): void;
+  // Draws a frame; true when its picture still changes by itself (a
+  // shading fading, a torn thread swaying), so that another is due.
+  render?(records: RenderBall[], showTrash: boolean, trashHot: boolean, dt: number): boolean | void;
+  // Calls `draw` at the next animation frame.
+  requestFrame?(draw: (nowMs: number) => void): void;
   updateBallCount?(count: number): void;
   updateBallInfo?(): void;
   updateSetName?(): void;
@@ -69,6 +73,8 @@ export class StageController {
 
   private previousFrameMs = 0;
   private lastInfoMs = -Infinity;
+  private framePending = false;
+  private pictureMoving = false;
 
   constructor(
     readonly audio: StageAudio,
@@ -205,6 +211,7 @@ export class StageController {
       this.hintShown = false;
       this.hooks.hideHint?.();
     }
+    this.requestFrame();
   }
 
   stopBall(ball: Ball): void {
@@ -219,6 +226,7 @@ export class StageController {
       ball.motion = null;
     }
     ball.sounding = false;
+    this.requestFrame();
   }
 
   // A hold ended by the stage (a menu restarting, deleting or rebuilding
@@ -318,6 +326,7 @@ export class StageController {
       this.pausedByHiding = false;
       this.thaw();
     }
+    this.requestFrame();
   }
 
   private freeze(): void {
@@ -326,6 +335,7 @@ export class StageController {
     for (const ball of this.balls) ball.gesture.set_reposition(true);
     this.audio.setPaused(true);
     this.hooks.pauseChanged?.(true);
+    this.requestFrame();
   }
 
   private thaw(): void {
@@ -343,7 +353,39 @@ export class StageController {
     this.paused = false;
     this.audio.setPaused(false, d);
     this.hooks.pauseChanged?.(false);
+    this.requestFrame();
   }
+
+  /**
+   * Asks for an animation frame, unless one is coming. Frames go on while
+   * something on the stage moves and stop when all is still: a still stage
+   * costs nothing. Whatever changes the stage asks for one.
+   */
+  requestFrame(): void {
+    if (this.framePending || !this.ready || !this.hooks.requestFrame) return;
+    this.framePending = true;
+    this.hooks.requestFrame(this.onFrame);
+  }
+
+  /** Whether the next frame would differ from this one with no input. */
+  isMoving(): boolean {
+    if (this.pictureMoving) return true;
+    for (const ball of this.balls) {
+      if (ball.dragging) return true;
+      // The stage clock stands still while paused.
+      if (!this.paused && (ball.sounding || ball.returning)) return true;
+    }
+    return false;
+  }
+
+  private readonly onFrame = (nowMs: number): void => {
+    this.framePending = false;
+    this.frameTick(nowMs);
+    if (this.isMoving()) this.requestFrame();
+    // The last frame before the stage goes still: the ball info, refreshed
+    // at most every 100 ms while frames run, shows where things came to rest.
+    else this.hooks.updateBallInfo?.();
+  };
 
   ballPosition(ball: Ball, t: number): Point {
     if (ball.dragging) return { x: ball.px, y: ball.py };
@@ -434,7 +476,7 @@ export class StageController {
         showTones: ball.dragging || ball.notation,
       });
     }
-    this.hooks.render?.(records, showTrash, trashHot, dt);
+    this.pictureMoving = this.hooks.render?.(records, showTrash, trashHot, dt) === true;
     return records;
   }
 
@@ -445,11 +487,13 @@ export class StageController {
   // After every change of the scene the whole scene is stored.
   commitScene(): void {
     saveScene(this.sceneSnapshot());
+    this.requestFrame();
   }
 
   resize(width: number, height: number): StageLayout {
     this.layout = makeLayout(width, height, this.layout.ballRadius);
     this.hooks.sizeCanvas?.(this.layout);
+    this.requestFrame();
     return this.layout;
   }
 }

@@ -80,6 +80,7 @@ export function beginDrag(
 ): void {
   page.capture(pointerId);
   page.setDragging(true);
+  stage.requestFrame();
   ball.pointerId = pointerId;
   ball.dragging = true;
   ball.returning = false;
@@ -124,6 +125,7 @@ function heldBy(stage: StageController, pointerId: number): Ball | undefined {
 export function pointerMove(stage: StageController, pointerId: number, p: Point): void {
   const ball = heldBy(stage, pointerId);
   if (!ball) return;
+  stage.requestFrame();
   ball.px = p.x;
   ball.py = p.y;
   const code = ball.gesture.on_move(p.x, p.y);
@@ -135,6 +137,7 @@ export function pointerMove(stage: StageController, pointerId: number, p: Point)
 export function endDrag(stage: StageController, page: PointerPage, pointerId: number): void {
   const ball = heldBy(stage, pointerId);
   if (!ball) return;
+  stage.requestFrame();
   const code = ball.gesture.on_up();
   ball.dragging = false;
   ball.pointerId = null;

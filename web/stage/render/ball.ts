@@ -1,29 +1,28 @@
-// A ball with what marks its state: the red glow and tint of a ball about
-// to be deleted and the ring that pulses on its beats, around the material
-// body.
+// What marks a ball's state around and over its material body: the red
+// glow and tint of a ball about to be deleted and the ring that pulses on
+// its beats.
 //
 // Colours whose alpha follows a level are drawn with a fixed colour and
 // globalAlpha rather than by formatting a new colour string every frame:
 // the result is the same, without building and parsing strings.
 import type { RenderBall } from '../types';
-import { drawMaterialBall } from './material-ball';
 import { circlePath } from './shapes';
 
 const DELETE_RED = 'rgb(239, 91, 91)';
 const DELETE_RED_CLEAR = 'rgba(239, 91, 91, 0)';
 const DELETING_RED_LEVEL = 0.7;
-const RED_THRESHOLD = 0.01;
+export const RED_THRESHOLD = 0.01;
 const GLOW_INNER = 0.6; // × radius
-const GLOW_OUTER = 2.1; // × radius
+export const GLOW_OUTER = 2.1; // × radius
 const GLOW_ALPHA = 0.6; // × red level
 const TINT_ALPHA = 0.7; // × red level
 
-const PULSE_THRESHOLD = 0.02;
+export const PULSE_THRESHOLD = 0.02;
 const RING_ACCENT = 'rgb(90, 209, 164)';
 const RING_ACCENT_ALPHA = 0.55; // × pulse
 const RING_BEAT = 'rgb(200, 215, 240)';
 const RING_BEAT_ALPHA = 0.35; // × pulse
-const RING_WIDTH = 2;
+export const RING_WIDTH = 2;
 
 /** How red a ball is drawn: its tear, but at least 0.7 while it is deleting. */
 export function redLevel(tear: number, deleting: boolean): number {
@@ -42,9 +41,14 @@ function deleteGlow(ctx: CanvasRenderingContext2D, ball: RenderBall, level: numb
   ctx.globalAlpha = 1;
 }
 
+/** The radius of the ring that pulses on a ball's beats. */
+export function ringRadius(ball: RenderBall): number {
+  return ball.radius * (1.05 + 0.5 * ball.pulse);
+}
+
 function pulseRing(ctx: CanvasRenderingContext2D, ball: RenderBall): void {
   const { pulse } = ball;
-  circlePath(ctx, ball.x, ball.y, ball.radius * (1.05 + 0.5 * pulse));
+  circlePath(ctx, ball.x, ball.y, ringRadius(ball));
   ctx.strokeStyle = ball.accent ? RING_ACCENT : RING_BEAT;
   ctx.globalAlpha = (ball.accent ? RING_ACCENT_ALPHA : RING_BEAT_ALPHA) * pulse;
   ctx.lineWidth = RING_WIDTH;
@@ -60,11 +64,15 @@ function redTint(ctx: CanvasRenderingContext2D, ball: RenderBall, level: number)
   ctx.globalAlpha = 1;
 }
 
-/** Glow, pulse ring, body and red tint of one ball (its contact shading comes after). */
-export function drawBall(ctx: CanvasRenderingContext2D, ball: RenderBall): void {
+/** What lies under a ball's body: its red glow and its pulse ring. */
+export function drawBallUnder(ctx: CanvasRenderingContext2D, ball: RenderBall): void {
   const red = redLevel(ball.tear, ball.deleting);
   if (red > RED_THRESHOLD) deleteGlow(ctx, ball, red);
   if (ball.pulse > PULSE_THRESHOLD) pulseRing(ctx, ball);
-  drawMaterialBall(ctx, ball.x, ball.y, ball.radius, ball.material);
+}
+
+/** What lies over a ball's body: its red tint (its contact shading comes after). */
+export function drawBallOver(ctx: CanvasRenderingContext2D, ball: RenderBall): void {
+  const red = redLevel(ball.tear, ball.deleting);
   if (red > RED_THRESHOLD) redTint(ctx, ball, red);
 }

@@ -1,7 +1,7 @@
 // The tempo bubble beside a ball: "♩ 120" and, below, the instrument and
 // note. It opens to the right of the ball, or to the left where the right
 // has no room, and always stays on the stage.
-import type { Point, RenderBall, StageLayout } from '../types';
+import type { Point } from '../types';
 import { STAGE_COLORS } from './palette';
 import { roundedRectPath } from './shapes';
 
@@ -39,21 +39,19 @@ export function bubbleBox(
   return out;
 }
 
-/** Draws a ball's bubble; `scratch` receives its corner. */
-export function drawBubble(
+/** The second line of a ball's bubble: its instrument and note. */
+export function bubbleDetail(materialName: string, note: string): string {
+  return materialName + DETAIL_SEPARATOR + note;
+}
+
+/** Draws a bubble with its top-left corner at (left, top). */
+export function drawBubbleAt(
   ctx: CanvasRenderingContext2D,
-  ball: RenderBall,
-  layout: StageLayout,
-  scratch: Point,
+  left: number,
+  top: number,
+  bpm: number,
+  detail: string,
 ): void {
-  const { x: left, y: top } = bubbleBox(
-    ball.x,
-    ball.y,
-    ball.radius,
-    layout.width,
-    layout.height,
-    scratch,
-  );
   roundedRectPath(ctx, left, top, BUBBLE_WIDTH, BUBBLE_HEIGHT, BUBBLE_CORNER);
   ctx.fillStyle = BUBBLE_FILL;
   ctx.fill();
@@ -66,8 +64,8 @@ export function drawBubble(
   ctx.font = TEMPO_FONT;
   ctx.fillStyle = STAGE_COLORS.bubbleTempo;
   ctx.fillText(CROTCHET, left + 16, top + 26);
-  ctx.fillText(String(Math.round(ball.bpm)), left + 42, top + 26);
+  ctx.fillText(String(Math.round(bpm)), left + 42, top + 26);
   ctx.font = DETAIL_FONT;
   ctx.fillStyle = STAGE_COLORS.bubbleDetail;
-  ctx.fillText(ball.materialName + DETAIL_SEPARATOR + ball.note, left + 16, top + 52);
+  ctx.fillText(detail, left + 16, top + 52);
 }

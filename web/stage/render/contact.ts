@@ -20,6 +20,9 @@ const FALL_RATE = 1.7; // per second
 const FORGET_BELOW = 0.004;
 const DRAW_ABOVE = 0.012;
 const MIN_DISTANCE = 0.001;
+// A strength this close to its target shades a pixel by under a tenth of a
+// colour level.
+const SETTLED = 1 / 4096;
 
 const SHADOW_STOPS = ['rgba(0, 0, 0, 0.22)', 'rgba(0, 0, 0, 0.11)', 'rgba(0, 0, 0, 0)'];
 const LIGHT_STOPS = [
@@ -52,10 +55,15 @@ export function closingSpeed(n: ContactBall, o: ContactBall): number {
   return Math.max(0, ((n.vx - o.vx) * dx + (n.vy - o.vy) * dy) / s);
 }
 
-/** One frame of smoothing from strength m toward target h. */
+/**
+ * One frame of smoothing from strength m toward target h. Within a step
+ * too small to show it lands on the target, so that shading between balls
+ * at rest settles and the stage can stop drawing.
+ */
 export function smoothContact(m: number, h: number, closing: number, dt: number): number {
   const rate = h > m ? RISE_RATE + closing * RISE_PER_CLOSING_SPEED : FALL_RATE;
-  return m + (h - m) * (1 - Math.exp(-rate * dt));
+  const next = m + (h - m) * (1 - Math.exp(-rate * dt));
+  return Math.abs(h - next) < SETTLED ? h : next;
 }
 
 /**
@@ -68,15 +76,23 @@ export function updateContact(
   n: ContactBall,
   o: ContactBall,
   dt: number,
+  frame?: ContactFrame,
 ): number {
   const h = contactTarget(n, o);
   // Nothing is stored and nothing to store: spare building the key.
   if (h === 0 && strengths.size === 0) return 0;
   const key = contactKey(n.seq, o.seq);
-  const m = smoothContact(strengths.get(key) ?? 0, h, closingSpeed(n, o), dt);
+  const before = strengths.get(key) ?? 0;
+  const m = smoothContact(before, h, closingSpeed(n, o), dt);
   if (m < FORGET_BELOW && h === 0) strengths.delete(key);
   else strengths.set(key, m);
+  if (frame && m !== before) frame.moved = true;
   return m;
+}
+
+/** What a frame's updates tell: whether some strength moved. */
+export interface ContactFrame {
+  moved: boolean;
 }
 
 /** Whether the pair (n, o) at strength m shows any shading: strong enough, centres apart. */

@@ -1,5 +1,5 @@
-// The stage renderer as the frame loop uses it: renderStage draws one whole
-// frame per animation frame on the page's one stage renderer.
+// The stage renderer as the frame loop uses it: renderStage draws a frame
+// on the page's one stage renderer.
 import type { RenderBall, StageLayout } from '../types';
 import { StageRenderer } from './renderer';
 
@@ -12,7 +12,8 @@ const stage = new StageRenderer();
  * Draws one frame of the stage in stage pixels (the context's transform
  * maps them to device pixels). showTrash: some ball is being dragged;
  * trashHot: some dragged ball is deleting; dt: seconds since the previous
- * frame.
+ * frame. Returns whether the picture still changes by itself (a contact
+ * shading fading, a torn thread swaying), so that another frame is due.
  */
 export function renderStage(
   context: CanvasRenderingContext2D,
@@ -21,8 +22,14 @@ export function renderStage(
   showTrash: boolean,
   trashHot: boolean,
   dt: number,
-): void {
+): boolean {
   stage.render(context, layout, records, showTrash, trashHot, dt);
+  return stage.animating;
+}
+
+/** The next frame is drawn whole: the canvas was resized and so cleared. */
+export function invalidateStage(): void {
+  stage.invalidate();
 }
 
 /**

@@ -9,13 +9,30 @@ interface Call {
   args: unknown[];
 }
 
+// A bitmap's stand-in: its size and what it is.
+interface FakeCanvas {
+  width: number;
+  height: number;
+  tag: string;
+}
+
 // Records every method call and property write; gradients are inert and
-// the transform is the identity.
-function recordingContext(): { ctx: CanvasRenderingContext2D; calls: Call[] } {
+// the transform is the one last set (the identity at first).
+function recordingContext(canvas: FakeCanvas): { ctx: CanvasRenderingContext2D; calls: Call[] } {
   const calls: Call[] = [];
   const gradient = { addColorStop() {} };
+  let transform = { a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 };
   const state: Record<string | symbol, unknown> = {
-    getTransform: () => ({ a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 }),
+    canvas,
+    getTransform: () => ({ ...transform }),
+    setTransform: (...args: unknown[]) => {
+      calls.push({ op: 'setTransform', args });
+      const [a, b, c, d, e, f] = args as number[];
+      transform =
+        typeof args[0] === 'object'
+          ? { ...(args[0] as typeof transform) }
+          : { a: a!, b: b!, c: c!, d: d!, e: e!, f: f! };
+    },
   };
   const ctx = new Proxy(state, {
     get(target, prop) {
@@ -32,6 +49,20 @@ function recordingContext(): { ctx: CanvasRenderingContext2D; calls: Call[] } {
     },
   });
   return { ctx: ctx as unknown as CanvasRenderingContext2D, calls };
+}
+
+// A renderer whose bitmaps record too: the still layer's calls, and every
+// sprite's canvas by what it shows.
+function recordingRenderer() {
+  const surfaces: { canvas: FakeCanvas; calls: Call[] }[] = [];
+  const renderer = new StageRenderer((width, height, opaque) => {
+    const canvas = { width, height, tag: opaque ? 'still' : 'sprite' };
+    const { ctx, calls } = recordingContext(canvas);
+    surfaces.push({ canvas, calls });
+    return { canvas: canvas as unknown as HTMLCanvasElement, ctx };
+  });
+  const stillCalls = () => surfaces.filter((s) => s.canvas.tag === 'still').flatMap((s) => s.calls);
+  return { renderer, surfaces, stillCalls };
 }
 
 const LAYOUT: StageLayout = {
@@ -70,17 +101,28 @@ const ball = (seq: number, x: number, y: number, more: Partial<RenderBall> = {})
   ...more,
 });
 
+const STAGE: FakeCanvas = { width: 640, height: 400, tag: 'stage' };
+
 function frame(records: RenderBall[], showTrash = false, trashHot = false) {
-  const { ctx, calls } = recordingContext();
-  new StageRenderer().render(ctx, LAYOUT, records, showTrash, trashHot, 1 / 60);
-  return calls;
+  const { ctx, calls } = recordingContext({ ...STAGE });
+  const { renderer, surfaces, stillCalls } = recordingRenderer();
+  renderer.render(ctx, LAYOUT, records, showTrash, trashHot, 1 / 60);
+  return { calls, still: stillCalls(), surfaces };
 }
 
 const indexOf = (calls: Call[], op: string, ...args: unknown[]) =>
   calls.findIndex((c) => c.op === op && args.every((a, i) => c.args[i] === a));
-// The body is the first full circle of the ball's own size at its centre.
-const body = (calls: Call[], b: RenderBall) =>
-  indexOf(calls, 'arc', b.x, b.y, b.radius, 0, 2 * Math.PI);
+// A sprite copied onto the stage: its canvas's centre lands on the point.
+const blitAt = (calls: Call[], x: number, y: number) =>
+  calls.findIndex((c) => {
+    if (c.op !== 'drawImage' || c.args.length !== 3) return false;
+    const canvas = c.args[0] as FakeCanvas;
+    return (
+      (c.args[1] as number) + canvas.width / 2 === x &&
+      (c.args[2] as number) + canvas.height / 2 === y
+    );
+  });
+const body = (calls: Call[], b: RenderBall) => blitAt(calls, b.x, b.y);
 const thread = (calls: Call[], b: RenderBall) =>
   calls.findIndex((c) => c.op === 'quadraticCurveTo' && c.args[2] === b.x && c.args[3] === b.y);
 // Lower half circles around a pivot: the tone arcs.
@@ -99,7 +141,7 @@ describe('a frame', () => {
       [older, newer],
       [newer, older],
     ]) {
-      const calls = frame(records);
+      const { calls } = frame(records);
       expect(body(calls, older)).toBeGreaterThan(-1);
       expect(body(calls, newer)).toBeGreaterThan(body(calls, older));
     }
@@ -107,12 +149,15 @@ describe('a frame', () => {
 
   test('draws every thread before any ball and every bubble after all balls', () => {
     const balls = [ball(1, 100, 150, { notation: true }), ball(2, 300, 250), ball(3, 500, 100)];
-    const calls = frame(balls);
+    const { calls, surfaces } = frame(balls);
     const lastThread = Math.max(...balls.map((b) => thread(calls, b)));
     const firstBody = Math.min(...balls.map((b) => body(calls, b)));
     const lastBody = Math.max(...balls.map((b) => body(calls, b)));
+    expect(firstBody).toBeGreaterThan(-1);
     expect(lastThread).toBeLessThan(firstBody);
-    expect(indexOf(calls, 'fillText', '90')).toBeGreaterThan(lastBody);
+    const bubble = surfaces.find((s) => indexOf(s.calls, 'fillText', '90') > -1)!;
+    const bubbleAt = calls.findIndex((c) => c.op === 'drawImage' && c.args[0] === bubble.canvas);
+    expect(bubbleAt).toBeGreaterThan(lastBody);
   });
 
   test('leaves the records as they were', () => {
@@ -125,16 +170,16 @@ describe('a frame', () => {
   test('shows the fan of all 26 tones only for balls that ask for it', () => {
     const plain = ball(1, 150, 150);
     const shown = ball(2, 450, 150, { showTones: true });
-    const calls = frame([plain, shown]);
-    expect(toneArcs(calls, plain)).toBe(1);
-    expect(toneArcs(calls, shown)).toBe(26);
+    const { still } = frame([plain, shown]);
+    expect(toneArcs(still, plain)).toBe(1);
+    expect(toneArcs(still, shown)).toBe(26);
   });
 
   test('draws a torn thread, not reaching the ball, once the tear passes 0.01', () => {
     const whole = ball(1, 300, 200, { tear: 0.01 });
     const torn = ball(2, 300, 200, { tear: 0.011 });
-    expect(thread(frame([whole]), whole)).toBeGreaterThan(-1);
-    const calls = frame([torn]);
+    expect(thread(frame([whole]).calls, whole)).toBeGreaterThan(-1);
+    const { calls } = frame([torn]);
     expect(thread(calls, torn)).toBe(-1);
     expect(calls.filter((c) => c.op === 'quadraticCurveTo')).toHaveLength(6);
   });
@@ -146,9 +191,9 @@ describe('a frame', () => {
   ])(
     'with showTrash %s and trashHot %s the delete zone is drawn %d px wide',
     (show, hot, width) => {
-      const calls = frame([ball(1, 300, 200)], show, hot);
-      expect(indexOf(calls, 'fillText', 'Delete') > -1).toBe(show);
-      const widths = calls.filter((c) => c.op === '=lineWidth').map((c) => c.args[0]);
+      const { still } = frame([ball(1, 300, 200)], show, hot);
+      expect(indexOf(still, 'fillText', 'Delete') > -1).toBe(show);
+      const widths = still.filter((c) => c.op === '=lineWidth').map((c) => c.args[0]);
       if (width) expect(widths[0]).toBe(width);
     },
   );
@@ -156,8 +201,8 @@ describe('a frame', () => {
 
 describe('the renderer between frames', () => {
   test('keeps contact strengths and its clock until reset', () => {
-    const { ctx } = recordingContext();
-    const renderer = new StageRenderer();
+    const { ctx } = recordingContext({ ...STAGE });
+    const { renderer } = recordingRenderer();
     const lower = ball(4, 300, 200);
     const upper = ball(8, 310, 166);
     const strengths: number[] = [];
@@ -172,5 +217,86 @@ describe('the renderer between frames', () => {
     renderer.reset();
     expect(renderer.contactStrength.size).toBe(0);
     expect(renderer.animTime).toBe(0);
+  });
+});
+
+describe('drawing only what changed', () => {
+  // Renders a sequence of frames on one stage canvas; returns each
+  // frame's calls on the stage and on the still layer.
+  function frames(sequence: RenderBall[][], showTrash: boolean[] = []) {
+    const { ctx, calls } = recordingContext({ ...STAGE });
+    const { renderer, stillCalls } = recordingRenderer();
+    const out: { stage: Call[]; still: Call[] }[] = [];
+    let stillSeen = 0;
+    sequence.forEach((records, k) => {
+      const stageSeen = calls.length;
+      renderer.render(ctx, LAYOUT, records, showTrash[k] ?? false, false, 1 / 60);
+      const still = stillCalls();
+      out.push({ stage: calls.slice(stageSeen), still: still.slice(stillSeen) });
+      stillSeen = still.length;
+    });
+    return { out, renderer };
+  }
+  // The rectangles a frame clipped to, in device pixels.
+  const clipRects = (calls: Call[]) =>
+    calls.filter((c) => c.op === 'rect').map((c) => c.args as number[]);
+  const covers = (rects: number[][], x: number, y: number) =>
+    rects.some(([x0, y0, w, h]) => x >= x0! && x < x0! + w! && y >= y0! && y < y0! + h!);
+
+  test('a frame in which nothing changed draws nothing at all', () => {
+    const scene = [ball(1, 200, 200, { notation: true, pulse: 0.5 }), ball(2, 400, 150)];
+    const { out } = frames([scene, scene.map((b) => ({ ...b }))]);
+    expect(out[0]!.stage.length).toBeGreaterThan(0);
+    expect(out[1]!.stage.filter((c) => c.op !== 'getTransform')).toEqual([]);
+  });
+
+  test('a moved ball repaints where it was and where it is, and nothing far from it', () => {
+    const far = ball(2, 560, 120);
+    const { out } = frames([
+      [ball(1, 200, 200), far],
+      [ball(1, 230, 210, { pivotX: 200 }), far],
+    ]);
+    const rects = clipRects(out[1]!.stage);
+    expect(rects.length).toBeGreaterThan(0);
+    for (const [x, y] of [
+      [200, 200], // old centre
+      [230, 210], // new centre
+      [200 + 19, 200], // old edge
+      [230 - 19, 210], // new edge
+      [215, 100], // the thread on its way up to the pivot
+    ]) {
+      expect(covers(rects, x!, y!), `${x}, ${y}`).toBe(true);
+    }
+    expect(covers(rects, 560, 120)).toBe(false);
+    // The still layer is copied back, not drawn again.
+    expect(out[1]!.still).toEqual([]);
+    expect(out[1]!.stage.some((c) => c.op === 'drawImage')).toBe(true);
+  });
+
+  test.each([
+    ['a new tone for a ball', { toneIndex: 12, note: 'D4' }, false],
+    ['the tone fan shown', { showTones: true }, false],
+    ['a pivot moved', { pivotX: 220 }, false],
+    ['the delete zone shown', {}, true],
+  ])('%s redraws the still layer and the whole stage', (_, change, trash) => {
+    const first = ball(1, 200, 200);
+    const { out } = frames([[first], [{ ...first, ...change }]], [false, trash]);
+    expect(out[1]!.still.length).toBeGreaterThan(0);
+    // Whole: no clip, one copy of the full canvas.
+    expect(clipRects(out[1]!.stage)).toEqual([]);
+    const copy = out[1]!.stage.find((c) => c.op === 'drawImage')!;
+    expect(copy.args.slice(1)).toEqual([0, 0, 640, 400, 0, 0, 640, 400]);
+  });
+
+  test('contact shading that settles stops the animation; a torn thread keeps it going', () => {
+    const lower = ball(4, 300, 200);
+    const upper = ball(8, 310, 166);
+    const { renderer } = frames(Array.from({ length: 2 }, () => [upper, lower]));
+    expect(renderer.animating).toBe(true);
+    const settled = frames(Array.from({ length: 600 }, () => [upper, lower])).renderer;
+    expect(settled.animating).toBe(false);
+    expect(settled.contactStrength.size).toBe(1);
+    const torn = frames(Array.from({ length: 600 }, () => [ball(1, 300, 200, { tear: 0.4 })]));
+    expect(torn.renderer.animating).toBe(true);
   });
 });

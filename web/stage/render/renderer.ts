@@ -1,24 +1,62 @@
-// One whole frame of the stage, drawn from the frame loop's records.
+// One frame of the stage, drawn from the frame loop's records.
 //
-// The renderer keeps two things between frames: an animation clock (only
-// the torn thread's sway uses it) and the smoothed contact strengths. It
-// never changes a record. Everything else it holds is scratch space reused
-// every frame, so drawing a frame allocates nothing but the canvas
-// gradients it fills with, the context's transform it reads (and the key of
-// a pair in contact).
+// A frame shows exactly what drawing the whole stage would show, but
+// repaints only what changed since the frame before: the still layer
+// (background, delete zone, tone arcs) is copied back over the places where
+// something moved, and the threads, shadows, balls and bubbles are drawn
+// again there, clipped to them, in their usual order. Ball bodies, shadows
+// and bubbles are copied from sprites drawn once.
+//
+// Between frames the renderer keeps an animation clock (only the torn
+// thread's sway uses it), the smoothed contact strengths, the still layer,
+// the sprites, and how each ball looked and where it reached. It never
+// changes a record.
 import type { Point, RenderBall, StageLayout } from '../types';
-import { drawBackground } from './background';
-import { drawBall } from './ball';
-import { drawBubble } from './bubble';
-import { contactShows, drawContactShading, updateContact, type ContactStrengths } from './contact';
-import { drawDeleteZone, type Rect } from './delete-zone';
-import { drawShadow } from './shadow';
-import { drawThread } from './thread';
-import { ToneLengths, drawToneArcs, thinStrokes, type ThinStrokes } from './tone-arcs';
-import { createTornThread, drawTornThread } from './torn-thread';
+import { drawBallOver, drawBallUnder, redLevel, PULSE_THRESHOLD } from './ball';
+import { bubbleBox, bubbleDetail } from './bubble';
+import {
+  contactShows,
+  drawContactShading,
+  updateContact,
+  type ContactFrame,
+  type ContactStrengths,
+} from './contact';
+import {
+  bodyExtent,
+  bubbleCorner,
+  bubbleExtent,
+  shadowExtent,
+  threadExtent,
+  tornExtent,
+  type ExtentCanvas,
+} from './extent';
+import { intersects, mergeRects, type DeviceRect } from './region';
+import { SHADOW_DROP } from './shadow';
 import { TAU } from './shapes';
+import { Sprites, blit } from './sprites';
+import { StillLayer } from './still-layer';
+import { pageSurface, type SurfaceFactory } from './surface';
+import { drawThread } from './thread';
+import { createTornThread, drawTornThread, tornThreadShape } from './torn-thread';
 
 const TORN_ABOVE = 0.01; // tear beyond which the thread is drawn torn
+
+// The parts of a ball's drawing, each drawn in its own pass.
+const THREAD = 0;
+const SHADOW = 1;
+const BODY = 2;
+const BUBBLE = 3;
+
+// How one ball was drawn in a frame: what its picture depends on, and the
+// device rectangles its parts covered.
+interface BallLook {
+  values: number[];
+  texts: string[];
+  rects: DeviceRect[];
+  parts: number[]; // THREAD, SHADOW, BODY or BUBBLE, one per rectangle
+}
+
+const newLook = (): BallLook => ({ values: [], texts: [], rects: [], parts: [] });
 
 export class StageRenderer {
   /** Seconds of frames drawn so far (the sum of their dt). */
@@ -27,12 +65,36 @@ export class StageRenderer {
   readonly contactStrength: ContactStrengths = new Map();
 
   private readonly order: RenderBall[] = [];
-  private readonly toneLengths = new ToneLengths();
-  private thinScale = 1;
-  private thin: ThinStrokes = thinStrokes(1);
+  private readonly still: StillLayer;
+  private readonly sprites: Sprites;
   private readonly torn = createTornThread();
   private readonly point: Point = { x: 0, y: 0 };
-  private readonly rect: Rect = { x: 0, y: 0, width: 0, height: 0 };
+  private readonly contactFrame: ContactFrame = { moved: false };
+  // Per ball in drawing order: the balls that shade it and the strengths,
+  // as index, strength, index, strength, …
+  private readonly shades: number[][] = [];
+  private looks = new Map<number, BallLook>();
+  private nextLooks = new Map<number, BallLook>();
+  private spare: BallLook[] = [];
+  private canvas: unknown = null;
+  private width = 0;
+  private height = 0;
+  private scale = 0;
+  private whole = true;
+  private moving = false;
+
+  constructor(makeSurface: SurfaceFactory = pageSurface) {
+    this.still = new StillLayer(makeSurface);
+    this.sprites = new Sprites(makeSurface);
+  }
+
+  /**
+   * Whether the picture would change in the next frame even if no record
+   * did: a contact shading still fading, or a torn thread swaying.
+   */
+  get animating(): boolean {
+    return this.moving;
+  }
 
   /**
    * Draws one frame. showTrash: some ball is held (shows the delete zone);
@@ -49,77 +111,246 @@ export class StageRenderer {
     this.animTime += dt;
     const balls = this.sortBySeq(records);
     const count = balls.length;
+    this.advanceContacts(balls, dt);
 
-    drawBackground(ctx, layout);
-    if (showTrash) drawDeleteZone(ctx, layout, trashHot, this.rect);
-
-    // Each pass covers every ball before the next begins, so no thread ever
-    // crosses a ball and the bubbles lie over everything.
-    const { minLength, maxLength } = layout;
-    const lengths = this.toneLengths.of(minLength, maxLength);
-    const thin = this.thinFor(ctx);
-    for (let i = 0; i < count; i++) {
-      drawToneArcs(ctx, balls[i]!, lengths, minLength, maxLength, layout.width, thin, this.point);
-    }
-    for (let i = 0; i < count; i++) {
-      const ball = balls[i]!;
-      if (ball.tear > TORN_ABOVE) drawTornThread(ctx, ball, this.animTime, this.torn);
-      else drawThread(ctx, ball);
-    }
-    for (let i = 0; i < count; i++) {
-      const ball = balls[i]!;
-      drawShadow(ctx, ball.x, ball.y, ball.radius);
-    }
-    for (let i = 0; i < count; i++) {
-      drawBall(ctx, balls[i]!);
-      this.shadeContacts(ctx, i, count, dt);
-    }
-    for (let i = 0; i < count; i++) {
-      const ball = balls[i]!;
-      if (ball.notation) drawBubble(ctx, ball, layout, this.point);
-    }
-  }
-
-  // The 1 px arcs' strokes for the device pixels per stage pixel of the
-  // context's transform; they change only with the window's pixel ratio.
-  private thinFor(ctx: CanvasRenderingContext2D): ThinStrokes {
     const m = ctx.getTransform();
     const scale = Math.sqrt(Math.abs(m.a * m.d - m.b * m.c));
-    if (scale !== this.thinScale) {
-      this.thinScale = scale;
-      this.thin = thinStrokes(scale);
+    const { width, height } = ctx.canvas;
+    if (ctx.canvas !== this.canvas || width !== this.width || height !== this.height) {
+      this.whole = true;
     }
-    return this.thin;
+    if (scale !== this.scale) this.whole = true;
+    this.canvas = ctx.canvas;
+    this.width = width;
+    this.height = height;
+    this.scale = scale;
+    const extent: ExtentCanvas = { scale, width, height };
+    if (this.still.update(width, height, scale, layout, balls, showTrash, trashHot)) {
+      this.whole = true;
+    }
+
+    let torn = false;
+    const region: DeviceRect[] = [];
+    for (let i = 0; i < count; i++) {
+      const ball = balls[i]!;
+      torn ||= ball.tear > TORN_ABOVE;
+      const look = this.describe(ball, i, layout, extent);
+      this.nextLooks.set(ball.seq, look);
+      const before = this.looks.get(ball.seq);
+      if (this.whole) continue;
+      if (!before || !sameLook(before, look)) {
+        if (before) region.push(...before.rects);
+        region.push(...look.rects);
+      }
+    }
+    for (const [seq, look] of this.looks) {
+      if (!this.nextLooks.has(seq)) region.push(...look.rects);
+      this.spare.push(look);
+    }
+    [this.looks, this.nextLooks] = [this.nextLooks, this.looks];
+    this.nextLooks.clear();
+    this.moving = this.contactFrame.moved || torn;
+
+    if (this.whole) {
+      this.whole = false;
+      this.paint(ctx, m, [{ x0: 0, y0: 0, x1: width, y1: height }], false, layout, balls);
+    } else if (region.length > 0) {
+      this.paint(ctx, m, mergeRects(region), true, layout, balls);
+    }
   }
 
-  /** Back to the first frame: clock at 0, no contacts. */
+  /** Back to the first frame: clock at 0, no contacts, nothing drawn yet. */
   reset(): void {
     this.animTime = 0;
     this.contactStrength.clear();
     this.order.length = 0;
+    this.invalidate();
   }
 
-  // Every pair's strength advances every frame, drawn or not; the clip to
-  // the shaded ball is set up only when some pair shows.
-  private shadeContacts(ctx: CanvasRenderingContext2D, index: number, count: number, dt: number) {
-    const balls = this.order;
-    const n = balls[index]!;
-    let clipped = false;
-    for (let j = 0; j < count; j++) {
-      if (j === index) continue;
-      const o = balls[j]!;
-      const m = updateContact(this.contactStrength, n, o, dt);
-      if (!contactShows(m, n, o)) continue;
-      if (!clipped) {
-        ctx.save();
-        ctx.beginPath();
-        ctx.arc(n.x, n.y, n.radius, 0, TAU);
-        ctx.clip();
-        clipped = true;
-      }
-      drawContactShading(ctx, n, o, m);
+  /** The next frame is drawn whole (the canvas was cleared or replaced). */
+  invalidate(): void {
+    this.whole = true;
+    this.still.invalidate();
+  }
+
+  // The still layer copied back over the region, then the parts of the
+  // balls that reach into it drawn again, pass by pass, so that no thread
+  // ever crosses a ball and the bubbles lie over everything.
+  //
+  // How the rasteriser covers an anti-aliased edge depends a little on the
+  // bounds of the clip: under the clip of one small rectangle it takes
+  // another way, a few colour levels off the whole frame's. So the clip
+  // holds the region and two single pixels at opposite corners, and its
+  // bounds are always the whole canvas; it then differs from a whole frame
+  // by a level or two of rounding, far below what can be seen.
+  private paint(
+    ctx: CanvasRenderingContext2D,
+    m: DOMMatrix,
+    region: readonly DeviceRect[],
+    clip: boolean,
+    layout: StageLayout,
+    balls: readonly RenderBall[],
+  ): void {
+    const still = this.still.canvas;
+    if (!still) return;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    const rects = clip ? [...region, ...corners(this.width, this.height)] : region;
+    if (clip) {
+      ctx.beginPath();
+      for (const r of rects) ctx.rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      ctx.clip();
     }
-    if (clipped) ctx.restore();
+    for (const r of rects) {
+      const w = r.x1 - r.x0;
+      const h = r.y1 - r.y0;
+      ctx.drawImage(still, r.x0, r.y0, w, h, r.x0, r.y0, w, h);
+    }
+    this.paintBalls(ctx, m, region, layout, balls);
+    ctx.restore();
+  }
+
+  private paintBalls(
+    ctx: CanvasRenderingContext2D,
+    m: DOMMatrix,
+    r: readonly DeviceRect[],
+    layout: StageLayout,
+    balls: readonly RenderBall[],
+  ): void {
+    const count = balls.length;
+    const s = m.a;
+    ctx.setTransform(m);
+    for (let i = 0; i < count; i++) {
+      const ball = balls[i]!;
+      if (!this.reaches(ball, THREAD, r)) continue;
+      if (ball.tear > TORN_ABOVE) drawTornThread(ctx, ball, this.animTime, this.torn);
+      else drawThread(ctx, ball);
+    }
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    for (let i = 0; i < count; i++) {
+      const ball = balls[i]!;
+      if (!this.reaches(ball, SHADOW, r)) continue;
+      const shadow = this.sprites.shadow(ball.radius, s);
+      blit(ctx, shadow, ball.x * s + m.e, (ball.y + SHADOW_DROP * ball.radius) * s + m.f);
+    }
+    for (let i = 0; i < count; i++) {
+      const ball = balls[i]!;
+      if (!this.reaches(ball, BODY, r)) continue;
+      ctx.setTransform(m);
+      drawBallUnder(ctx, ball);
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      blit(
+        ctx,
+        this.sprites.body(ball.material, ball.radius, s),
+        ball.x * s + m.e,
+        ball.y * s + m.f,
+      );
+      ctx.setTransform(m);
+      drawBallOver(ctx, ball);
+      this.shade(ctx, balls, i);
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+    }
+    for (let i = 0; i < count; i++) {
+      const ball = balls[i]!;
+      if (!ball.notation || !this.reaches(ball, BUBBLE, r)) continue;
+      const corner = bubbleBox(
+        ball.x,
+        ball.y,
+        ball.radius,
+        layout.width,
+        layout.height,
+        this.point,
+      );
+      const sprite = this.sprites.bubble(ball.bpm, bubbleDetail(ball.materialName, ball.note), s);
+      blit(ctx, sprite, bubbleCorner(corner.x, s) + m.e, bubbleCorner(corner.y, s) + m.f);
+    }
+  }
+
+  // Whether a part of a ball, as drawn in this frame, reaches into the region.
+  private reaches(ball: RenderBall, part: number, region: readonly DeviceRect[]): boolean {
+    const look = this.looks.get(ball.seq);
+    if (!look) return false;
+    for (let k = 0; k < look.rects.length; k++) {
+      if (look.parts[k] !== part) continue;
+      for (const r of region) if (intersects(look.rects[k]!, r)) return true;
+    }
+    return false;
+  }
+
+  // Every pair's strength advances every frame, drawn or not.
+  private advanceContacts(balls: readonly RenderBall[], dt: number): void {
+    const count = balls.length;
+    this.contactFrame.moved = false;
+    while (this.shades.length < count) this.shades.push([]);
+    for (let i = 0; i < count; i++) {
+      const n = balls[i]!;
+      const list = this.shades[i]!;
+      list.length = 0;
+      for (let j = 0; j < count; j++) {
+        if (j === i) continue;
+        const o = balls[j]!;
+        const strength = updateContact(this.contactStrength, n, o, dt, this.contactFrame);
+        if (contactShows(strength, n, o)) list.push(j, strength);
+      }
+    }
+  }
+
+  // The shading of ball i from the balls that touch it, clipped to it.
+  private shade(ctx: CanvasRenderingContext2D, balls: readonly RenderBall[], i: number): void {
+    const list = this.shades[i]!;
+    if (list.length === 0) return;
+    const n = balls[i]!;
+    ctx.save();
+    ctx.beginPath();
+    ctx.arc(n.x, n.y, n.radius, 0, TAU);
+    ctx.clip();
+    for (let k = 0; k < list.length; k += 2) {
+      drawContactShading(ctx, n, balls[list[k]!]!, list[k + 1]!);
+    }
+    ctx.restore();
+  }
+
+  // What ball i's picture depends on, and where it reaches.
+  private describe(
+    ball: RenderBall,
+    i: number,
+    layout: StageLayout,
+    extent: ExtentCanvas,
+  ): BallLook {
+    const look = this.spare.pop() ?? newLook();
+    const v = look.values;
+    const t = look.texts;
+    const { rects, parts } = look;
+    v.length = 0;
+    t.length = 0;
+    rects.length = 0;
+    parts.length = 0;
+    const pulse = ball.pulse > PULSE_THRESHOLD ? ball.pulse : 0;
+    v.push(ball.x, ball.y, ball.radius, ball.pivotX, ball.pivotY, ball.material);
+    v.push(pulse, pulse > 0 && ball.accent ? 1 : 0, redLevel(ball.tear, ball.deleting));
+    if (ball.tear > TORN_ABOVE) {
+      v.push(this.animTime, ball.tear, ball.thread, ball.vx, ball.vy);
+      tornExtent(tornThreadShape(ball, this.animTime, this.torn), extent, rects);
+    } else {
+      threadExtent(ball, extent, rects);
+    }
+    mark(parts, rects, THREAD);
+    if (ball.notation) {
+      v.push(Math.round(ball.bpm));
+      t.push(ball.materialName, ball.note);
+    }
+    const shades = this.shades[i]!;
+    for (let k = 0; k < shades.length; k += 2) {
+      const o = this.order[shades[k]!]!;
+      v.push(shades[k + 1]!, o.x, o.y, o.radius);
+    }
+    shadowExtent(ball, extent, rects);
+    mark(parts, rects, SHADOW);
+    bodyExtent(ball, extent, rects);
+    mark(parts, rects, BODY);
+    bubbleExtent(ball, layout, extent, rects);
+    mark(parts, rects, BUBBLE);
+    return look;
   }
 
   // Older balls first, newer ones over them. An insertion sort into a kept
@@ -139,4 +370,24 @@ export class StageRenderer {
     }
     return order;
   }
+}
+
+// The top-left and bottom-right pixels of a canvas.
+function corners(width: number, height: number): DeviceRect[] {
+  return [
+    { x0: 0, y0: 0, x1: 1, y1: 1 },
+    { x0: width - 1, y0: height - 1, x1: width, y1: height },
+  ];
+}
+
+// Labels the rectangles added since the last label with their part.
+function mark(parts: number[], rects: readonly DeviceRect[], part: number): void {
+  while (parts.length < rects.length) parts.push(part);
+}
+
+function sameLook(a: BallLook, b: BallLook): boolean {
+  if (a.values.length !== b.values.length || a.texts.length !== b.texts.length) return false;
+  for (let i = 0; i < a.values.length; i++) if (!Object.is(a.values[i], b.values[i])) return false;
+  for (let i = 0; i < a.texts.length; i++) if (a.texts[i] !== b.texts[i]) return false;
+  return true;
 }

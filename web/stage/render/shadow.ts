@@ -1,9 +1,9 @@
 // The soft shadow a ball casts on the stage below it.
 import { TAU } from './shapes';
 
-const SHADOW_DROP = 1.25; // × radius, below the ball's centre
-const SHADOW_HALF_WIDTH = 0.9; // × radius
-const SHADOW_HALF_HEIGHT = 0.32; // × radius
+export const SHADOW_DROP = 1.25; // × radius, below the ball's centre
+export const SHADOW_HALF_WIDTH = 0.9; // × radius
+export const SHADOW_HALF_HEIGHT = 0.32; // × radius
 const SHADOW_CORE = 'rgba(0, 0, 0, 0.45)';
 const SHADOW_EDGE = 'rgba(0, 0, 0, 0)';
 

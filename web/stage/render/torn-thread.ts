@@ -11,7 +11,7 @@ import { THREAD_WIDTH, drawPivotDot } from './thread';
 /** The pivot and seven points down to the loose end. */
 export const TORN_POINT_COUNT = 8;
 const INNER_STEPS = TORN_POINT_COUNT - 1;
-const FRAYED_END_RADIUS = 1.8;
+export const FRAYED_END_RADIUS = 1.8;
 const MAX_SPEED = 900; // px/s; faster moves sway no more
 
 export type TornThreadBall = Pick<

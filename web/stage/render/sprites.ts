@@ -1,0 +1,118 @@
+// Sprites: what looks the same wherever it is drawn, drawn once into a
+// bitmap and copied from then on. A ball's body with its gradients, surface
+// and highlight costs a dozen gradient fills; its copy costs one blend.
+//
+// Each sprite is drawn with its centre (or, for a bubble, its corner) on a
+// whole device pixel. Copied to a whole device pixel it is the very picture
+// that drawing it there would give; between pixels it is filtered.
+import { BUBBLE_HEIGHT, BUBBLE_WIDTH, drawBubbleAt } from './bubble';
+import { drawMaterialBall } from './material-ball';
+import { SHADOW_DROP, SHADOW_HALF_HEIGHT, SHADOW_HALF_WIDTH, drawShadow } from './shadow';
+import { resizeSurface, type Surface, type SurfaceFactory } from './surface';
+
+// Room around a drawing for its anti-aliased edge, in device pixels.
+const EDGE = 2;
+// Bubbles whose text changes while a ball is pulled make a new sprite per
+// tempo; the most recent ones are kept.
+const MAX_BUBBLES = 48;
+const MAX_BODIES = 64;
+
+export interface Sprite {
+  readonly surface: Surface;
+  // The device pixel of the sprite that goes on the drawing's anchor.
+  readonly originX: number;
+  readonly originY: number;
+}
+
+export class Sprites {
+  private readonly bodies = new Map<string, Sprite>();
+  private readonly shadows = new Map<string, Sprite>();
+  private readonly bubbles = new Map<string, Sprite>();
+
+  constructor(private readonly makeSurface: SurfaceFactory) {}
+
+  /** A ball's body of `material` and `radius`, anchored at its centre. */
+  body(material: number, radius: number, scale: number): Sprite {
+    const key = material + ':' + radius + ':' + scale;
+    let sprite = this.bodies.get(key);
+    if (!sprite) {
+      const half = Math.ceil(radius * scale) + EDGE;
+      sprite = this.centred(2 * half, 2 * half, scale, (ctx) =>
+        drawMaterialBall(ctx, 0, 0, radius, material),
+      );
+      remember(this.bodies, key, sprite, MAX_BODIES);
+    }
+    return sprite;
+  }
+
+  /** The shadow of a ball of `radius`, anchored at the shadow's centre. */
+  shadow(radius: number, scale: number): Sprite {
+    const key = radius + ':' + scale;
+    let sprite = this.shadows.get(key);
+    if (!sprite) {
+      const halfW = Math.ceil(SHADOW_HALF_WIDTH * radius * scale) + EDGE;
+      const halfH = Math.ceil(SHADOW_HALF_HEIGHT * radius * scale) + EDGE;
+      sprite = this.centred(2 * halfW, 2 * halfH, scale, (ctx) =>
+        drawShadow(ctx, 0, -SHADOW_DROP * radius, radius),
+      );
+      remember(this.shadows, key, sprite, MAX_BODIES);
+    }
+    return sprite;
+  }
+
+  /** A tempo bubble with its texts, anchored at its top-left corner. */
+  bubble(bpm: number, detail: string, scale: number): Sprite {
+    const tempo = Math.round(bpm);
+    const key = tempo + '|' + detail + '|' + scale;
+    let sprite = this.bubbles.get(key);
+    if (sprite) {
+      // Most recently used last, so the oldest is the one let go.
+      this.bubbles.delete(key);
+      this.bubbles.set(key, sprite);
+      return sprite;
+    }
+    const width = Math.ceil(BUBBLE_WIDTH * scale) + 2 * EDGE;
+    const height = Math.ceil(BUBBLE_HEIGHT * scale) + 2 * EDGE;
+    let surface: Surface;
+    if (this.bubbles.size >= MAX_BUBBLES) {
+      const [oldest, old] = this.bubbles.entries().next().value as [string, Sprite];
+      this.bubbles.delete(oldest);
+      surface = old.surface;
+      resizeSurface(surface, width, height);
+    } else {
+      surface = this.makeSurface(width, height, false);
+    }
+    surface.ctx.setTransform(scale, 0, 0, scale, EDGE, EDGE);
+    drawBubbleAt(surface.ctx, 0, 0, tempo, detail);
+    sprite = { surface, originX: EDGE, originY: EDGE };
+    this.bubbles.set(key, sprite);
+    return sprite;
+  }
+
+  private centred(
+    width: number,
+    height: number,
+    scale: number,
+    draw: (ctx: CanvasRenderingContext2D) => void,
+  ): Sprite {
+    const surface = this.makeSurface(width, height, false);
+    const originX = width / 2;
+    const originY = height / 2;
+    surface.ctx.setTransform(scale, 0, 0, scale, originX, originY);
+    draw(surface.ctx);
+    return { surface, originX, originY };
+  }
+}
+
+function remember(map: Map<string, Sprite>, key: string, sprite: Sprite, max: number): void {
+  if (map.size >= max) map.delete(map.keys().next().value as string);
+  map.set(key, sprite);
+}
+
+/**
+ * Copies a sprite so that its anchor lands on (x, y), given in device
+ * pixels; the context's transform must be the identity.
+ */
+export function blit(ctx: CanvasRenderingContext2D, sprite: Sprite, x: number, y: number): void {
+  ctx.drawImage(sprite.surface.canvas, x - sprite.originX, y - sprite.originY);
+}

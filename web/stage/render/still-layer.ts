@@ -1,0 +1,99 @@
+// The still layer: what lies under every thread and ball and changes only
+// with the window, the held ball's tone or the balls' pivots. The
+// background, the delete zone while a ball is held, and every ball's tone
+// arcs and note label are drawn into one opaque bitmap when one of those
+// changes; a frame copies from it wherever something moved.
+import { text } from '../../texts/i18n';
+import type { Point, RenderBall, StageLayout } from '../types';
+import { drawBackground } from './background';
+import { drawDeleteZone, type Rect } from './delete-zone';
+import { resizeSurface, type Surface, type SurfaceFactory } from './surface';
+import { ToneLengths, drawToneArcs, thinStrokes, type ThinStrokes } from './tone-arcs';
+
+export class StillLayer {
+  private surface: Surface | null = null;
+  // What the bitmap was drawn from; a frame with the same key reuses it.
+  private numbers: number[] = [];
+  private strings: string[] = [];
+  private readonly nextNumbers: number[] = [];
+  private readonly nextStrings: string[] = [];
+  private readonly toneLengths = new ToneLengths();
+  private thin: ThinStrokes = thinStrokes(1);
+  private thinScale = 1;
+  private readonly point: Point = { x: 0, y: 0 };
+  private readonly rect: Rect = { x: 0, y: 0, width: 0, height: 0 };
+
+  constructor(private readonly makeSurface: SurfaceFactory) {}
+
+  get canvas(): Surface['canvas'] | null {
+    return this.surface?.canvas ?? null;
+  }
+
+  /**
+   * Brings the layer up to date for a frame; true when it was redrawn, so
+   * that the whole stage must be copied from it again.
+   */
+  update(
+    width: number,
+    height: number,
+    scale: number,
+    layout: StageLayout,
+    balls: readonly RenderBall[],
+    showTrash: boolean,
+    trashHot: boolean,
+  ): boolean {
+    const n = this.nextNumbers;
+    const s = this.nextStrings;
+    n.length = 0;
+    s.length = 0;
+    n.push(width, height, scale, layout.width, layout.height, layout.minLength, layout.maxLength);
+    n.push(layout.deleteMargin, showTrash ? (trashHot ? 2 : 1) : 0);
+    if (showTrash) s.push(text('trash'));
+    for (const ball of balls) {
+      n.push(ball.pivotX, ball.pivotY, ball.toneIndex, ball.showTones ? 1 : 0);
+      s.push(ball.note);
+    }
+    if (this.surface && sameList(n, this.numbers) && sameList(s, this.strings)) return false;
+    [this.numbers, this.strings] = [[...n], [...s]];
+    this.draw(width, height, scale, layout, balls, showTrash, trashHot);
+    return true;
+  }
+
+  private draw(
+    width: number,
+    height: number,
+    scale: number,
+    layout: StageLayout,
+    balls: readonly RenderBall[],
+    showTrash: boolean,
+    trashHot: boolean,
+  ): void {
+    if (!this.surface) this.surface = this.makeSurface(width, height, true);
+    else resizeSurface(this.surface, width, height);
+    const ctx = this.surface.ctx;
+    ctx.setTransform(scale, 0, 0, scale, 0, 0);
+    drawBackground(ctx, layout);
+    if (showTrash) drawDeleteZone(ctx, layout, trashHot, this.rect);
+    const { minLength, maxLength } = layout;
+    const lengths = this.toneLengths.of(minLength, maxLength);
+    if (scale !== this.thinScale) {
+      this.thinScale = scale;
+      this.thin = thinStrokes(scale);
+    }
+    for (const ball of balls) {
+      drawToneArcs(ctx, ball, lengths, minLength, maxLength, layout.width, this.thin, this.point);
+    }
+  }
+
+  /** Forgets the bitmap's contents: the next frame redraws it. */
+  invalidate(): void {
+    this.numbers = [];
+    this.strings = [];
+  }
+}
+
+function sameList<T>(a: readonly T[], b: readonly T[]): boolean {
+  if (a.length !== b.length) return false;
+  for (let i = 0; i < a.length; i++) if (!Object.is(a[i], b[i])) return false;
+  return true;
+}
