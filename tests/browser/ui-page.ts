@@ -3,6 +3,7 @@
 // first load only, and readers for what the page stores.
 import type { Page } from 'playwright-core';
 import type { PageSite } from '../support/browser';
+import { seedStorage } from '../support/seed-storage';
 
 export const KEY = {
   scene: 'metronome.scene.v1',
@@ -40,15 +41,7 @@ export async function openUi(
   viewport = { width: 1280, height: 800 },
 ): Promise<Page> {
   const context = await site.newContext({ viewport });
-  const entries = Object.entries(seed).map(([k, v]) => [
-    k,
-    typeof v === 'string' ? v : JSON.stringify(v),
-  ]);
-  await context.addInitScript((pairs: string[][]) => {
-    if (sessionStorage.getItem('seeded')) return;
-    sessionStorage.setItem('seeded', '1');
-    for (const [k, v] of pairs) localStorage.setItem(k!, v!);
-  }, entries);
+  await seedStorage(context, seed);
   const page = await context.newPage();
   await page.goto('/');
   await booted(page);
