@@ -53,7 +53,7 @@ describe('tap tempo', () => {
     const tempos = async () => (await storedScene(page!))!.map((b) => [b.bpm, b.playing]);
     const before = await tempos();
     const tapAfter = async (ms: number) => {
-      await page!.clock.runFor(ms);
+      await page!.clock.fastForward(ms);
       await page!.click('#tap-tempo');
     };
 
