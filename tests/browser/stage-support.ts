@@ -4,6 +4,7 @@
 // with real pointer input.
 import type { Browser, Page } from 'playwright-core';
 import type { DevServer } from '../support/devserver';
+import { seedStorage } from '../support/seed-storage';
 
 export const VIEW = { width: 1280, height: 720 };
 
@@ -21,13 +22,7 @@ export async function openStagePage(
       body: "import { startApp } from '/web/app.ts'; window.app = startApp();",
     }),
   );
-  if (Object.keys(storage).length) {
-    await page.addInitScript((items: Record<string, string>) => {
-      if (sessionStorage.getItem('seeded')) return;
-      sessionStorage.setItem('seeded', '1');
-      for (const [k, v] of Object.entries(items)) localStorage.setItem(k, v);
-    }, storage);
-  }
+  await seedStorage(page, storage);
   await page.goto(dev.url + 'web/index.html');
   await page.waitForFunction(() => (window as any).app?.stage.ready === true);
   return page;

@@ -318,28 +318,49 @@ describe('Schemes tab', () => {
 });
 
 describe('Sets tab', () => {
-  test('opening a set closes the sheet, lays out its balls and keeps the favourites', async () => {
+  const openSet = async (p: Page, name: string) => {
+    await openTab(p, 'sets');
+    await p.click(`#sets-grid .card:has(.card-title:text-is("${name}")) .open`);
+  };
+
+  test('opening a set closes the sheet, lays out its balls in the chord for new balls and keeps the favourites', async () => {
     page = await openUi(site, { [KEY.scene]: restingBalls(12), [KEY.presets]: [45, 90] });
-    await openTab(page, 'sets');
-    await page.click('#sets-grid .card:has(.card-title:text-is("Perezvon (festive chime)")) .open');
+    // The chord for new balls is also the chord of set balls without one.
+    await page.click('#voicing-btn');
+    expect(await textOf(page, '#voicing-btn')).toBe('Octave');
+    await openSet(page, 'Perezvon (festive chime)');
 
     expect(await isHidden(page, '#menu')).toBe(true);
     expect(await textOf(page, '#set-name')).toBe('Perezvon (festive chime)');
     expect(await storedJson(page, KEY.setLabel)).toEqual({ type: 'builtin', id: 'perezvon' });
     expect(await storedJson(page, KEY.presets)).toEqual([45, 90]);
     const scene = (await storedScene(page))!;
-    expect(scene.map((b) => [b.material, b.note, b.playing])).toEqual([
-      [4, 5, true],
-      [1, 15, true],
-      [1, 17, true],
-      [1, 18, true],
-      [1, 20, true],
+    expect(scene.map((b) => [b.material, b.note, b.voicing, b.playing])).toEqual([
+      [4, 5, 1, true],
+      [1, 15, 1, true],
+      [1, 17, 1, true],
+      [1, 18, 1, true],
+      [1, 20, 1, true],
     ]);
     scene.forEach((b, i) => expect(b.x).toBeCloseTo((i + 1) / 6, 6));
     await page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '5/12');
+    // The balls on the stage hold the chord, not only their stored records.
+    await page.waitForFunction(
+      () => document.getElementById('ball-info')!.textContent!.split('\n').length === 5,
+    );
+    expect((await textOf(page, '#ball-info')).split('\n').map((l) => l.split(' ').pop())).toEqual(
+      Array(5).fill('Octave'),
+    );
 
     await openTab(page, 'tempos');
     expect(await fieldValues(page, '#tempo-grid .tempo-card input')).toEqual(['45', '90']);
+
+    // A set ball with a chord of its own keeps it.
+    await openSet(page, 'Organ chord (major)');
+    expect((await storedScene(page))!.map((b) => [b.material, b.note, b.voicing])).toEqual([
+      [5, 10, 3],
+    ]);
+    expect(await textOf(page, '#voicing-btn')).toBe('Octave');
   });
 });
 

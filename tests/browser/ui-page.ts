@@ -3,6 +3,7 @@
 // first load only, and readers for what the page stores.
 import type { Page } from 'playwright-core';
 import type { PageSite } from '../support/browser';
+import { seedStorage } from '../support/seed-storage';
 
 export const KEY = {
   scene: 'metronome.scene.v1',
@@ -16,6 +17,8 @@ export const KEY = {
   setLabel: 'metronome.setname.v1',
   musical: 'metronome.musical.v1',
   measure: 'metronome.measure.v1',
+  showTempo: 'metronome.showtempo.v1',
+  haptics: 'metronome.haptics.v1',
 } as const;
 
 export interface StoredBall {
@@ -32,23 +35,18 @@ export interface StoredBall {
 
 /**
  * Opens the page at the given size. `seed` is written to localStorage before
- * the first load only, so a reload shows what the page itself stored.
+ * the first load only, so a reload shows what the page itself stored;
+ * `probes` run in the page before its own script, at every load.
  */
 export async function openUi(
   site: PageSite,
   seed: Record<string, unknown> = {},
   viewport = { width: 1280, height: 800 },
+  probes: (() => void)[] = [],
 ): Promise<Page> {
   const context = await site.newContext({ viewport });
-  const entries = Object.entries(seed).map(([k, v]) => [
-    k,
-    typeof v === 'string' ? v : JSON.stringify(v),
-  ]);
-  await context.addInitScript((pairs: string[][]) => {
-    if (sessionStorage.getItem('seeded')) return;
-    sessionStorage.setItem('seeded', '1');
-    for (const [k, v] of pairs) localStorage.setItem(k!, v!);
-  }, entries);
+  await seedStorage(context, seed);
+  for (const probe of probes) await context.addInitScript(probe);
   const page = await context.newPage();
   await page.goto('/');
   await booted(page);
@@ -69,6 +67,45 @@ export async function reload(page: Page): Promise<void> {
 
 export async function closeUi(page: Page | undefined): Promise<void> {
   await page?.context().close();
+}
+
+/** Probes for `openUi`: what the page hands to the platform, kept in the page. */
+export const PROBES = {
+  // Every call of navigator.vibrate, with its time, as window.vibrations;
+  // the platform itself never vibrates.
+  vibrations: () => {
+    const calls: { at: number; pattern: unknown }[] = [];
+    (window as any).vibrations = calls;
+    Object.defineProperty(Navigator.prototype, 'vibrate', {
+      configurable: true,
+      value: (pattern: unknown) => {
+        calls.push({ at: performance.now(), pattern });
+        return true;
+      },
+    });
+  },
+  // The text of every fillText on a 2D canvas, as window.drawnTexts.
+  drawnTexts: () => {
+    (window as any).drawnTexts = [];
+    const fillText = CanvasRenderingContext2D.prototype.fillText;
+    CanvasRenderingContext2D.prototype.fillText = function (text, ...rest) {
+      (window as any).drawnTexts.push(text);
+      return fillText.call(this, text, ...rest);
+    };
+  },
+};
+
+/** The texts that one whole frame of the stage draws (needs PROBES.drawnTexts). */
+export function textsOfOneFrame(page: Page): Promise<string[]> {
+  // Animation-frame callbacks run in the order they were asked for: the
+  // stage's next frame was asked for before the second callback here.
+  return page.evaluate(async () => {
+    const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
+    await frame();
+    (window as any).drawnTexts = [];
+    await frame();
+    return [...(window as any).drawnTexts];
+  });
 }
 
 export function stored(page: Page, key: string): Promise<string | null> {

@@ -11,8 +11,9 @@
 // engine divides into a note's frequency to get the playback rate.
 //
 // How each root is taken (stretch of the recording, band searched, and
-// which partial stands for the pitch) is fixed in ROOTS below, so the
-// numbers can be checked again at any time. Where the root must also be the
+// which partial stands for the pitch) is fixed in ROOTS (roots.mjs), so the
+// numbers can be checked again at any time; the unit tests measure them
+// the same way against SAMPLE_MAP. Where the root must also be the
 // loudest partial (`loudest`), that is checked too; for the bell, whose
 // notes must land on pitch however long they ring, an A4 is also played the
 // way the sample voice plays it (rate 440 / root, held for a quarter of the
@@ -22,101 +23,7 @@
 import { join } from 'node:path';
 import { readWav } from './wav.mjs';
 import { findPeaks } from './measure-root.mjs';
-
-const ROOTS = [
-  {
-    file: 'woodblock.wav',
-    channels: 2,
-    format: 'pcm16',
-    from: 0.003,
-    length: 0.15,
-    low: 300,
-    high: 2000,
-    divide: 1,
-    what: 'the loudest resonance of the block',
-  },
-  {
-    file: 'bell.wav',
-    channels: 2,
-    format: 'pcm16',
-    from: 0.05,
-    length: 2.0,
-    low: 500,
-    high: 2000,
-    divide: 1,
-    loudest: true,
-    playback: true,
-    what: 'the fundamental, the loudest partial of the whole recording',
-  },
-  {
-    file: 'triangle.wav',
-    channels: 2,
-    format: 'pcm16',
-    from: 0.01,
-    length: 0.8,
-    low: 1000,
-    high: 1500,
-    divide: 1,
-    what: 'the lowest strong partial (the first bending mode of the rod)',
-  },
-  {
-    file: 'deep-bell.wav',
-    channels: 1,
-    format: 'pcm16',
-    from: 0.05,
-    length: 3.5,
-    low: 150,
-    high: 200,
-    divide: 2,
-    what: 'half the loudest partial, which lies an octave above the strike note',
-  },
-  {
-    file: 'marimba.wav',
-    channels: 2,
-    format: 'float32',
-    from: 0.05,
-    length: 1.4,
-    low: 100,
-    high: 200,
-    divide: 1,
-    loudest: true,
-    what: 'the fundamental',
-  },
-  {
-    file: 'cowbell.wav',
-    channels: 2,
-    format: 'pcm16',
-    from: 0.002,
-    length: 0.078,
-    low: 300,
-    high: 1000,
-    divide: 1,
-    what: 'the loudest partial',
-  },
-  {
-    file: 'timpani.wav',
-    channels: 2,
-    format: 'pcm16',
-    from: 0.05,
-    length: 2.5,
-    low: 100,
-    high: 160,
-    divide: 1,
-    what: 'the principal mode of the head, the pitch a timpani is tuned by',
-  },
-  {
-    file: 'gong.wav',
-    channels: 2,
-    format: 'pcm16',
-    from: 0.05,
-    length: 4.0,
-    low: 60,
-    high: 150,
-    divide: 1,
-    loudest: true,
-    what: 'the hum of the gong, its loudest partial',
-  },
-];
+import { ROOTS, rootPartial } from './roots.mjs';
 
 // The sample voice's playback of one note: linear interpolation at the
 // given rate, the level held for a quarter of the ring (at least 10 ms),
@@ -169,13 +76,13 @@ for (const r of ROOTS) {
     for (const ch of wav.channels) if (Math.abs(ch[i]) >= peak / 10) attack = i;
   }
   if (attack > 441) fail(r.file, `attack only at frame ${attack}`);
-  const { peaks } = findPeaks(wav, r);
+  const partial = rootPartial(wav, r);
   const { peaks: all } = findPeaks(wav, { ...r, low: 20, high: 20000 });
-  const root = peaks[0].hz / r.divide;
-  if (r.loudest && Math.abs(all[0].hz - peaks[0].hz) > 0.01) {
+  const root = partial / r.divide;
+  if (r.loudest && Math.abs(all[0].hz - partial) > 0.01) {
     fail(
       r.file,
-      `root partial ${peaks[0].hz.toFixed(2)} Hz is not the loudest (${all[0].hz.toFixed(2)} Hz)`,
+      `root partial ${partial.toFixed(2)} Hz is not the loudest (${all[0].hz.toFixed(2)} Hz)`,
     );
   }
   const played = [];
@@ -210,7 +117,7 @@ for (const r of ROOTS) {
   console.log(
     `${''.padEnd(14)} root ${root.toFixed(2)} Hz (${names[n % 12]}${Math.floor(n / 12) - 1}` +
       `${cents >= 0 ? '+' : ''}${cents}c): ${r.what}; ` +
-      `measured ${peaks[0].hz.toFixed(2)} Hz${r.divide > 1 ? ` / ${r.divide}` : ''} over ` +
+      `measured ${partial.toFixed(2)} Hz${r.divide > 1 ? ` / ${r.divide}` : ''} over ` +
       `${r.from}-${(r.from + r.length).toFixed(3)} s; loudest peak there ${all[0].hz.toFixed(2)} Hz`,
   );
   if (played.length)

@@ -43,12 +43,18 @@ describe('clampVoicing', () => {
 });
 
 describe('chord table', () => {
-  test('has six chords, each starting on the tone itself and rising', () => {
-    expect(VOICINGS).toHaveLength(6);
-    for (const chord of VOICINGS) {
-      expect(chord[0]).toBe(0);
-      chord.forEach((step, i) => i > 0 && expect(step).toBeGreaterThan(chord[i - 1]!));
-    }
+  // The chords a ball can sound: semitones above its tone, by voicing index.
+  const CHORDS: readonly (readonly [string, readonly number[]])[] = [
+    ['Single', [0]],
+    ['Octave', [0, 12]],
+    ['Power', [0, 7, 12]],
+    ['Major', [0, 4, 7]],
+    ['Minor', [0, 3, 7]],
+    ['Sus4', [0, 5, 7]],
+  ];
+
+  test('holds exactly the six chords, in voicing order', () => {
+    expect(VOICINGS).toStrictEqual(CHORDS.map(([, intervals]) => intervals));
   });
 
   test('cannot be changed by a caller', () => {

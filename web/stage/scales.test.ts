@@ -25,17 +25,39 @@ function seeded(seed: number): () => number {
 }
 
 describe('tone table', () => {
-  test('holds C D E G A over five octaves and the top C, within a cent of equal temperament', () => {
-    const pentatonic = [0, 2, 4, 7, 9];
-    const semitonesFromC2 = Array.from(
-      { length: TONE_COUNT },
-      (_, i) => 12 * Math.floor(i / 5) + pentatonic[i % 5]!,
-    );
-    // C2 is 33 semitones below A4.
-    const tempered = semitonesFromC2.map((s) => 440 * 2 ** ((s - 33) / 12));
-    expect(TONE_FREQUENCIES).toHaveLength(26);
-    TONE_FREQUENCIES.forEach((hz, i) => expect(Math.abs(hz - tempered[i]!)).toBeLessThan(0.006));
-    expect(TONE_FREQUENCIES[17]).toBe(659.25);
+  // The 26 tones the balls must sound, in Hz, by tone index.
+  const TONES: readonly (readonly [string, number])[] = [
+    ['C2', 65.41],
+    ['D2', 73.42],
+    ['E2', 82.41],
+    ['G2', 98],
+    ['A2', 110],
+    ['C3', 130.81],
+    ['D3', 146.83],
+    ['E3', 164.81],
+    ['G3', 196],
+    ['A3', 220],
+    ['C4', 261.63],
+    ['D4', 293.66],
+    ['E4', 329.63],
+    ['G4', 392],
+    ['A4', 440],
+    ['C5', 523.25],
+    ['D5', 587.33],
+    ['E5', 659.25],
+    ['G5', 783.99],
+    ['A5', 880],
+    ['C6', 1046.5],
+    ['D6', 1174.66],
+    ['E6', 1318.51],
+    ['G6', 1567.98],
+    ['A6', 1760],
+    ['C7', 2093],
+  ];
+
+  test('holds exactly the 26 frequencies of C D E G A from C2 to C7', () => {
+    expect(TONE_COUNT).toBe(TONES.length);
+    expect(TONE_FREQUENCIES).toStrictEqual(TONES.map(([, hz]) => hz));
   });
 
   test('is frozen, so a caller cannot retune the scale for everyone', () => {

@@ -10,10 +10,10 @@ import {
   setLanguage,
   text,
   voicingName,
+  type TextKey,
 } from './i18n';
 import { EN } from './texts-en';
 import { ES } from './texts-es';
-import { MATERIAL_NAMES, NOTE_NAMES, VOICING_NAMES } from './texts-names';
 
 let storage: MemoryStorage;
 beforeEach(() => {
@@ -25,43 +25,164 @@ afterEach(() => {
   setLanguage('en');
 });
 
-describe('text tables', () => {
-  test('both languages have the same keys and no empty text', () => {
-    expect(Object.keys(ES).sort()).toEqual(Object.keys(EN).sort());
-    for (const table of [EN, ES]) {
-      for (const [key, value] of Object.entries(table)) {
-        expect(value.trim(), key).not.toBe('');
-      }
-    }
+// The texts the page must show, by key: English, then Spanish.
+const TEXTS: readonly (readonly [TextKey, string, string])[] = [
+  [
+    'hint',
+    'touch a ball and pull to set the tempo; drag down to delete',
+    'toca una bola y arrastra para fijar el tempo; arrastra hacia abajo para borrar',
+  ],
+  ['mute', 'Mute', 'Silencio'],
+  ['pause', 'Pause', 'Pausa'],
+  ['menuTitle', 'Tempos', 'Tempos'],
+  ['addTempo', '+ Add tempo', '+ Añadir tempo'],
+  ['reset', 'Reset', 'Restablecer'],
+  ['showTempo', 'Always show tempo and tone', 'Mostrar siempre tempo y tono'],
+  ['musicalMode', 'Musical metronome', 'Metrónomo musical'],
+  ['beatsPerBar', 'Beats per bar', 'Pulsos por compás'],
+  ['accent', 'Accent', 'Acento'],
+  ['accentRing', 'Bell', 'Campana'],
+  ['accentSoft', 'Louder', 'Más fuerte'],
+  ['accentOff', 'Off', 'Sin acento'],
+  ['tapTempo', 'Tap tempo', 'Pulsar tempo'],
+  [
+    'scaleHint',
+    'Musical mode: the classic scale replaces favorite tempos',
+    'Modo musical: la escala clásica sustituye a los tempos favoritos',
+  ],
+  ['language', 'Language', 'Idioma'],
+  ['haptics', 'Vibrate on accent', 'Vibrar en el acento'],
+  ['trash', 'Delete', 'Borrar'],
+  ['lock', 'Lock', 'Bloquear'],
+  ['unlock', 'Unlock', 'Desbloquear'],
+  ['setsHeading', 'Starter sets', 'Conjuntos'],
+  ['setMetro60', 'Metronome 60', 'Metrónomo 60'],
+  ['setMetro90', 'Metronome 90', 'Metrónomo 90'],
+  ['setMetro120', 'Metronome 120', 'Metrónomo 120'],
+  ['setMetro160', 'Metronome 160', 'Metrónomo 160'],
+  ['setBlagovest', 'Blagovest (single bell)', 'Blagovest (campana grave)'],
+  ['setWave8', 'Pendulum wave (8)', 'Onda de péndulo (8)'],
+  ['setDvuzvon', 'Dvuzvon (two bells)', 'Dvuzvon (dos campanas)'],
+  ['setTrezvon', 'Trezvon (all bells)', 'Trezvon (todas las campanas)'],
+  ['setPerezvon', 'Perezvon (festive chime)', 'Perezvon (repique festivo)'],
+  ['setGreek', 'Greek rhythm (semantron)', 'Ritmo griego (semantrón)'],
+  ['setOrgan', 'Organ chord (major)', 'Órgano (acorde mayor)'],
+  ['setStrings', 'Strings (minor)', 'Cuerdas (menor)'],
+  ['setTwinkle', 'Twinkle Twinkle', 'Estrellita'],
+  ['schemeDefault', 'Scheme', 'Esquema'],
+  ['schemesHeadingShort', 'Schemes', 'Esquemas'],
+  ['settingsHeading', 'Settings', 'Ajustes'],
+  ['tabScene', 'Scene', 'Escena'],
+  ['sceneHint', 'Scene metronomes', 'Metrónomos de la escena'],
+  ['fieldTempo', 'Tempo', 'Tempo'],
+  ['fieldTone', 'Tone', 'Tono'],
+  ['fieldInstrument', 'Instrument', 'Instrumento'],
+  ['fieldChord', 'Chord', 'Acorde'],
+  ['fieldEntry', 'Entry', 'Entrada'],
+  ['toneAuto', 'Auto', 'Auto'],
+  ['ballLabel', 'Ball', 'Bola'],
+  ['clearScene', 'Clear scene', 'Limpiar escena'],
+  ['schemeName', 'scheme name', 'nombre del esquema'],
+  ['save', 'Save', 'Guardar'],
+  ['open', 'Open', 'Abrir'],
+  ['noSchemes', 'Nothing saved yet.', 'Nada guardado todavía.'],
+  ['noTempos', 'No tempos. Add one.', 'Sin tempos. Añade uno.'],
+  ['balls', 'balls', 'bolas'],
+  ['creditsHeading', 'Credits', 'Créditos'],
+  ['tempoUnit', 'BPM', 'BPM'],
+  // Our own wording; it must name the sources of the recordings in
+  // web/samples, so a change of recordings changes it.
+  [
+    'credits',
+    'Zendula is a metronome instrument with a ball on a string.\n' +
+      'The sampled instruments (woodblock, bell, triangle, deep bell, marimba, cowbell, timpani and gong) are rendered with FluidSynth from the Fluid (R3) General MIDI SoundFont by Frank Wen (MIT licence); the gong combines a synthesised gong body with a Fluid (R3) cymbal.',
+    'Zendula es un instrumento metrónomo con una bola colgada de un hilo.\n' +
+      'Los instrumentos muestreados (caja china, campana, triángulo, campana grave, marimba, cencerro, timbal y gong) están generados con FluidSynth a partir de la SoundFont Fluid (R3) General MIDI de Frank Wen (licencia MIT); el gong combina un cuerpo de gong sintetizado con un platillo de Fluid (R3).',
+  ],
+];
+
+// The names of instruments (by material index), chords (by voicing index)
+// and notes (by tone index), English, then Spanish.
+const INSTRUMENTS: readonly (readonly [string, string])[] = [
+  ['Wood', 'Madera'],
+  ['Bell', 'Campana'],
+  ['Glass', 'Vidrio'],
+  ['Triangle', 'Triángulo'],
+  ['Deep Bell', 'Campana grave'],
+  ['Organ', 'Órgano'],
+  ['Reed', 'Lengüeta'],
+  ['Strings', 'Cuerdas'],
+  ['Marimba', 'Marimba'],
+  ['Cowbell', 'Cencerro'],
+  ['Timpani', 'Timbal'],
+  ['Gong', 'Gong'],
+];
+
+const CHORDS: readonly (readonly [string, string])[] = [
+  ['Single', 'Nota'],
+  ['Octave', 'Octava'],
+  ['Power', 'Quinta'],
+  ['Major', 'Mayor'],
+  ['Minor', 'Menor'],
+  ['Sus4', 'Sus4'],
+];
+
+const NOTES: readonly (readonly [string, string])[] = [
+  ['C2', 'Do2'],
+  ['D2', 'Re2'],
+  ['E2', 'Mi2'],
+  ['G2', 'Sol2'],
+  ['A2', 'La2'],
+  ['C3', 'Do3'],
+  ['D3', 'Re3'],
+  ['E3', 'Mi3'],
+  ['G3', 'Sol3'],
+  ['A3', 'La3'],
+  ['C4', 'Do4'],
+  ['D4', 'Re4'],
+  ['E4', 'Mi4'],
+  ['G4', 'Sol4'],
+  ['A4', 'La4'],
+  ['C5', 'Do5'],
+  ['D5', 'Re5'],
+  ['E5', 'Mi5'],
+  ['G5', 'Sol5'],
+  ['A5', 'La5'],
+  ['C6', 'Do6'],
+  ['D6', 'Re6'],
+  ['E6', 'Mi6'],
+  ['G6', 'Sol6'],
+  ['A6', 'La6'],
+  ['C7', 'Do7'],
+];
+
+describe('texts the page shows', () => {
+  test('both languages have exactly the keys of the table', () => {
+    const keys = TEXTS.map(([key]) => key).sort();
+    expect(Object.keys(EN).sort()).toEqual(keys);
+    expect(Object.keys(ES).sort()).toEqual(keys);
+  });
+
+  test.each(TEXTS)('%s', (key, en, es) => {
+    setLanguage('en');
+    expect(text(key)).toBe(en);
+    setLanguage('es');
+    expect(text(key)).toBe(es);
   });
 
   test.each([
-    ['instrument', MATERIAL_NAMES, 12],
-    ['chord', VOICING_NAMES, 6],
-    ['note', NOTE_NAMES, 26],
-  ])('%s names: %i in each language, none empty', (_, lists, count) => {
-    for (const names of [lists.en, lists.es]) {
-      expect(names).toHaveLength(count);
-      for (const name of names) expect(name.trim()).not.toBe('');
-    }
-  });
-
-  test('note names climb the pentatonic scale C D E G A from C2 to C7, in both spellings', () => {
-    const solfege: Record<string, string> = { C: 'Do', D: 'Re', E: 'Mi', G: 'Sol', A: 'La' };
-    NOTE_NAMES.en.forEach((name, i) => {
-      const letter = 'CDEGA'[i % 5]!;
-      const octave = String(2 + Math.floor(i / 5));
-      expect(name).toBe(letter + octave);
-      expect(NOTE_NAMES.es[i]).toBe(solfege[letter] + octave);
-    });
-  });
-
-  test('the credits are two paragraphs: the product, then the recordings', () => {
-    for (const credits of [EN.credits, ES.credits]) {
-      const paragraphs = credits.split('\n');
-      expect(paragraphs).toHaveLength(2);
-      expect(paragraphs[0]).toContain('Zendula');
-      expect(paragraphs[1]).toContain('Fluid (R3) General MIDI');
+    ['instrument', materialName, INSTRUMENTS],
+    ['chord', voicingName, CHORDS],
+    ['note', noteName, NOTES],
+  ] as const)('every %s name in both languages', (_, name, table) => {
+    for (const [column, code] of [
+      [0, 'en'],
+      [1, 'es'],
+    ] as const) {
+      setLanguage(code);
+      expect(table.map((_, index) => name(index))).toEqual(table.map((row) => row[column]));
+      // No name beyond the table: the next index falls back to the first.
+      expect(name(table.length)).toBe(table[0]![column]);
     }
   });
 });

@@ -1,0 +1,171 @@
+// The Settings tab on the built page: tap tempo, always show tempo and
+// vibrate on accent, each checked on the stage it changes and in storage.
+import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { openSite, type PageSite } from '../support/browser';
+import {
+  closeUi,
+  KEY,
+  openUi,
+  PROBES,
+  reload,
+  restingBalls,
+  stored,
+  storedScene,
+  textsOfOneFrame,
+  type StoredBall,
+} from './ui-page';
+
+let site: PageSite;
+let page: Page | undefined;
+beforeAll(async () => {
+  site = await openSite();
+});
+afterEach(() => closeUi(page));
+afterAll(async () => {
+  await site?.close();
+});
+
+async function openSettings(p: Page): Promise<void> {
+  await p.click('#menu-toggle');
+  await p.click('#tab-settings');
+}
+
+function isChecked(p: Page, selector: string): Promise<boolean> {
+  return p.$eval(selector, (el) => (el as HTMLInputElement).checked);
+}
+
+// Three balls of different tempos and instruments, the first two swinging.
+const THREE_BALLS: StoredBall[] = restingBalls(3).map((ball, i) => ({
+  ...ball,
+  material: [1, 5, 11][i]!,
+  bpm: [72, 100.4, 240][i]!,
+  playing: i < 2 ? true : undefined,
+}));
+
+describe('tap tempo', () => {
+  test('the third tap gives every ball the tempo of the taps; a pause of 2.5 s starts anew', async () => {
+    page = await openUi(site, { [KEY.scene]: THREE_BALLS, [KEY.musical]: '1' });
+    await openSettings(page);
+    // The page's clock is ours from here, so the taps fall on exact times.
+    await page.clock.install();
+    await page.clock.pauseAt(Date.now() + 1000);
+    const tempos = async () => (await storedScene(page!))!.map((b) => [b.bpm, b.playing]);
+    const before = await tempos();
+    const tapAfter = async (ms: number) => {
+      await page!.clock.fastForward(ms);
+      await page!.click('#tap-tempo');
+    };
+
+    await tapAfter(0);
+    await tapAfter(500);
+    expect(await tempos()).toEqual(before);
+    await tapAfter(500);
+    expect(await tempos()).toEqual([
+      [120, true],
+      [120, true],
+      [120, undefined],
+    ]);
+
+    // Taps 1300 ms apart: the first has left the window by the third, so
+    // nothing changes; a fourth 500 ms later gives the mean of 1300 and
+    // 500 ms, 67 BPM, which the musical mode snaps to 66.
+    await tapAfter(2600);
+    await tapAfter(1300);
+    await tapAfter(1300);
+    expect((await tempos()).map(([bpm]) => bpm)).toEqual([120, 120, 120]);
+    await tapAfter(500);
+    expect(await tempos()).toEqual([
+      [66, true],
+      [66, true],
+      [66, undefined],
+    ]);
+  });
+});
+
+// What the tempo bubbles of one frame show: the crotchet, the tempo, and
+// the instrument with the note below.
+async function bubbles(p: Page): Promise<string[]> {
+  const drawn = await textsOfOneFrame(p);
+  return drawn
+    .flatMap((text, i) => (text === '\u2669' ? [`${drawn[i + 1]} ${drawn[i + 2]}`] : []))
+    .sort();
+}
+
+describe('always show tempo and tone', () => {
+  test('puts a tempo bubble beside every ball, and is stored', async () => {
+    page = await openUi(site, { [KEY.scene]: THREE_BALLS }, undefined, [PROBES.drawnTexts]);
+    expect(await bubbles(page)).toEqual([]);
+    await openSettings(page);
+    expect(await isChecked(page, '#show-tempo')).toBe(false);
+
+    // The silent ball too; its tempo to the nearest whole number.
+    const all = ['100 Organ \u00b7 G3', '240 Gong \u00b7 G3', '72 Bell \u00b7 G3'];
+    await page.check('#show-tempo');
+    expect(await stored(page, KEY.showTempo)).toBe('1');
+    expect(await bubbles(page)).toEqual(all);
+
+    await reload(page);
+    expect(await bubbles(page)).toEqual(all);
+    await openSettings(page);
+    expect(await isChecked(page, '#show-tempo')).toBe(true);
+    await page.uncheck('#show-tempo');
+    expect(await stored(page, KEY.showTempo)).toBe('0');
+    expect(await bubbles(page)).toEqual([]);
+  });
+});
+
+interface Vibration {
+  at: number;
+  pattern: unknown;
+}
+
+// The vibrations the page asks for while `ms` pass.
+async function vibrationsDuring(p: Page, ms: number): Promise<Vibration[]> {
+  const from = await p.evaluate(() => (window as any).vibrations.length as number);
+  await p.waitForTimeout(ms);
+  return p.evaluate((n) => (window as any).vibrations.slice(n) as Vibration[], from);
+}
+
+describe('vibrate on accent', () => {
+  // One ball at 300 BPM: a beat every 200 ms, an accent every 800 ms.
+  const BEAT_MS = 200;
+  const ACCENT_MS = 4 * BEAT_MS;
+  const FAST_BALL = restingBalls(1, 0.5, { bpm: 300, playing: true });
+
+  // Each vibration lasts 12 ms and falls on an accent: the gaps between
+  // them are whole bars of four beats (a frame late at most; a late frame
+  // may skip an accent, never add a beat).
+  function expectAccentsOnly(vibrations: Vibration[]): void {
+    expect(vibrations.length).toBeGreaterThanOrEqual(2);
+    for (const v of vibrations) expect(v.pattern).toBe(12);
+    for (let i = 1; i < vibrations.length; i++) {
+      const gap = vibrations[i]!.at - vibrations[i - 1]!.at;
+      const bars = Math.round(gap / ACCENT_MS);
+      expect(bars, `gap of ${gap.toFixed(0)} ms`).toBeGreaterThanOrEqual(1);
+      expect(Math.abs(gap - bars * ACCENT_MS), `gap of ${gap.toFixed(0)} ms`).toBeLessThan(
+        BEAT_MS / 2,
+      );
+    }
+  }
+
+  test('vibrates 12 ms on every fourth beat while on, never while off, and is stored', async () => {
+    page = await openUi(site, { [KEY.scene]: FAST_BALL }, undefined, [PROBES.vibrations]);
+    // On by default.
+    expectAccentsOnly(await vibrationsDuring(page, 2600));
+
+    await openSettings(page);
+    expect(await isChecked(page, '#haptics')).toBe(true);
+    await page.uncheck('#haptics');
+    expect(await stored(page, KEY.haptics)).toBe('0');
+    expect(await vibrationsDuring(page, 2 * ACCENT_MS + BEAT_MS)).toEqual([]);
+
+    await reload(page);
+    expect(await vibrationsDuring(page, 2 * ACCENT_MS + BEAT_MS)).toEqual([]);
+    await openSettings(page);
+    expect(await isChecked(page, '#haptics')).toBe(false);
+    await page.check('#haptics');
+    expect(await stored(page, KEY.haptics)).toBe('1');
+    expectAccentsOnly(await vibrationsDuring(page, 2600));
+  });
+});
