@@ -1,6 +1,6 @@
 # Zendula: core (wasm32) -> front-end (Vite) -> brotli bundle -> native executable.
 # `make run` and `make test` first install whatever is missing; `make install`
-# only what building needs.
+# and `make package` only what building needs.
 
 SHELL := /bin/bash
 BUILD := build
@@ -21,7 +21,7 @@ WASM_FLAGS := --target=wasm32-wasi -std=c++20 -Oz -flto -fno-exceptions -fno-rtt
 	-Wall -Wextra -Werror -nostartfiles -Wl,--no-entry -Wl,--strip-all -Wl,--gc-sections \
 	-L/usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi -lclang_rt.builtins-wasm32
 
-.PHONY: run test deps build-deps build install uninstall bench format clean
+.PHONY: run test deps build-deps build install uninstall package bench format clean
 
 run: deps build
 	$(EXE)
@@ -44,6 +44,10 @@ install: build-deps build
 uninstall:
 	@test -f $(NATIVE)/uninstall.cmake || { echo "no build in $(NATIVE): run make build first" >&2; exit 1; }
 	DESTDIR="$(DESTDIR)" cmake -DPREFIX="$(PREFIX)" -P $(NATIVE)/uninstall.cmake
+
+# $(NATIVE)/zendula_VERSION_amd64.deb
+package: build-deps build
+	cmake --build $(NATIVE) --target package
 
 bench: deps build
 	tools/run-bench.sh
