@@ -160,10 +160,10 @@ async function withWindow(
 
 describe('make install and make uninstall', () => {
   test.each([
-    { prefix: undefined, root: 'usr/local' },
-    { prefix: '/opt/zendula', root: 'opt/zendula' },
+    { given: 'no PREFIX', prefix: undefined, root: 'usr/local' },
+    { given: 'PREFIX=/opt/zendula', prefix: '/opt/zendula', root: 'opt/zendula' },
   ])(
-    'with PREFIX $prefix: the listed files under $root, nothing else, and uninstall removes them all',
+    'given $given: the listed files under DESTDIR/$root and nothing else; uninstall removes them all',
     async ({ prefix, root }) => {
       const destdir = tempDir('zendula-destdir-');
       const vars = [`DESTDIR=${destdir}`, ...(prefix ? [`PREFIX=${prefix}`] : [])];
