@@ -1,5 +1,6 @@
 # Zendula: core (wasm32) -> front-end (Vite) -> brotli bundle -> native executable.
-# `make run` and `make test` first install whatever is missing.
+# `make run` and `make test` first install whatever is missing; `make install`
+# and `make package` only what building needs.
 
 SHELL := /bin/bash
 BUILD := build
@@ -8,6 +9,10 @@ WEB_OUT := $(BUILD)/web/index.html
 BUNDLE := $(BUILD)/bundle/bundle.bin
 NATIVE := $(BUILD)/native
 EXE := $(NATIVE)/host/zendula
+# Where `make install` and `make uninstall` put and remove the program;
+# DESTDIR stages it under another root, as packagers do.
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 CORE_SOURCES := $(shell find core/src -name '*.cpp' -o -name '*.hpp' 2>/dev/null)
 WEB_SOURCES := $(shell find web -type f ! -name '*.test.ts' 2>/dev/null) vite.config.ts package.json
@@ -16,7 +21,7 @@ WASM_FLAGS := --target=wasm32-wasi -std=c++20 -Oz -flto -fno-exceptions -fno-rtt
 	-Wall -Wextra -Werror -nostartfiles -Wl,--no-entry -Wl,--strip-all -Wl,--gc-sections \
 	-L/usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi -lclang_rt.builtins-wasm32
 
-.PHONY: run test deps build bench format clean
+.PHONY: run test deps build-deps build install uninstall package bench format clean
 
 run: deps build
 	$(EXE)
@@ -27,7 +32,22 @@ test: deps build
 deps:
 	tools/install-deps.sh
 
+build-deps:
+	tools/install-deps.sh build
+
 build: $(EXE)
+
+install: build-deps build
+	DESTDIR="$(DESTDIR)" cmake --install $(NATIVE) --prefix "$(PREFIX)"
+
+# Removes the files the install rules name, under the same PREFIX and DESTDIR.
+uninstall:
+	@test -f $(NATIVE)/uninstall.cmake || { echo "no build in $(NATIVE): run make build first" >&2; exit 1; }
+	DESTDIR="$(DESTDIR)" cmake -DPREFIX="$(PREFIX)" -P $(NATIVE)/uninstall.cmake
+
+# $(NATIVE)/zendula_VERSION_amd64.deb
+package: build-deps build
+	cmake --build $(NATIVE) --target package
 
 bench: deps build
 	tools/run-bench.sh

@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need and is not there yet:
 # the Debian packages of tools/apt-packages.txt, then the npm packages.
+# With the argument `build`, only what building, installing and packaging
+# need: the list is read up to its "# Tests only" line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+scope=${1:-all}
+if [[ "$scope" != all && "$scope" != build ]]; then
+  echo "usage: install-deps.sh [build]" >&2
+  exit 2
+fi
+
 missing=()
 while read -r pkg; do
+  [[ "$scope" == build && "$pkg" == "# Tests only"* ]] && break
   [[ -z "$pkg" || "$pkg" == \#* ]] && continue
   # node and npm may come from elsewhere on a developer machine; accept them.
   if [[ "$pkg" == nodejs ]] && command -v node >/dev/null; then continue; fi

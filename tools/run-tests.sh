@@ -12,7 +12,7 @@ suite() {
   if ! "$@"; then failed+=("$name"); fi
 }
 
-suite "native (ctest)" ctest --test-dir build/native --output-on-failure -j2
+suite "native (ctest)" ctest --test-dir build/native --output-on-failure --no-tests=error -j2
 suite "typecheck" npx tsc --noEmit -p tsconfig.json
 suite "front-end units (vitest)" npx vitest run --project unit
 suite "browser (vitest + chromium)" npx vitest run --project browser

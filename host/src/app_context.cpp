@@ -12,9 +12,8 @@ namespace {
 constexpr size_t kContextStack = 8 * 1024 * 1024;
 
 std::optional<AppContext> make_context() {
-  AppContext context{kProductName, kVersion,        kIdentifier,
-                     kMainWindow,  embedded_icon(), &embedded_bundle()};
-  if (context.icon_rgba.size() != kIconSize * kIconSize * 4) return std::nullopt;
+  AppContext context{kProductName, kVersion,         kIdentifier,
+                     kMainWindow,  embedded_icons(), &embedded_bundle()};
   if (context.bundle->size() == 0) return std::nullopt;
   return context;
 }

@@ -1,5 +1,5 @@
 // Everything the window needs, fixed at build time: identity, window
-// configuration, icon and the asset bundle.
+// configuration, icons and the asset bundle.
 #pragma once
 
 #include <cstdint>
@@ -12,14 +12,14 @@
 
 namespace zendula {
 
-inline constexpr int kIconSize = 32;
-
 struct AppContext {
   std::string_view product_name;
   std::string_view version;
   std::string_view identifier;
   WindowConfig window;
-  std::span<const uint8_t> icon_rgba;  // kIconSize x kIconSize, 4 bytes a pixel
+  // The window's icon as PNG images at several sizes, so that the window
+  // manager need not scale one up or down.
+  std::span<const std::span<const uint8_t>> icons;
   const Bundle* bundle = nullptr;
 };
 
@@ -27,7 +27,7 @@ struct AppContext {
 // for it. Errors carry the complete line for standard error.
 Result<AppContext> build_context_on_thread();
 
-// The icon compiled into the executable.
-std::span<const uint8_t> embedded_icon();
+// The icons compiled into the executable, rendered from the icon source.
+std::span<const std::span<const uint8_t>> embedded_icons();
 
 }  // namespace zendula

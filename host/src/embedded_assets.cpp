@@ -1,4 +1,5 @@
-// The bundle table and the icon, whose bytes are linked in by embedded_blobs.S.
+// The bundle table and the window's icons, whose bytes are linked in by
+// embedded_blobs.S.
 #include <array>
 #include <cstdint>
 
@@ -6,8 +7,15 @@
 #include "bundle.hpp"
 
 extern "C" const char zendula_bundle_blob[];
-extern "C" const uint8_t zendula_icon_rgba[];
-extern "C" const uint8_t zendula_icon_rgba_end[];
+#define ZENDULA_WINDOW_ICON(size)                 \
+  extern "C" const uint8_t zendula_icon_##size[]; \
+  extern "C" const uint8_t zendula_icon_##size##_end[];
+ZENDULA_WINDOW_ICON(16)
+ZENDULA_WINDOW_ICON(32)
+ZENDULA_WINDOW_ICON(48)
+ZENDULA_WINDOW_ICON(64)
+ZENDULA_WINDOW_ICON(128)
+#undef ZENDULA_WINDOW_ICON
 
 namespace zendula {
 namespace {
@@ -40,8 +48,13 @@ const Bundle& embedded_bundle() {
   return bundle;
 }
 
-std::span<const uint8_t> embedded_icon() {
-  return {zendula_icon_rgba, static_cast<size_t>(zendula_icon_rgba_end - zendula_icon_rgba)};
+std::span<const std::span<const uint8_t>> embedded_icons() {
+  static const std::span<const uint8_t> icons[] = {
+      {zendula_icon_16, zendula_icon_16_end},   {zendula_icon_32, zendula_icon_32_end},
+      {zendula_icon_48, zendula_icon_48_end},   {zendula_icon_64, zendula_icon_64_end},
+      {zendula_icon_128, zendula_icon_128_end},
+  };
+  return icons;
 }
 
 }  // namespace zendula

@@ -6,7 +6,8 @@
 namespace zendula {
 
 inline constexpr std::string_view kProductName = "Zendula";
-inline constexpr std::string_view kVersion = "0.1.2";
+// The version is set once, by project() in the top CMakeLists.txt.
+inline constexpr std::string_view kVersion = ZENDULA_VERSION;
 inline constexpr std::string_view kIdentifier = "com.quillbrook.zendula";
 
 // The private URI scheme the web view loads the front-end from; the host

@@ -1,6 +1,7 @@
 #include "main_window.hpp"
 
 #include <string>
+#include <vector>
 
 #include "identity.hpp"
 #include "scheme_handler.hpp"
@@ -40,10 +41,35 @@ GObjectPtr<WebKitSettings> make_settings() {
   return settings;
 }
 
-GdkPixbuf* make_icon(std::span<const uint8_t> rgba) {
-  // The pixel data is static, so the pixbuf may borrow it.
-  return gdk_pixbuf_new_from_data(rgba.data(), GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize,
-                                  kIconSize * 4, nullptr, nullptr);
+Result<GObjectPtr<GdkPixbuf>> decode_icon(std::span<const uint8_t> png) {
+  GError* raw = nullptr;
+  auto loader = adopt(gdk_pixbuf_loader_new_with_type("png", &raw));
+  GErrorPtr error(raw);
+  if (loader) {
+    raw = nullptr;
+    const bool written = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), &raw);
+    // A loader is always closed, or it complains when it is finalized.
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), written ? &raw : nullptr);
+    error.reset(raw);
+    if (written && closed) return retain(gdk_pixbuf_loader_get_pixbuf(loader.get()));
+  }
+  return Error{"the window icon could not be read: " + describe(error)};
+}
+
+// Every size goes to the window, so that the window manager, the task
+// switcher and the dock each pick the one nearest to what they draw.
+Result<bool> set_icons(GtkWindow* window, std::span<const std::span<const uint8_t>> pngs) {
+  std::vector<GObjectPtr<GdkPixbuf>> icons;
+  for (auto png : pngs) {
+    auto icon = decode_icon(png);
+    if (!icon) return icon.error();
+    icons.push_back(icon.take());
+  }
+  GList* list = nullptr;  // borrows the pixbufs; the window takes its own references
+  for (auto it = icons.rbegin(); it != icons.rend(); ++it) list = g_list_prepend(list, it->get());
+  gtk_window_set_icon_list(window, list);
+  g_list_free(list);
+  return true;
 }
 
 }  // namespace
@@ -80,8 +106,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
   gtk_window_set_decorated(GTK_WINDOW(window), TRUE);
   gtk_window_set_accept_focus(GTK_WINDOW(window), TRUE);
   gtk_window_set_focus_on_map(GTK_WINDOW(window), TRUE);
-  auto icon = adopt(make_icon(context.icon_rgba));
-  gtk_window_set_icon(GTK_WINDOW(window), icon.get());
+  if (auto icons = set_icons(GTK_WINDOW(window), context.icons); !icons) return icons.error();
 
   // Input methods commit text straight into the page's fields, without an
   // inline pre-edit string.

@@ -162,8 +162,8 @@ export class DesktopSession {
     });
   }
 
-  launch(args: string[] = [], env: NodeJS.ProcessEnv = {}): AppProcess {
-    const child = spawn(EXECUTABLE, args, {
+  launch(args: string[] = [], env: NodeJS.ProcessEnv = {}, executable = EXECUTABLE): AppProcess {
+    const child = spawn(executable, args, {
       env: { ...this.env, ...env },
       stdio: ['ignore', 'ignore', 'pipe'],
     });
