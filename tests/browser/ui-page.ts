@@ -84,25 +84,44 @@ export const PROBES = {
       },
     });
   },
-  // The text of every fillText on a 2D canvas, as window.drawnTexts.
+  // The texts the stage canvas shows as it is drawn, as window.drawnTexts:
+  // those written on it, and those of every bitmap copied onto it (the
+  // stage draws its bubbles and labels into bitmaps once and copies them).
   drawnTexts: () => {
-    (window as any).drawnTexts = [];
-    const fillText = CanvasRenderingContext2D.prototype.fillText;
-    CanvasRenderingContext2D.prototype.fillText = function (text, ...rest) {
-      (window as any).drawnTexts.push(text);
+    const w = window as any;
+    w.drawnTexts = [];
+    const textsOf = new WeakMap<object, string[]>();
+    const isStage = (ctx: CanvasRenderingContext2D) => (ctx.canvas as HTMLElement).id === 'stage';
+    const proto = CanvasRenderingContext2D.prototype;
+    const { fillText, clearRect, drawImage } = proto;
+    proto.fillText = function (text, ...rest) {
+      if (isStage(this)) w.drawnTexts.push(text);
+      else textsOf.set(this.canvas, [...(textsOf.get(this.canvas) ?? []), text]);
       return fillText.call(this, text, ...rest);
     };
+    proto.clearRect = function (x, y, width, height) {
+      if (x <= 0 && y <= 0 && width >= this.canvas.width && height >= this.canvas.height) {
+        textsOf.delete(this.canvas);
+      }
+      return clearRect.call(this, x, y, width, height);
+    };
+    proto.drawImage = function (this: CanvasRenderingContext2D, image: any, ...rest: any[]) {
+      if (isStage(this)) w.drawnTexts.push(...(textsOf.get(image) ?? []));
+      return (drawImage as any).call(this, image, ...rest);
+    } as typeof drawImage;
   },
 };
 
-/** The texts that one whole frame of the stage draws (needs PROBES.drawnTexts). */
+/**
+ * The texts that one whole frame of the stage shows (needs
+ * PROBES.drawnTexts). A window resize makes the stage draw a whole frame.
+ */
 export function textsOfOneFrame(page: Page): Promise<string[]> {
-  // Animation-frame callbacks run in the order they were asked for: the
-  // stage's next frame was asked for before the second callback here.
   return page.evaluate(async () => {
     const frame = () => new Promise((resolve) => requestAnimationFrame(resolve));
     await frame();
     (window as any).drawnTexts = [];
+    window.dispatchEvent(new Event('resize'));
     await frame();
     return [...(window as any).drawnTexts];
   });
