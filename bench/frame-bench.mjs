@@ -1,9 +1,11 @@
-// Cost of one whole stage frame in Chromium: the controller's frameTick
+// Cost of one stage frame in Chromium: the controller's frameTick
 // (positions from the core, pulses, records, the ball count and info) with
-// renderStage, for twelve balls all sounding, all showing their tone fans
-// and tempo bubbles and hanging in contact, on a 1280×800 window at device
-// pixel ratio 2. Each frame ends by reading one pixel back so that the
-// canvas is rasterised within the measured time.
+// renderStage, on a 1280×800 window at device pixel ratio 2, in three
+// cases: twelve sounding balls with their tempo bubbles, the same with
+// their tone fans open too, and an empty stage. The balls hang close
+// enough to touch. The stage clock moves 16.7 ms a frame, as at 60 frames
+// a second, however long a frame takes here; each frame ends by reading
+// one pixel back so that the canvas is rasterised within the measured time.
 //
 //   node bench/frame-bench.mjs [frames]
 import { devServer, launchBrowser } from './support.mjs';
@@ -41,42 +43,49 @@ try {
   );
   await page.goto(`${server.origin}/web/index.html`);
   await page.waitForFunction(() => window.app?.stage.ready === true);
-  const result = await page.evaluate(
-    async ([frames, READBACK, FANS, EMPTY]) => {
-      const { stage } = window.app;
-      stage.settings.showTempo = FANS;
-      for (const ball of stage.balls) ball.notation = FANS;
-      if (EMPTY) for (const ball of [...stage.balls]) stage.deleteBall(ball);
-      const ctx = document.getElementById('stage').getContext('2d');
-      const times = [];
-      let now = performance.now();
-      for (let i = 0; i < frames + 200; i++) {
-        now += 16.7;
-        const t0 = performance.now();
-        stage.frameTick(now);
-        if (READBACK) ctx.getImageData(0, 0, 1, 1);
-        if (i >= 200) times.push(performance.now() - t0);
-        if (i % 50 === 0) await new Promise((r) => setTimeout(r, 0));
-      }
-      times.sort((a, b) => a - b);
-      return {
-        balls: stage.balls.length,
-        sounding: stage.balls.filter((b) => b.sounding).length,
-        median: times[Math.floor(times.length / 2)],
-        p99: times[Math.floor(times.length * 0.99)],
-      };
-    },
-    [
-      FRAMES,
-      process.env.NO_READBACK !== '1',
-      process.env.NO_FANS !== '1',
-      process.env.EMPTY === '1',
-    ],
-  );
-  console.log(
-    `frame (frameTick + renderStage + raster), ${result.balls} balls (${result.sounding} sounding), DPR 2: ` +
-      `median ${result.median.toFixed(2)} ms, p99 ${result.p99.toFixed(2)} ms over ${FRAMES} frames`,
-  );
+  const measure = (mode) =>
+    page.evaluate(
+      async ([frames, READBACK, mode]) => {
+        const { stage } = window.app;
+        stage.settings.showTempo = mode !== 'empty';
+        for (const ball of stage.balls) ball.notation = mode === 'fans';
+        if (mode === 'empty') for (const ball of [...stage.balls]) stage.deleteBall(ball);
+        const ctx = document.getElementById('stage').getContext('2d');
+        const times = [];
+        let now = performance.now();
+        const clock = stage.stageTime();
+        const start = now;
+        stage.stageTime = () => clock + (now - start) / 1000;
+        for (let i = 0; i < frames + 200; i++) {
+          now += 16.7;
+          const t0 = performance.now();
+          stage.frameTick(now);
+          if (READBACK) ctx.getImageData(0, 0, 1, 1);
+          if (i >= 200) times.push(performance.now() - t0);
+          if (i % 50 === 0) await new Promise((r) => setTimeout(r, 0));
+        }
+        times.sort((a, b) => a - b);
+        return {
+          balls: stage.balls.length,
+          sounding: stage.balls.filter((b) => b.sounding).length,
+          median: times[Math.floor(times.length / 2)],
+          p99: times[Math.floor(times.length * 0.99)],
+        };
+      },
+      [FRAMES, process.env.NO_READBACK !== '1', mode],
+    );
+  const labels = {
+    bubbles: 'with tempo bubbles',
+    fans: 'with bubbles and tone fans',
+    empty: 'empty stage',
+  };
+  for (const mode of ['bubbles', 'fans', 'empty']) {
+    const result = await measure(mode);
+    console.log(
+      `frame, ${labels[mode]}: ${result.balls} balls (${result.sounding} sounding), DPR 2: ` +
+        `median ${result.median.toFixed(2)} ms, p99 ${result.p99.toFixed(2)} ms over ${FRAMES} frames`,
+    );
+  }
 } finally {
   await browser?.close();
   await server.close();

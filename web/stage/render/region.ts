@@ -51,27 +51,29 @@ const JOIN_SLACK = 4096;
  * pair is worth joining. The result covers every input pixel; it may
  * cover a few more, never fewer.
  */
-export function mergeRects(rects: DeviceRect[]): DeviceRect[] {
+export function mergeRects(rects: readonly DeviceRect[]): DeviceRect[] {
   const out = rects.map((r) => ({ ...r }));
   let joined = true;
   while (joined) {
     joined = false;
-    for (let i = 0; i < out.length && !joined; i++) {
+    for (let i = 0; i < out.length; i++) {
+      const a = out[i]!;
+      // Once a has grown, the rectangles after it are tried again.
       for (let j = i + 1; j < out.length; j++) {
-        const a = out[i]!;
         const b = out[j]!;
-        const u = {
-          x0: Math.min(a.x0, b.x0),
-          y0: Math.min(a.y0, b.y0),
-          x1: Math.max(a.x1, b.x1),
-          y1: Math.max(a.y1, b.y1),
-        };
-        if (area(u) <= area(a) + area(b) + JOIN_SLACK) {
-          out[i] = u;
-          out.splice(j, 1);
-          joined = true;
-          break;
-        }
+        const x0 = Math.min(a.x0, b.x0);
+        const y0 = Math.min(a.y0, b.y0);
+        const x1 = Math.max(a.x1, b.x1);
+        const y1 = Math.max(a.y1, b.y1);
+        if ((x1 - x0) * (y1 - y0) > area(a) + area(b) + JOIN_SLACK) continue;
+        a.x0 = x0;
+        a.y0 = y0;
+        a.x1 = x1;
+        a.y1 = y1;
+        out[j] = out[out.length - 1]!;
+        out.pop();
+        joined = true;
+        j = i;
       }
     }
   }

@@ -196,15 +196,16 @@ export class StageRenderer {
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     const rects = clip ? [...region, ...corners(this.width, this.height)] : region;
-    if (clip) {
-      ctx.beginPath();
-      for (const r of rects) ctx.rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
-      ctx.clip();
-    }
+    // Copies of whole pixels need no clip.
     for (const r of rects) {
       const w = r.x1 - r.x0;
       const h = r.y1 - r.y0;
       ctx.drawImage(still, r.x0, r.y0, w, h, r.x0, r.y0, w, h);
+    }
+    if (clip) {
+      ctx.beginPath();
+      for (const r of rects) ctx.rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      ctx.clip();
     }
     this.paintBalls(ctx, m, region, layout, balls);
     ctx.restore();

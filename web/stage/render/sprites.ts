@@ -2,9 +2,12 @@
 // bitmap and copied from then on. A ball's body with its gradients, surface
 // and highlight costs a dozen gradient fills; its copy costs one blend.
 //
-// Each sprite is drawn with its centre (or, for a bubble, its corner) on a
-// whole device pixel. Copied to a whole device pixel it is the very picture
-// that drawing it there would give; between pixels it is filtered.
+// Each sprite is drawn with its anchor (a ball's or shadow's centre, a
+// bubble's corner) on a whole device pixel, and copied to the whole device
+// pixel nearest to where it goes: there it is the very picture that drawing
+// it in place would give. Between pixels it would have to be filtered, at
+// six times the cost of a copy and with a softer edge; a ball a quarter of
+// a stage pixel off its place (at twice the pixel density) cannot be seen.
 import { BUBBLE_HEIGHT, BUBBLE_WIDTH, drawBubbleAt } from './bubble';
 import { drawMaterialBall } from './material-ball';
 import { SHADOW_DROP, SHADOW_HALF_HEIGHT, SHADOW_HALF_WIDTH, drawShadow } from './shadow';
@@ -110,9 +113,13 @@ function remember(map: Map<string, Sprite>, key: string, sprite: Sprite, max: nu
 }
 
 /**
- * Copies a sprite so that its anchor lands on (x, y), given in device
- * pixels; the context's transform must be the identity.
+ * Copies a sprite so that its anchor lands on the device pixel nearest to
+ * (x, y); the context's transform must be the identity.
  */
 export function blit(ctx: CanvasRenderingContext2D, sprite: Sprite, x: number, y: number): void {
-  ctx.drawImage(sprite.surface.canvas, x - sprite.originX, y - sprite.originY);
+  ctx.drawImage(
+    sprite.surface.canvas,
+    Math.round(x) - sprite.originX,
+    Math.round(y) - sprite.originY,
+  );
 }
