@@ -1,14 +1,19 @@
 // Zendula's native host: builds its context, initialises the toolkit,
 // makes sure one instance runs per session, and shows the window.
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app_context.hpp"
 #include "main_window.hpp"
+#include "session_bus.hpp"
 #include "single_instance.hpp"
 #include "theme_portal.hpp"
 #include "web_processes.hpp"
@@ -36,7 +41,31 @@ Result<bool> init_toolkit(const char* program) {
   return true;
 }
 
+std::optional<std::string_view> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return value;
+}
+
+// Settles the session bus before anything can connect to one. GLib, GTK's
+// accessibility bridge and the web engine's processes (which inherit the
+// environment) all read this one variable, and left without it they would
+// start a bus of their own through dbus-launch. "disabled:" is an address
+// that every client refuses at once, so with no bus the program simply runs
+// without one.
+void settle_session_bus() {
+  const auto is_socket = [](const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+  };
+  const auto address = session_bus_address(
+      {variable("DBUS_SESSION_BUS_ADDRESS"), variable("XDG_RUNTIME_DIR")}, is_socket);
+  setenv("DBUS_SESSION_BUS_ADDRESS", address ? address->c_str() : "disabled:", 1);
+}
+
 int run(int argc, char** argv) {
+  // First, while this is the only thread: setenv is not safe beside others.
+  settle_session_bus();
   auto context = build_context_on_thread();
   if (!context) return fail(context.error().message);
 

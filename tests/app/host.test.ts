@@ -4,18 +4,15 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { DesktopSession, OBJECT_PATH, BUS_NAME, TITLE, waitFor, sleep } from '../support/desktop';
-import { crop, pixel, toPng, type Image } from '../support/xwd';
-
-const luminance = ([r, g, b]: [number, number, number]) => 0.2126 * r + 0.7152 * g + 0.0722 * b;
-
-// Fraction of pixels in a region brighter than `level`.
-function brightShare(image: Image, level: number): number {
-  let bright = 0;
-  for (let y = 0; y < image.height; y++) {
-    for (let x = 0; x < image.width; x++) if (luminance(pixel(image, x, y)) > level) bright++;
-  }
-  return bright / (image.width * image.height);
-}
+import { PulseServer } from '../support/pulse';
+import {
+  ballCentre,
+  markupShown,
+  pauseRed,
+  waitForShot,
+  waitForStage,
+} from '../support/stage-shots';
+import { toPng } from '../support/xwd';
 
 describe('one instance per session', () => {
   let session: DesktopSession;
@@ -43,21 +40,13 @@ describe('one instance per session', () => {
     await session.exec('xdotool', ['windowsize', id, '1280', '800']);
 
     // The page arrives from the bundle and paints its dark stage with
-    // lighter controls on it (an error or blank page is white or empty).
-    const page = await waitFor(
-      'the page to paint',
-      async () => {
-        const g = await session.geometry(id);
-        const shot = crop(await session.screenshot(), g.x, g.y, g.width, g.height);
-        const dark = 1 - brightShare(shot, 40);
-        return dark > 0.9 && brightShare(crop(shot, 0, g.height - 80, g.width, 80), 100) > 0.002
-          ? shot
-          : undefined;
-      },
-      60_000,
-      250,
-    );
+    // lighter controls on it, and its script runs with the core module: the
+    // default ball hangs at the top centre.
+    const page = await waitForStage(session, id);
     writeFileSync(`${session.home}/../zendula-window.png`, toPng(page));
+    const ball = ballCentre(page)!;
+    expect(Math.abs(ball.x - 640)).toBeLessThan(10);
+    expect(ball.y).toBeLessThan(400);
 
     // The name and the interface are visible on the bus.
     expect(await session.busNameOwned()).toBe(true);
@@ -107,23 +96,72 @@ describe('one instance per session', () => {
 
 describe('without a session bus', () => {
   let session: DesktopSession;
+  let pulse: PulseServer;
   beforeAll(async () => {
     session = await DesktopSession.start({ bus: false });
+    // A sound server as on a desktop, so that the page's audio has somewhere
+    // to play and standard error holds only what is about the bus.
+    pulse = await PulseServer.start(session.home, session.env);
   });
   afterAll(async () => {
     await session?.stop();
+    await pulse?.stop();
   });
 
-  test('every launch runs unprotected with its own window', async () => {
-    const a = session.launch();
-    const b = session.launch();
-    await waitFor('two windows', async () => (await session.windows()).length === 2);
-    // Close each window by its id: closing by title twice could hit the
-    // same window while it is still going away.
-    for (const id of await session.windows()) await session.exec('wmctrl', ['-i', '-c', id]);
-    expect((await a.exited).code).toBe(0);
-    expect((await b.exited).code).toBe(0);
-  });
+  // The web engine's page process publishes media controls on the session
+  // bus once the page plays sound, and says on standard error when there is
+  // no bus to publish them on; no setting of the engine turns that off. It is
+  // the one line allowed here.
+  const withoutEngineBusWarning = (stderr: string) =>
+    stderr
+      .split('\n')
+      .filter(
+        (line) =>
+          line !== '' &&
+          !/^\*\* \(WebKitWebProcess:\d+\): WARNING \*\*: [\d:.]+: Unable to connect to D-Bus session bus: /.test(
+            line,
+          ),
+      )
+      .join('\n');
+
+  // With no address, GLib and libdbus would start a bus of their own through
+  // dbus-launch on the X display; later launches would then hand over to each
+  // other, and the bus would outlive the program.
+  test.each([
+    ['the address names a socket that does not exist', {}],
+    [
+      'no address and no user bus socket, with dbus-launch installed',
+      { DBUS_SESSION_BUS_ADDRESS: undefined },
+    ],
+  ])(
+    'every launch runs unprotected with its own window and starts no bus: %s',
+    async (_, env: NodeJS.ProcessEnv) => {
+      try {
+        const a = session.launch([], { ...pulse.clientEnv, ...env });
+        const b = session.launch([], { ...pulse.clientEnv, ...env });
+        const ids = await waitFor('two windows', async () => {
+          const found = await session.windows();
+          return found.length === 2 && found;
+        });
+        // Both pages boot (and open their audio) before the windows close.
+        // The windows overlap: each is raised to be seen.
+        for (const id of ids) {
+          await session.exec('xdotool', ['windowactivate', '--sync', id]);
+          await waitForStage(session, id);
+        }
+        // Close each window by its id: closing by title twice could hit the
+        // same window while it is still going away.
+        for (const id of ids) await session.exec('wmctrl', ['-i', '-c', id]);
+        for (const exit of [await a.exited, await b.exited]) {
+          expect(exit.code).toBe(0);
+          expect(withoutEngineBusWarning(exit.stderr)).toBe('');
+        }
+        expect(session.strayBusProcesses()).toEqual([]);
+      } finally {
+        for (const pid of session.strayBusProcesses()) process.kill(pid, 'SIGTERM');
+      }
+    },
+  );
 });
 
 describe('without a display', () => {
@@ -150,59 +188,12 @@ describe('local storage', () => {
     await session?.stop();
   });
 
-  // Waits until the page has booted: its dock is painted at the bottom.
-  async function pageShown(id: string): Promise<Image> {
-    return waitFor(
-      'the page to paint',
-      async () => {
-        const g = await session.geometry(id);
-        const shot = crop(await session.screenshot(), g.x, g.y, g.width, g.height);
-        return brightShare(crop(shot, 0, g.height - 80, g.width, 80), 100) > 0.002
-          ? shot
-          : undefined;
-      },
-      60_000,
-      250,
-    );
-  }
-
-  // Whether the gold Bell ball is drawn around the top centre.
-  function ballShown(shot: Image): boolean {
-    const region = crop(shot, shot.width / 2 - 60, 0, 120, shot.height / 2);
-    for (let y = 0; y < region.height; y++) {
-      for (let x = 0; x < region.width; x++) {
-        const [r, g, b] = pixel(region, x, y);
-        if (r > 180 && g > 140 && b < 110) return true;
-      }
-    }
-    return false;
-  }
-
-  // Share of reddish pixels around the dock's Pause button (the third of four).
-  function pauseRed(shot: Image): number {
-    const region = crop(shot, shot.width / 2 - 20, shot.height - 50, 90, 40);
-    let red = 0;
-    for (let y = 0; y < region.height; y++) {
-      for (let x = 0; x < region.width; x++) {
-        const [r, g, b] = pixel(region, x, y);
-        if (r > 150 && g < 110 && b < 110) red++;
-      }
-    }
-    return red / (region.width * region.height);
-  }
-
   test('what the page writes just before the window closes is there at the next start', async () => {
     const first = session.launch();
     const id = await session.waitForWindow();
-    const before = await pageShown(id);
+    // Booted, not paused: the default ball hangs at the top centre.
+    const before = await waitForStage(session, id);
     expect(pauseRed(before)).toBe(0);
-    // Booted: the default ball hangs at the top centre.
-    await waitFor(
-      'the default ball',
-      async () => ballShown(await pageShown(id)) || undefined,
-      30_000,
-      250,
-    );
 
     // Press Pause and close at once: the write must still reach the disk.
     const g = await session.geometry(id);
@@ -224,11 +215,11 @@ describe('local storage', () => {
     // The next start reads it back: the stage starts paused.
     const second = session.launch();
     const again = await session.waitForWindow();
-    await waitFor(
+    await waitForShot(
+      session,
+      again,
       'the paused dock',
-      async () => pauseRed(await pageShown(again)) > 0.01 || undefined,
-      30_000,
-      250,
+      (shot) => markupShown(shot) && pauseRed(shot) > 0.01,
     );
     await session.exec('wmctrl', ['-c', TITLE]);
     expect((await second.exited).code).toBe(0);

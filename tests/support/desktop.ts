@@ -2,7 +2,7 @@
 // window manager, a session bus and a fresh home, each process started
 // here and ended by its id.
 import { spawn, execFile, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, existsSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -235,6 +235,28 @@ export class DesktopSession {
       name,
     ]);
     return out.includes('true');
+  }
+
+  // Bus processes started from this session's home other than its own bus:
+  // what an autolaunch through dbus-launch leaves running (with the
+  // accessibility bus that the autolaunched bus starts in turn). `comm`
+  // keeps 15 bytes of a name.
+  strayBusProcesses(): number[] {
+    const own = new Set(this.processes.map((child) => child.pid));
+    const stray: number[] = [];
+    for (const entry of readdirSync('/proc')) {
+      const pid = Number(entry);
+      if (!Number.isInteger(pid) || own.has(pid)) continue;
+      try {
+        const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+        if (!['dbus-daemon', 'dbus-launch', 'at-spi-bus-laun'].includes(name)) continue;
+        const environ = readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0');
+        if (environ.includes(`HOME=${this.home}`)) stray.push(pid);
+      } catch {
+        // The process ended while being read.
+      }
+    }
+    return stray;
   }
 
   // The page's local storage as the web engine keeps it on disk.
