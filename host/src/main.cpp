@@ -63,6 +63,41 @@ void settle_session_bus() {
   setenv("DBUS_SESSION_BUS_ADDRESS", address ? address->c_str() : "disabled:", 1);
 }
 
+// The first instance from its loop's first turn to its end.
+struct Shell {
+  explicit Shell(AppContext& app) : context(&app) {}
+
+  AppContext* context;
+  SingleInstance* instance = nullptr;
+  GMainLoop* loop = nullptr;
+  std::unique_ptr<MainWindow> window;
+  bool closing = false;
+  int status = 0;
+
+  void open_window() {
+    if (closing) return;
+    auto created = MainWindow::create(*context, [this] { close(); });
+    if (!created) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", created.error().message.c_str());
+      status = 1;
+      close();
+      return;
+    }
+    window = created.take();
+  }
+
+  // The one way out, whatever asked for it. The name goes first, while the
+  // window is still up: a launch made once the window has gone must become a
+  // first instance, not hand over to this one while it waits for its web
+  // engine to finish.
+  void close() {
+    if (closing) return;
+    closing = true;
+    instance->release();
+    g_main_loop_quit(loop);
+  }
+};
+
 int run(int argc, char** argv) {
   // First, while this is the only thread: setenv is not safe beside others.
   settle_session_bus();
@@ -73,48 +108,28 @@ int run(int argc, char** argv) {
     return fail(toolkit.error().message);
   }
 
-  std::unique_ptr<MainWindow> window;
-  SingleInstance instance(std::string(context.value().identifier), [&window] {
-    if (window) window->present();
+  Shell shell(context.value());
+  SingleInstance instance(std::string(context.value().identifier), [&shell] {
+    if (shell.window) shell.window->present();
   });
   if (instance.claim(arguments_utf8(argc, argv)) == InstanceRole::HandedOver) return 0;
+  shell.instance = &instance;
 
   ThemePortal theme;
   theme.follow();
 
   GMainLoopPtr main_loop(g_main_loop_new(nullptr, FALSE));
   if (!main_loop) return fail("error while running Zendula: the event loop could not be created");
-  GMainLoop* loop = main_loop.get();
-  int status = 0;
-  struct Startup {
-    AppContext* context;
-    std::unique_ptr<MainWindow>* window;
-    GMainLoop* loop;
-    int* status;
-  } startup{&context.value(), &window, loop, &status};
+  shell.loop = main_loop.get();
 
   // The window is created once the loop runs, as the first thing it does.
-  g_idle_add_once(
-      [](gpointer data) {
-        auto* s = static_cast<Startup*>(data);
-        auto created =
-            MainWindow::create(*s->context, [loop = s->loop] { g_main_loop_quit(loop); });
-        if (!created) {
-          std::fprintf(stderr, "Failed to setup app: %s\n", created.error().message.c_str());
-          *s->status = 1;
-          g_main_loop_quit(s->loop);
-          return;
-        }
-        *s->window = created.take();
-      },
-      &startup);
-  g_main_loop_run(loop);
+  g_idle_add_once([](gpointer data) { static_cast<Shell*>(data)->open_window(); }, &shell);
+  g_main_loop_run(shell.loop);
   // Releasing the window lets the web engine close its page and storage;
   // its processes write what the page stored as they end, so wait for them.
-  window.reset();
+  shell.window.reset();
   wait_for_child_processes(std::chrono::seconds(5));
-  instance.release();
-  return status;
+  return shell.status;
 }
 
 }  // namespace

@@ -3,7 +3,15 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
-import { DesktopSession, OBJECT_PATH, BUS_NAME, TITLE, waitFor, sleep } from '../support/desktop';
+import {
+  AppProcess,
+  DesktopSession,
+  OBJECT_PATH,
+  BUS_NAME,
+  TITLE,
+  waitFor,
+  sleep,
+} from '../support/desktop';
 import { PulseServer } from '../support/pulse';
 import {
   ballCentre,
@@ -91,6 +99,54 @@ describe('one instance per session', () => {
     await session.exec('wmctrl', ['-c', TITLE]);
     expect((await first.exited).code).toBe(0);
     expect(await session.busNameOwned()).toBe(false);
+  });
+
+  // A user who closes and at once reopens, or a desktop restoring programs
+  // at login, must get a window: the closing instance lets go of the name
+  // before its window is gone, not after its web engine has finished. The
+  // engine's processes are held stopped meanwhile, as on a loaded machine
+  // where they take seconds to write and end.
+  test('a launch right after the window has gone opens a window of its own, ten times in a row', async () => {
+    let app = session.launch();
+    let id = await session.waitForWindow();
+    for (let round = 1; round <= 10; round++) {
+      await waitForStage(session, id);
+      const engine = session.childProcesses(app.pid);
+      expect(engine.length).toBeGreaterThan(0);
+      for (const pid of engine) process.kill(pid, 'SIGSTOP');
+      let next: AppProcess;
+      try {
+        await session.exec('wmctrl', ['-i', '-c', id]);
+        await waitFor(
+          'the window to go',
+          async () => !(await session.windows()).includes(id),
+          10_000,
+          5,
+        );
+        const gone = Date.now();
+        next = session.launch();
+        expect(Date.now() - gone).toBeLessThan(100);
+        const outcome = await Promise.race([
+          session.waitForWindow().then((window) => ({ window })),
+          next.exited.then((exit) => ({ exit })),
+        ]);
+        expect(outcome, `round ${round}: the launch ended without a window`).toHaveProperty(
+          'window',
+        );
+        await waitFor(
+          'the new process to own the name',
+          async () => (await session.busNameOwnerPid()) === next!.pid,
+          10_000,
+        );
+        id = (outcome as { window: string }).window;
+      } finally {
+        for (const pid of engine) process.kill(pid, 'SIGCONT');
+      }
+      expect((await app.exited).code).toBe(0);
+      app = next;
+    }
+    await session.exec('wmctrl', ['-i', '-c', id]);
+    expect((await app.exited).code).toBe(0);
   });
 });
 

@@ -237,6 +237,40 @@ export class DesktopSession {
     return out.includes('true');
   }
 
+  // Process ids of the living children of process `parent`.
+  childProcesses(parent: number): number[] {
+    const children: number[] = [];
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+        // "pid (comm) state ppid ...": the name may hold blanks.
+        const [state, ppid] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        if (Number(ppid) === parent && state !== 'Z') children.push(Number(entry));
+      } catch {
+        // The process ended while being read.
+      }
+    }
+    return children;
+  }
+
+  // Process id of the single-instance name's owner, or nothing when unowned.
+  async busNameOwnerPid(name = BUS_NAME): Promise<number | undefined> {
+    const out = await this.tryExec('gdbus', [
+      'call',
+      '--session',
+      '--dest',
+      'org.freedesktop.DBus',
+      '--object-path',
+      '/org/freedesktop/DBus',
+      '--method',
+      'org.freedesktop.DBus.GetConnectionUnixProcessID',
+      name,
+    ]);
+    const pid = /uint32 (\d+)/.exec(out ?? '');
+    return pid ? Number(pid[1]) : undefined;
+  }
+
   // Bus processes started from this session's home other than its own bus:
   // what an autolaunch through dbus-launch leaves running (with the
   // accessibility bus that the autolaunched bus starts in turn). `comm`
