@@ -1,15 +1,18 @@
 // Zendula's native host: builds its context, initialises the toolkit,
 // makes sure one instance runs per session, and shows the window.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <sys/stat.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app_context.hpp"
 #include "main_window.hpp"
@@ -121,6 +124,20 @@ int run(int argc, char** argv) {
   GMainLoopPtr main_loop(g_main_loop_new(nullptr, FALSE));
   if (!main_loop) return fail("error while running Zendula: the event loop could not be created");
   shell.loop = main_loop.get();
+
+  // The desktop logging out (SIGTERM), Ctrl+C in a terminal (SIGINT) and a
+  // closed terminal (SIGHUP) close the program as its close button does, so
+  // that the page's last writes reach the disk and the name is freed.
+  std::vector<SourceHandle> signal_sources;
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signal_sources.emplace_back(g_unix_signal_add(
+        signal,
+        [](gpointer data) -> gboolean {
+          static_cast<Shell*>(data)->close();
+          return G_SOURCE_CONTINUE;
+        },
+        &shell));
+  }
 
   // The window is created once the loop runs, as the first thing it does.
   g_idle_add_once([](gpointer data) { static_cast<Shell*>(data)->open_window(); }, &shell);
