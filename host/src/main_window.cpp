@@ -91,6 +91,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
   }
 
   gtk_container_add(GTK_CONTAINER(window), view);
+  self->view_ = WEBKIT_WEB_VIEW(view);
   g_signal_connect(window, "delete-event", G_CALLBACK(&MainWindow::on_delete), self.get());
   g_signal_connect(window, "destroy", G_CALLBACK(&MainWindow::on_destroy), self.get());
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), std::string(kStartUri).c_str());
@@ -110,6 +111,7 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
   self->window_ = nullptr;
+  self->view_ = nullptr;
   if (self->on_close_) self->on_close_();
 }
 

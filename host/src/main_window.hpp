@@ -29,6 +29,9 @@ class MainWindow {
   // already has the focus.
   void present();
 
+  // The view showing the page; it lives as long as this object.
+  WebKitWebView* web_view() const { return view_; }
+
  private:
   MainWindow() = default;
 
@@ -38,7 +41,8 @@ class MainWindow {
   static void on_destroy(GtkWidget*, gpointer self);
 
   std::function<void()> on_close_;
-  GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  GtkWidget* window_ = nullptr;    // owned by GTK's toplevel list until destroyed
+  WebKitWebView* view_ = nullptr;  // owned by the window
 };
 
 }  // namespace zendula
