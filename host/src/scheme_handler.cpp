@@ -2,6 +2,7 @@
 
 #include <libsoup/soup.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,12 @@ struct Job {
 
 void resolve_in_worker(GTask* task, gpointer, gpointer task_data, GCancellable*) {
   const auto* job = static_cast<const Job*>(task_data);
-  std::optional<AssetResponse> resolved = (*job->resolve)(job->uri);
+  std::optional<AssetResponse> resolved;
+  try {
+    resolved = (*job->resolve)(job->uri);
+  } catch (const std::exception&) {
+    // Out of memory while decompressing, say: answered on the main loop.
+  }
   if (!resolved) {
     g_task_return_pointer(task, nullptr, nullptr);
     return;
@@ -46,7 +52,11 @@ void complete_on_main(GObject*, GAsyncResult* result, gpointer data) {
   WebKitURISchemeRequest* request = pending->request.get();
   std::unique_ptr<AssetResponse> response(
       static_cast<AssetResponse*>(g_task_propagate_pointer(G_TASK(result), nullptr)));
-  if (!response) return;
+  // Every request is answered: one left unfinished keeps the page waiting.
+  if (!response) {
+    response = std::make_unique<AssetResponse>(
+        unanswered_response(webkit_uri_scheme_request_get_uri(request)));
+  }
 
   const gsize length = response->body.size();
   auto* body = new std::string(std::move(response->body));

@@ -117,10 +117,14 @@ describe('the scheme in the real web view', () => {
     }
   });
 
+  // The request goes to a second scheme whose resolver yields nothing, so it
+  // is cross-origin: the page sees only the safelisted headers, and sees the
+  // answer at all only when it allows the page's origin.
   test('a request the resolver cannot answer gets a 500 with the usual headers, at once', () => {
-    expect(report.unresolved).toMatchObject({
+    expect(report.unresolved).toEqual({
       status: 500,
-      headers: { 'content-type': 'text/plain', 'access-control-allow-origin': ORIGIN },
+      headers: { 'content-type': 'text/plain' },
+      body: 'asset could not be served: zendula-unanswerable://localhost/any',
     });
   });
 });
