@@ -5,7 +5,6 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "app_context.hpp"
+#include "close_signals.hpp"
 #include "main_window.hpp"
 #include "session_bus.hpp"
 #include "single_instance.hpp"
@@ -102,8 +102,10 @@ struct Shell {
 };
 
 int run(int argc, char** argv) {
-  // First, while this is the only thread: setenv is not safe beside others.
+  // First, while this is the only thread: setenv is not safe beside others,
+  // and the signal mask set here is the one every later thread inherits.
   settle_session_bus();
+  take_close_signals_on_own_thread();
   auto context = build_context_on_thread();
   if (!context) return fail(context.error().message);
 
@@ -129,7 +131,7 @@ int run(int argc, char** argv) {
   // closed terminal (SIGHUP) close the program as its close button does, so
   // that the page's last writes reach the disk and the name is freed.
   std::vector<SourceHandle> signal_sources;
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  for (int signal : kCloseSignals) {
     signal_sources.emplace_back(g_unix_signal_add(
         signal,
         [](gpointer data) -> gboolean {

@@ -2,7 +2,7 @@
 // instance on the session bus, exit statuses and the served page.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { spawn } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
+import { rmSync, writeFileSync } from 'node:fs';
 import {
   AppProcess,
   DesktopSession,
@@ -309,66 +309,76 @@ describe('ending by signal', () => {
     },
   );
 
-  test('a ball pulled just before SIGTERM is there at the next start, swinging', async () => {
-    const first = session.launch();
-    const id = await session.waitForWindow();
-    await waitForStage(session, id);
+  // The desktop logging out signals every process of the session, and Ctrl+C
+  // every process of the terminal's group: the web engine's processes get the
+  // signal too, and must not die before they have written the page's storage.
+  test.each([
+    ['sent to the program', false],
+    ['sent to its whole process group, as at logout or Ctrl+C', true],
+  ])(
+    'a ball pulled 0.3 s before SIGTERM %s is there at the next start, swinging',
+    async (_, group) => {
+      rmSync(session.storageDir, { recursive: true, force: true });
+      const first = session.launch([], {}, { ownGroup: true });
+      const id = await session.waitForWindow();
+      await waitForStage(session, id);
 
-    // Pull the default ball from the top centre down and to the right, and let
-    // it go: it starts swinging on a longer thread, and the scene is stored.
-    const pivot = { x: 640, y: -24 };
-    const held = { x: 890, y: 352 };
-    const pulledLength = Math.hypot(held.x - pivot.x, held.y - pivot.y);
-    const move = (x: number, y: number) => ['mousemove', '--window', id, String(x), String(y)];
-    await session.exec('xdotool', [
-      ...move(640, 152),
-      'mousedown',
-      '1',
-      ...move(700, 220),
-      'sleep',
-      '0.05',
-      ...move(800, 300),
-      'sleep',
-      '0.05',
-      ...move(held.x, held.y),
-      'sleep',
-      '0.05',
-      'mouseup',
-      '1',
-    ]);
-    await sleep(300);
-    process.kill(first.pid, 'SIGTERM');
-    expect(await first.exited).toMatchObject({ code: 0, signal: null });
+      // Pull the default ball from the top centre down and to the right, and let
+      // it go: it starts swinging on a longer thread, and the scene is stored.
+      const pivot = { x: 640, y: -24 };
+      const held = { x: 890, y: 352 };
+      const pulledLength = Math.hypot(held.x - pivot.x, held.y - pivot.y);
+      const move = (x: number, y: number) => ['mousemove', '--window', id, String(x), String(y)];
+      await session.exec('xdotool', [
+        ...move(640, 152),
+        'mousedown',
+        '1',
+        ...move(700, 220),
+        'sleep',
+        '0.05',
+        ...move(800, 300),
+        'sleep',
+        '0.05',
+        ...move(held.x, held.y),
+        'sleep',
+        '0.05',
+        'mouseup',
+        '1',
+      ]);
+      await sleep(300);
+      process.kill(group ? -first.pid : first.pid, 'SIGTERM');
+      expect(await first.exited).toMatchObject({ code: 0, signal: null });
 
-    // The page's last writes reached the disk: the pulled ball, playing.
-    const stored = await session.localStorage();
-    const scene = JSON.parse(stored.get('metronome.scene.v1') ?? '[]');
-    expect(scene).toHaveLength(1);
-    expect(scene[0].playing).toBe(true);
-    // The user did not pause. The page is hidden as the window goes, and the
-    // stage pauses while hidden, but that pause must not be stored as the
-    // user's own, or the next start comes back paused.
-    expect(
-      stored.get('metronome.paused.v1') ?? '0',
-      'the page stored its pause-while-hidden as the user pause',
-    ).not.toBe('1');
+      // The page's last writes reached the disk: the pulled ball, playing.
+      const stored = await session.localStorage();
+      const scene = JSON.parse(stored.get('metronome.scene.v1') ?? '[]');
+      expect(scene).toHaveLength(1);
+      expect(scene[0].playing).toBe(true);
+      // The user did not pause. The page is hidden as the window goes, and the
+      // stage pauses while hidden, but that pause must not be stored as the
+      // user's own, or the next start comes back paused.
+      expect(
+        stored.get('metronome.paused.v1') ?? '0',
+        'the page stored its pause-while-hidden as the user pause',
+      ).not.toBe('1');
 
-    // The next start shows it swinging on its pulled thread, not paused.
-    const second = session.launch();
-    const again = await session.waitForWindow();
-    const shot = await waitForStage(session, again);
-    expect(pauseRed(shot)).toBe(0);
-    const positions: { x: number; y: number }[] = [];
-    for (let i = 0; i < 4; i++) {
-      positions.push(ballCentre(await windowShot(session, again))!);
-      await sleep(150);
-    }
-    for (const p of positions) {
-      expect(Math.abs(Math.hypot(p.x - pivot.x, p.y - pivot.y) - pulledLength)).toBeLessThan(25);
-    }
-    const xs = positions.map((p) => p.x);
-    expect(Math.max(...xs) - Math.min(...xs)).toBeGreaterThan(20);
-    await session.exec('wmctrl', ['-c', TITLE]);
-    expect((await second.exited).code).toBe(0);
-  });
+      // The next start shows it swinging on its pulled thread, not paused.
+      const second = session.launch();
+      const again = await session.waitForWindow();
+      const shot = await waitForStage(session, again);
+      expect(pauseRed(shot)).toBe(0);
+      const positions: { x: number; y: number }[] = [];
+      for (let i = 0; i < 4; i++) {
+        positions.push(ballCentre(await windowShot(session, again))!);
+        await sleep(150);
+      }
+      for (const p of positions) {
+        expect(Math.abs(Math.hypot(p.x - pivot.x, p.y - pivot.y) - pulledLength)).toBeLessThan(25);
+      }
+      const xs = positions.map((p) => p.x);
+      expect(Math.max(...xs) - Math.min(...xs)).toBeGreaterThan(20);
+      await session.exec('wmctrl', ['-c', TITLE]);
+      expect((await second.exited).code).toBe(0);
+    },
+  );
 });

@@ -162,10 +162,13 @@ export class DesktopSession {
     });
   }
 
-  launch(args: string[] = [], env: NodeJS.ProcessEnv = {}): AppProcess {
+  // `ownGroup` starts the program as the leader of a process group of its own,
+  // so that a signal to that group reaches the program and its web engine only.
+  launch(args: string[] = [], env: NodeJS.ProcessEnv = {}, { ownGroup = false } = {}): AppProcess {
     const child = spawn(EXECUTABLE, args, {
       env: { ...this.env, ...env },
       stdio: ['ignore', 'ignore', 'pipe'],
+      detached: ownGroup,
     });
     const app = new AppProcess(child);
     this.apps.push(app);
