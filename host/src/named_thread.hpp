@@ -10,13 +10,13 @@
 
 namespace zendula {
 
-struct ThreadSpec {
+struct ThreadSetup {
   std::string name;  // what tools such as `ps -L` and debuggers show; 15 bytes at most
   size_t stack_bytes;
 };
 
-// Runs `work` on a new thread described by `spec` and returns once it has
+// Runs `work` on a new thread described by `setup` and returns once it has
 // finished. Errors carry the complete line for standard error.
-Result<bool> run_on_thread(const ThreadSpec& spec, const std::function<void()>& work);
+Result<bool> run_on_thread(const ThreadSetup& setup, const std::function<void()>& work);
 
 }  // namespace zendula

@@ -15,9 +15,9 @@ struct Seen {
   size_t stack = 0;
 };
 
-Seen look_from(const ThreadSpec& spec, Result<bool>& result) {
+Seen look_from(const ThreadSetup& setup, Result<bool>& result) {
   Seen seen;
-  result = run_on_thread(spec, [&seen] {
+  result = run_on_thread(setup, [&seen] {
     seen.ran = true;
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
@@ -44,7 +44,7 @@ TEST(RunOnThread, TheWorkRunsOnAThreadAlreadyNamedWithTheStackAskedFor) {
 
 struct Refused {
   const char* what;
-  ThreadSpec spec;
+  ThreadSetup setup;
   const char* message;
 };
 
@@ -56,7 +56,7 @@ class RunOnThreadRefuses : public testing::TestWithParam<Refused> {};
 // runs, not a thread that quietly differs.
 TEST_P(RunOnThreadRefuses, WithTheReasonAndWithoutRunningTheWork) {
   Result<bool> result = true;
-  const Seen seen = look_from(GetParam().spec, result);
+  const Seen seen = look_from(GetParam().setup, result);
   ASSERT_FALSE(result.ok()) << GetParam().what;
   EXPECT_EQ(result.error().message, GetParam().message);
   EXPECT_FALSE(seen.ran);
