@@ -1,10 +1,8 @@
 #include "app_context.hpp"
 
-#include <pthread.h>
-
-#include <cstring>
 #include <optional>
-#include <string>
+
+#include "named_thread.hpp"
 
 namespace zendula {
 namespace {
@@ -18,26 +16,13 @@ std::optional<AppContext> make_context() {
   return context;
 }
 
-void* context_thread(void* out) {
-  *static_cast<std::optional<AppContext>*>(out) = make_context();
-  return nullptr;
-}
-
 }  // namespace
 
 Result<AppContext> build_context_on_thread() {
   std::optional<AppContext> context;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kContextStack);
-  pthread_t thread;
-  const int rc = pthread_create(&thread, &attr, &context_thread, &context);
-  pthread_attr_destroy(&attr);
-  if (rc != 0) {
-    return Error{std::string("unable to create thread with 8MiB stack: ") + std::strerror(rc)};
-  }
-  pthread_setname_np(thread, "create-app-ctx");
-  pthread_join(thread, nullptr);
+  auto ran =
+      run_on_thread({"create-app-ctx", kContextStack}, [&context] { context = make_context(); });
+  if (!ran) return ran.error();
   if (!context) {
     return Error{"the generated application context failed during creation"};
   }

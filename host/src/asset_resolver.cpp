@@ -18,4 +18,8 @@ AssetResponse resolve_asset(const Bundle& bundle, std::string_view uri, std::str
   return {500, "text/plain", "asset not found: " + path};
 }
 
+AssetResponse unanswered_response(std::string_view uri) {
+  return {500, "text/plain", "asset could not be served: " + std::string(uri)};
+}
+
 }  // namespace zendula

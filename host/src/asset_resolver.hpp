@@ -16,4 +16,8 @@ struct AssetResponse {
 
 AssetResponse resolve_asset(const Bundle& bundle, std::string_view uri, std::string_view scheme);
 
+// The answer when resolving `uri` gave none at all (it failed, for instance
+// out of memory): the page is told, rather than left waiting.
+AssetResponse unanswered_response(std::string_view uri);
+
 }  // namespace zendula

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace zendula {
 
@@ -63,6 +64,24 @@ struct GMainLoopUnref {
   }
 };
 using GMainLoopPtr = std::unique_ptr<GMainLoop, GMainLoopUnref>;
+
+// An event source attached to a main context, removed when this goes.
+class SourceHandle {
+ public:
+  SourceHandle() = default;
+  explicit SourceHandle(guint id) : id_(id) {}
+  ~SourceHandle() {
+    if (id_ != 0) g_source_remove(id_);
+  }
+  SourceHandle(SourceHandle&& other) noexcept : id_(std::exchange(other.id_, 0)) {}
+  SourceHandle& operator=(SourceHandle&& other) noexcept {
+    std::swap(id_, other.id_);
+    return *this;
+  }
+
+ private:
+  guint id_ = 0;
+};
 
 struct GFree {
   void operator()(gpointer p) const { g_free(p); }

@@ -1,14 +1,22 @@
 // Zendula's native host: builds its context, initialises the toolkit,
 // makes sure one instance runs per session, and shows the window.
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "app_context.hpp"
+#include "close_signals.hpp"
 #include "main_window.hpp"
+#include "session_bus.hpp"
 #include "single_instance.hpp"
 #include "theme_portal.hpp"
 #include "web_processes.hpp"
@@ -36,7 +44,68 @@ Result<bool> init_toolkit(const char* program) {
   return true;
 }
 
+std::optional<std::string_view> variable(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr) return std::nullopt;
+  return value;
+}
+
+// Settles the session bus before anything can connect to one. GLib, GTK's
+// accessibility bridge and the web engine's processes (which inherit the
+// environment) all read this one variable, and left without it they would
+// start a bus of their own through dbus-launch. "disabled:" is an address
+// that every client refuses at once, so with no bus the program simply runs
+// without one.
+void settle_session_bus() {
+  const auto is_socket = [](const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
+  };
+  const auto address = session_bus_address(
+      {variable("DBUS_SESSION_BUS_ADDRESS"), variable("XDG_RUNTIME_DIR")}, is_socket);
+  setenv("DBUS_SESSION_BUS_ADDRESS", address ? address->c_str() : "disabled:", 1);
+}
+
+// The first instance from its loop's first turn to its end.
+struct Shell {
+  explicit Shell(AppContext& app) : context(&app) {}
+
+  AppContext* context;
+  SingleInstance* instance = nullptr;
+  GMainLoop* loop = nullptr;
+  std::unique_ptr<MainWindow> window;
+  bool closing = false;
+  int status = 0;
+
+  void open_window() {
+    if (closing) return;
+    auto created = MainWindow::create(*context, [this] { close(); });
+    if (!created) {
+      std::fprintf(stderr, "Failed to setup app: %s\n", created.error().message.c_str());
+      status = 1;
+      close();
+      return;
+    }
+    window = created.take();
+  }
+
+  // The one way out, whatever asked for it. The name goes first, while the
+  // window is still up: a launch made once the window has gone must become a
+  // first instance, not hand over to this one while it waits for its web
+  // engine to finish.
+  void close() {
+    if (closing) return;
+    closing = true;
+    instance->release();
+    g_main_loop_quit(loop);
+  }
+};
+
 int run(int argc, char** argv) {
+  // First, while this is the only thread: setenv is not safe beside others,
+  // and the signal mask set here is the one every later thread inherits.
+  settle_session_bus();
+  take_close_signals_on_own_thread();
   auto context = build_context_on_thread();
   if (!context) return fail(context.error().message);
 
@@ -44,48 +113,42 @@ int run(int argc, char** argv) {
     return fail(toolkit.error().message);
   }
 
-  std::unique_ptr<MainWindow> window;
-  SingleInstance instance(std::string(context.value().identifier), [&window] {
-    if (window) window->present();
+  Shell shell(context.value());
+  SingleInstance instance(std::string(context.value().identifier), [&shell] {
+    if (shell.window) shell.window->present();
   });
   if (instance.claim(arguments_utf8(argc, argv)) == InstanceRole::HandedOver) return 0;
+  shell.instance = &instance;
 
   ThemePortal theme;
   theme.follow();
 
   GMainLoopPtr main_loop(g_main_loop_new(nullptr, FALSE));
   if (!main_loop) return fail("error while running Zendula: the event loop could not be created");
-  GMainLoop* loop = main_loop.get();
-  int status = 0;
-  struct Startup {
-    AppContext* context;
-    std::unique_ptr<MainWindow>* window;
-    GMainLoop* loop;
-    int* status;
-  } startup{&context.value(), &window, loop, &status};
+  shell.loop = main_loop.get();
+
+  // The desktop logging out (SIGTERM), Ctrl+C in a terminal (SIGINT) and a
+  // closed terminal (SIGHUP) close the program as its close button does, so
+  // that the page's last writes reach the disk and the name is freed.
+  std::vector<SourceHandle> signal_sources;
+  for (int signal : kCloseSignals) {
+    signal_sources.emplace_back(g_unix_signal_add(
+        signal,
+        [](gpointer data) -> gboolean {
+          static_cast<Shell*>(data)->close();
+          return G_SOURCE_CONTINUE;
+        },
+        &shell));
+  }
 
   // The window is created once the loop runs, as the first thing it does.
-  g_idle_add_once(
-      [](gpointer data) {
-        auto* s = static_cast<Startup*>(data);
-        auto created =
-            MainWindow::create(*s->context, [loop = s->loop] { g_main_loop_quit(loop); });
-        if (!created) {
-          std::fprintf(stderr, "Failed to setup app: %s\n", created.error().message.c_str());
-          *s->status = 1;
-          g_main_loop_quit(s->loop);
-          return;
-        }
-        *s->window = created.take();
-      },
-      &startup);
-  g_main_loop_run(loop);
+  g_idle_add_once([](gpointer data) { static_cast<Shell*>(data)->open_window(); }, &shell);
+  g_main_loop_run(shell.loop);
   // Releasing the window lets the web engine close its page and storage;
   // its processes write what the page stored as they end, so wait for them.
-  window.reset();
+  shell.window.reset();
   wait_for_child_processes(std::chrono::seconds(5));
-  instance.release();
-  return status;
+  return shell.status;
 }
 
 }  // namespace

@@ -75,9 +75,9 @@ Result<bool> set_icons(GtkWindow* window, std::span<const std::span<const uint8_
 }  // namespace
 
 Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context,
-                                                       std::function<void()> on_closed) {
+                                                       std::function<void()> on_close) {
   std::unique_ptr<MainWindow> self(new MainWindow());
-  self->on_closed_ = std::move(on_closed);
+  self->on_close_ = std::move(on_close);
   self->data_manager_ = make_data_manager();
   self->web_context_ =
       adopt(webkit_web_context_new_with_website_data_manager(self->data_manager_.get()));
@@ -116,6 +116,8 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
   }
 
   gtk_container_add(GTK_CONTAINER(window), view);
+  self->view_ = WEBKIT_WEB_VIEW(view);
+  g_signal_connect(window, "delete-event", G_CALLBACK(&MainWindow::on_delete), self.get());
   g_signal_connect(window, "destroy", G_CALLBACK(&MainWindow::on_destroy), self.get());
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), std::string(kStartUri).c_str());
   gtk_widget_grab_focus(view);
@@ -123,14 +125,25 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
   return self;
 }
 
+// The window stays up until its owner, told that it should close, releases
+// it: the owner has things to finish while it is still on the screen.
+gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (self->on_close_) self->on_close_();
+  return TRUE;
+}
+
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
   self->window_ = nullptr;
-  if (self->on_closed_) self->on_closed_();
+  self->view_ = nullptr;
+  if (self->on_close_) self->on_close_();
 }
 
 MainWindow::~MainWindow() {
-  if (window_ != nullptr) gtk_widget_destroy(window_);
+  if (window_ == nullptr) return;
+  g_signal_handlers_disconnect_by_data(window_, this);
+  gtk_widget_destroy(window_);
 }
 
 void MainWindow::present() {

@@ -15,10 +15,12 @@ namespace zendula {
 
 class MainWindow {
  public:
-  // Creates and shows the window; `on_closed` runs when it has been closed
-  // and the web engine has written what the page stored.
+  // Creates and shows the window. `on_close` runs when the window is asked
+  // to close (its close button, the window manager) while it is still on
+  // the screen, or when it has been destroyed by other means; the window
+  // goes away when this object is released.
   static Result<std::unique_ptr<MainWindow>> create(const AppContext& context,
-                                                    std::function<void()> on_closed);
+                                                    std::function<void()> on_close);
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -27,15 +29,20 @@ class MainWindow {
   // already has the focus.
   void present();
 
+  // The view showing the page; it lives as long as this object.
+  WebKitWebView* web_view() const { return view_; }
+
  private:
   MainWindow() = default;
 
   GObjectPtr<WebKitWebsiteDataManager> data_manager_;
   GObjectPtr<WebKitWebContext> web_context_;
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
 
-  std::function<void()> on_closed_;
-  GtkWidget* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  std::function<void()> on_close_;
+  GtkWidget* window_ = nullptr;    // owned by GTK's toplevel list until destroyed
+  WebKitWebView* view_ = nullptr;  // owned by the window
 };
 
 }  // namespace zendula

@@ -2,33 +2,61 @@
 
 #include <libsoup/soup.h>
 
+#include <exception>
 #include <memory>
 #include <string>
 
-#include "asset_resolver.hpp"
 #include "gobject_ptr.hpp"
 #include "identity.hpp"
+#include "main_thread.hpp"
 
 namespace zendula {
 namespace {
 
+// Each job shares the resolver, so that a job still running when the web
+// context goes keeps it alive.
+using SharedResolver = std::shared_ptr<const Resolver>;
+
 struct Job {
-  const Bundle* bundle;
+  SharedResolver resolve;
   std::string uri;
 };
 
 void resolve_in_worker(GTask* task, gpointer, gpointer task_data, GCancellable*) {
   const auto* job = static_cast<const Job*>(task_data);
-  auto* response = new AssetResponse(resolve_asset(*job->bundle, job->uri, kScheme));
+  std::optional<AssetResponse> resolved;
+  try {
+    resolved = (*job->resolve)(job->uri);
+  } catch (const std::exception&) {
+    // Out of memory while decompressing, say: answered on the main loop.
+  }
+  if (!resolved) {
+    g_task_return_pointer(task, nullptr, nullptr);
+    return;
+  }
+  auto* response = new AssetResponse(std::move(*resolved));
   g_task_return_pointer(task, response, [](gpointer p) { delete static_cast<AssetResponse*>(p); });
 }
 
+// The request from its arrival to its answer. It is a WebKit object, so it
+// stays with the main thread: were it the task's source object, a worker
+// dropping the task's last reference would release it there.
+struct Pending {
+  GObjectPtr<WebKitURISchemeRequest> request;
+};
+
 // Runs on the main loop: hands the finished response to the web engine.
-void complete_on_main(GObject* source, GAsyncResult* result, gpointer) {
-  auto* request = WEBKIT_URI_SCHEME_REQUEST(source);
+void complete_on_main(GObject*, GAsyncResult* result, gpointer data) {
+  expect_main_thread("a scheme request is completed on the main thread");
+  std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+  WebKitURISchemeRequest* request = pending->request.get();
   std::unique_ptr<AssetResponse> response(
       static_cast<AssetResponse*>(g_task_propagate_pointer(G_TASK(result), nullptr)));
-  if (!response) return;
+  // Every request is answered: one left unfinished keeps the page waiting.
+  if (!response) {
+    response = std::make_unique<AssetResponse>(
+        unanswered_response(webkit_uri_scheme_request_get_uri(request)));
+  }
 
   const gsize length = response->body.size();
   auto* body = new std::string(std::move(response->body));
@@ -50,23 +78,38 @@ void complete_on_main(GObject* source, GAsyncResult* result, gpointer) {
 }
 
 void on_request(WebKitURISchemeRequest* request, gpointer user_data) {
-  auto* bundle = static_cast<const Bundle*>(user_data);
-  // The task holds a reference to the request until it completes.
-  auto task = adopt(g_task_new(request, nullptr, &complete_on_main, nullptr));
-  g_task_set_task_data(task.get(), new Job{bundle, webkit_uri_scheme_request_get_uri(request)},
+  expect_main_thread("a scheme request arrives on the main thread");
+  // Debug builds check where each request is finally released.
+  g_object_weak_ref(
+      G_OBJECT(request),
+      [](gpointer, GObject*) {
+        expect_main_thread("a scheme request is released on the main thread");
+      },
+      nullptr);
+  const SharedResolver& resolve = *static_cast<const SharedResolver*>(user_data);
+  auto task = adopt(g_task_new(nullptr, nullptr, &complete_on_main, new Pending{retain(request)}));
+  g_task_set_task_data(task.get(), new Job{resolve, webkit_uri_scheme_request_get_uri(request)},
                        [](gpointer p) { delete static_cast<Job*>(p); });
   g_task_run_in_thread(task.get(), &resolve_in_worker);
 }
 
 }  // namespace
 
-void register_asset_scheme(WebKitWebContext* context, const Bundle& bundle) {
-  const std::string scheme(kScheme);
-  webkit_web_context_register_uri_scheme(context, scheme.c_str(), &on_request,
-                                         const_cast<Bundle*>(&bundle), nullptr);
+void register_uri_scheme(WebKitWebContext* context, std::string_view scheme, Resolver resolve) {
+  const std::string name(scheme);
+  webkit_web_context_register_uri_scheme(
+      context, name.c_str(), &on_request,
+      new SharedResolver(std::make_shared<const Resolver>(std::move(resolve))),
+      [](gpointer p) { delete static_cast<SharedResolver*>(p); });
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
-  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_secure(security, name.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, name.c_str());
+}
+
+void register_asset_scheme(WebKitWebContext* context, const Bundle& bundle) {
+  register_uri_scheme(context, kScheme, [&bundle](std::string_view uri) {
+    return std::optional<AssetResponse>(resolve_asset(bundle, uri, kScheme));
+  });
 }
 
 }  // namespace zendula

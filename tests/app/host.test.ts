@@ -2,20 +2,26 @@
 // instance on the session bus, exit statuses and the served page.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { spawn } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
-import { DesktopSession, OBJECT_PATH, BUS_NAME, TITLE, waitFor, sleep } from '../support/desktop';
-import { crop, pixel, toPng, type Image } from '../support/xwd';
-
-const luminance = ([r, g, b]: [number, number, number]) => 0.2126 * r + 0.7152 * g + 0.0722 * b;
-
-// Fraction of pixels in a region brighter than `level`.
-function brightShare(image: Image, level: number): number {
-  let bright = 0;
-  for (let y = 0; y < image.height; y++) {
-    for (let x = 0; x < image.width; x++) if (luminance(pixel(image, x, y)) > level) bright++;
-  }
-  return bright / (image.width * image.height);
-}
+import { rmSync, writeFileSync } from 'node:fs';
+import {
+  AppProcess,
+  DesktopSession,
+  OBJECT_PATH,
+  BUS_NAME,
+  TITLE,
+  waitFor,
+  sleep,
+} from '../support/desktop';
+import { PulseServer } from '../support/pulse';
+import {
+  ballCentre,
+  markupShown,
+  pauseRed,
+  waitForShot,
+  waitForStage,
+  windowShot,
+} from '../support/stage-shots';
+import { toPng } from '../support/xwd';
 
 describe('one instance per session', () => {
   let session: DesktopSession;
@@ -43,21 +49,13 @@ describe('one instance per session', () => {
     await session.exec('xdotool', ['windowsize', id, '1280', '800']);
 
     // The page arrives from the bundle and paints its dark stage with
-    // lighter controls on it (an error or blank page is white or empty).
-    const page = await waitFor(
-      'the page to paint',
-      async () => {
-        const g = await session.geometry(id);
-        const shot = crop(await session.screenshot(), g.x, g.y, g.width, g.height);
-        const dark = 1 - brightShare(shot, 40);
-        return dark > 0.9 && brightShare(crop(shot, 0, g.height - 80, g.width, 80), 100) > 0.002
-          ? shot
-          : undefined;
-      },
-      60_000,
-      250,
-    );
+    // lighter controls on it, and its script runs with the core module: the
+    // default ball hangs at the top centre.
+    const page = await waitForStage(session, id);
     writeFileSync(`${session.home}/../zendula-window.png`, toPng(page));
+    const ball = ballCentre(page)!;
+    expect(Math.abs(ball.x - 640)).toBeLessThan(10);
+    expect(ball.y).toBeLessThan(400);
 
     // The name and the interface are visible on the bus.
     expect(await session.busNameOwned()).toBe(true);
@@ -103,27 +101,124 @@ describe('one instance per session', () => {
     expect((await first.exited).code).toBe(0);
     expect(await session.busNameOwned()).toBe(false);
   });
+
+  // A user who closes and at once reopens, or a desktop restoring programs
+  // at login, must get a window: the closing instance lets go of the name
+  // before its window is gone, not after its web engine has finished. The
+  // engine's processes are held stopped meanwhile, as on a loaded machine
+  // where they take seconds to write and end.
+  test('a launch right after the window has gone opens a window of its own, ten times in a row', async () => {
+    let app = session.launch();
+    let id = await session.waitForWindow();
+    for (let round = 1; round <= 10; round++) {
+      await waitForStage(session, id);
+      const engine = session.childProcesses(app.pid);
+      expect(engine.length).toBeGreaterThan(0);
+      for (const pid of engine) process.kill(pid, 'SIGSTOP');
+      let next: AppProcess;
+      try {
+        await session.exec('wmctrl', ['-i', '-c', id]);
+        await waitFor(
+          'the window to go',
+          async () => !(await session.windows()).includes(id),
+          10_000,
+          5,
+        );
+        const gone = Date.now();
+        next = session.launch();
+        expect(Date.now() - gone).toBeLessThan(100);
+        const outcome = await Promise.race([
+          session.waitForWindow().then((window) => ({ window })),
+          next.exited.then((exit) => ({ exit })),
+        ]);
+        expect(outcome, `round ${round}: the launch ended without a window`).toHaveProperty(
+          'window',
+        );
+        await waitFor(
+          'the new process to own the name',
+          async () => (await session.busNameOwnerPid()) === next!.pid,
+          10_000,
+        );
+        id = (outcome as { window: string }).window;
+      } finally {
+        for (const pid of engine) process.kill(pid, 'SIGCONT');
+      }
+      expect((await app.exited).code).toBe(0);
+      app = next;
+    }
+    await session.exec('wmctrl', ['-i', '-c', id]);
+    expect((await app.exited).code).toBe(0);
+  });
 });
 
 describe('without a session bus', () => {
   let session: DesktopSession;
+  let pulse: PulseServer;
   beforeAll(async () => {
     session = await DesktopSession.start({ bus: false });
+    // A sound server as on a desktop, so that the page's audio has somewhere
+    // to play and standard error holds only what is about the bus.
+    pulse = await PulseServer.start(session.home, session.env);
   });
   afterAll(async () => {
     await session?.stop();
+    await pulse?.stop();
   });
 
-  test('every launch runs unprotected with its own window', async () => {
-    const a = session.launch();
-    const b = session.launch();
-    await waitFor('two windows', async () => (await session.windows()).length === 2);
-    // Close each window by its id: closing by title twice could hit the
-    // same window while it is still going away.
-    for (const id of await session.windows()) await session.exec('wmctrl', ['-i', '-c', id]);
-    expect((await a.exited).code).toBe(0);
-    expect((await b.exited).code).toBe(0);
-  });
+  // The web engine's page process publishes media controls on the session
+  // bus once the page plays sound, and says on standard error when there is
+  // no bus to publish them on; no setting of the engine turns that off. It is
+  // the one line allowed here.
+  const withoutEngineBusWarning = (stderr: string) =>
+    stderr
+      .split('\n')
+      .filter(
+        (line) =>
+          line !== '' &&
+          !/^\*\* \(WebKitWebProcess:\d+\): WARNING \*\*: [\d:.]+: Unable to connect to D-Bus session bus: /.test(
+            line,
+          ),
+      )
+      .join('\n');
+
+  // With no address, GLib and libdbus would start a bus of their own through
+  // dbus-launch on the X display; later launches would then hand over to each
+  // other, and the bus would outlive the program.
+  test.each([
+    ['the address names a socket that does not exist', {}],
+    [
+      'no address and no user bus socket, with dbus-launch installed',
+      { DBUS_SESSION_BUS_ADDRESS: undefined },
+    ],
+  ])(
+    'every launch runs unprotected with its own window and starts no bus: %s',
+    async (_, env: NodeJS.ProcessEnv) => {
+      try {
+        const a = session.launch([], { ...pulse.clientEnv, ...env });
+        const b = session.launch([], { ...pulse.clientEnv, ...env });
+        const ids = await waitFor('two windows', async () => {
+          const found = await session.windows();
+          return found.length === 2 && found;
+        });
+        // Both pages boot (and open their audio) before the windows close.
+        // The windows overlap: each is raised to be seen.
+        for (const id of ids) {
+          await session.exec('xdotool', ['windowactivate', '--sync', id]);
+          await waitForStage(session, id);
+        }
+        // Close each window by its id: closing by title twice could hit the
+        // same window while it is still going away.
+        for (const id of ids) await session.exec('wmctrl', ['-i', '-c', id]);
+        for (const exit of [await a.exited, await b.exited]) {
+          expect(exit.code).toBe(0);
+          expect(withoutEngineBusWarning(exit.stderr)).toBe('');
+        }
+        expect(session.strayBusProcesses()).toEqual([]);
+      } finally {
+        for (const pid of session.strayBusProcesses()) process.kill(pid, 'SIGTERM');
+      }
+    },
+  );
 });
 
 describe('without a display', () => {
@@ -150,59 +245,12 @@ describe('local storage', () => {
     await session?.stop();
   });
 
-  // Waits until the page has booted: its dock is painted at the bottom.
-  async function pageShown(id: string): Promise<Image> {
-    return waitFor(
-      'the page to paint',
-      async () => {
-        const g = await session.geometry(id);
-        const shot = crop(await session.screenshot(), g.x, g.y, g.width, g.height);
-        return brightShare(crop(shot, 0, g.height - 80, g.width, 80), 100) > 0.002
-          ? shot
-          : undefined;
-      },
-      60_000,
-      250,
-    );
-  }
-
-  // Whether the gold Bell ball is drawn around the top centre.
-  function ballShown(shot: Image): boolean {
-    const region = crop(shot, shot.width / 2 - 60, 0, 120, shot.height / 2);
-    for (let y = 0; y < region.height; y++) {
-      for (let x = 0; x < region.width; x++) {
-        const [r, g, b] = pixel(region, x, y);
-        if (r > 180 && g > 140 && b < 110) return true;
-      }
-    }
-    return false;
-  }
-
-  // Share of reddish pixels around the dock's Pause button (the third of four).
-  function pauseRed(shot: Image): number {
-    const region = crop(shot, shot.width / 2 - 20, shot.height - 50, 90, 40);
-    let red = 0;
-    for (let y = 0; y < region.height; y++) {
-      for (let x = 0; x < region.width; x++) {
-        const [r, g, b] = pixel(region, x, y);
-        if (r > 150 && g < 110 && b < 110) red++;
-      }
-    }
-    return red / (region.width * region.height);
-  }
-
   test('what the page writes just before the window closes is there at the next start', async () => {
     const first = session.launch();
     const id = await session.waitForWindow();
-    const before = await pageShown(id);
+    // Booted, not paused: the default ball hangs at the top centre.
+    const before = await waitForStage(session, id);
     expect(pauseRed(before)).toBe(0);
-    // Booted: the default ball hangs at the top centre.
-    await waitFor(
-      'the default ball',
-      async () => ballShown(await pageShown(id)) || undefined,
-      30_000,
-      250,
-    );
 
     // Press Pause and close at once: the write must still reach the disk.
     const g = await session.geometry(id);
@@ -224,13 +272,113 @@ describe('local storage', () => {
     // The next start reads it back: the stage starts paused.
     const second = session.launch();
     const again = await session.waitForWindow();
-    await waitFor(
+    await waitForShot(
+      session,
+      again,
       'the paused dock',
-      async () => pauseRed(await pageShown(again)) > 0.01 || undefined,
-      30_000,
-      250,
+      (shot) => markupShown(shot) && pauseRed(shot) > 0.01,
     );
     await session.exec('wmctrl', ['-c', TITLE]);
     expect((await second.exited).code).toBe(0);
   });
+});
+
+describe('ending by signal', () => {
+  let session: DesktopSession;
+  beforeAll(async () => {
+    session = await DesktopSession.start();
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+
+  // Logging out of the desktop, Ctrl+C in a terminal and a closed terminal
+  // end the program the way its close button does.
+  test.each(['SIGTERM', 'SIGINT', 'SIGHUP'] as const)(
+    '%s closes like the close button: exit 0 and the name freed',
+    async (signal) => {
+      const app = session.launch();
+      const id = await session.waitForWindow();
+      await waitForStage(session, id);
+      expect(await session.busNameOwnerPid()).toBe(app.pid);
+      process.kill(app.pid, signal);
+      const exit = await app.exited;
+      expect(exit).toMatchObject({ code: 0, signal: null });
+      expect(await session.busNameOwned()).toBe(false);
+      expect(await session.windows()).toEqual([]);
+    },
+  );
+
+  // The desktop logging out signals every process of the session, and Ctrl+C
+  // every process of the terminal's group: the web engine's processes get the
+  // signal too, and must not die before they have written the page's storage.
+  test.each([
+    ['sent to the program', false],
+    ['sent to its whole process group, as at logout or Ctrl+C', true],
+  ])(
+    'a ball pulled 0.3 s before SIGTERM %s is there at the next start, swinging',
+    async (_, group) => {
+      rmSync(session.storageDir, { recursive: true, force: true });
+      const first = session.launch([], {}, { ownGroup: true });
+      const id = await session.waitForWindow();
+      await waitForStage(session, id);
+
+      // Pull the default ball from the top centre down and to the right, and let
+      // it go: it starts swinging on a longer thread, and the scene is stored.
+      const pivot = { x: 640, y: -24 };
+      const held = { x: 890, y: 352 };
+      const pulledLength = Math.hypot(held.x - pivot.x, held.y - pivot.y);
+      const move = (x: number, y: number) => ['mousemove', '--window', id, String(x), String(y)];
+      await session.exec('xdotool', [
+        ...move(640, 152),
+        'mousedown',
+        '1',
+        ...move(700, 220),
+        'sleep',
+        '0.05',
+        ...move(800, 300),
+        'sleep',
+        '0.05',
+        ...move(held.x, held.y),
+        'sleep',
+        '0.05',
+        'mouseup',
+        '1',
+      ]);
+      await sleep(300);
+      process.kill(group ? -first.pid : first.pid, 'SIGTERM');
+      expect(await first.exited).toMatchObject({ code: 0, signal: null });
+
+      // The page's last writes reached the disk: the pulled ball, playing.
+      const stored = await session.localStorage();
+      const scene = JSON.parse(stored.get('metronome.scene.v1') ?? '[]');
+      expect(scene).toHaveLength(1);
+      expect(scene[0].playing).toBe(true);
+      // The user did not pause. The page is hidden as the window goes, and the
+      // stage pauses while hidden, but that pause must not be stored as the
+      // user's own, or the next start comes back paused.
+      expect(
+        stored.get('metronome.paused.v1') ?? '0',
+        'the page stored its pause-while-hidden as the user pause',
+      ).not.toBe('1');
+
+      // The next start shows it swinging on its pulled thread, not paused.
+      const second = session.launch();
+      const again = await session.waitForWindow();
+      const shot = await waitForStage(session, again);
+      expect(pauseRed(shot)).toBe(0);
+      const positions: { x: number; y: number }[] = [];
+      for (let i = 0; i < 4; i++) {
+        positions.push(ballCentre(await windowShot(session, again))!);
+        await sleep(150);
+      }
+      for (const p of positions) {
+        expect(Math.abs(Math.hypot(p.x - pivot.x, p.y - pivot.y) - pulledLength)).toBeLessThan(25);
+      }
+      const xs = positions.map((p) => p.x);
+      expect(Math.max(...xs) - Math.min(...xs)).toBeGreaterThan(20);
+      await session.exec('wmctrl', ['-c', TITLE]);
+      expect((await second.exited).code).toBe(0);
+    },
+  );
 });

@@ -143,7 +143,7 @@ async function withWindow(
 ) {
   const session = await DesktopSession.start();
   try {
-    const app = session.launch([], {}, executable);
+    const app = session.launch([], {}, { executable });
     const id = await Promise.race([
       session.waitForWindow(),
       app.exited.then((exit) => {

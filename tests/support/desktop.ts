@@ -2,7 +2,7 @@
 // window manager, a session bus and a fresh home, each process started
 // here and ended by its id.
 import { spawn, execFile, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, existsSync, readdirSync, readFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -162,10 +162,17 @@ export class DesktopSession {
     });
   }
 
-  launch(args: string[] = [], env: NodeJS.ProcessEnv = {}, executable = EXECUTABLE): AppProcess {
+  // `ownGroup` starts the program as the leader of a process group of its own,
+  // so that a signal to that group reaches the program and its web engine only.
+  launch(
+    args: string[] = [],
+    env: NodeJS.ProcessEnv = {},
+    { ownGroup = false, executable = EXECUTABLE } = {},
+  ): AppProcess {
     const child = spawn(executable, args, {
       env: { ...this.env, ...env },
       stdio: ['ignore', 'ignore', 'pipe'],
+      detached: ownGroup,
     });
     const app = new AppProcess(child);
     this.apps.push(app);
@@ -235,6 +242,62 @@ export class DesktopSession {
       name,
     ]);
     return out.includes('true');
+  }
+
+  // Process ids of the living children of process `parent`.
+  childProcesses(parent: number): number[] {
+    const children: number[] = [];
+    for (const entry of readdirSync('/proc')) {
+      if (!/^\d+$/.test(entry)) continue;
+      try {
+        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+        // "pid (comm) state ppid ...": the name may hold blanks.
+        const [state, ppid] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+        if (Number(ppid) === parent && state !== 'Z') children.push(Number(entry));
+      } catch {
+        // The process ended while being read.
+      }
+    }
+    return children;
+  }
+
+  // Process id of the single-instance name's owner, or nothing when unowned.
+  async busNameOwnerPid(name = BUS_NAME): Promise<number | undefined> {
+    const out = await this.tryExec('gdbus', [
+      'call',
+      '--session',
+      '--dest',
+      'org.freedesktop.DBus',
+      '--object-path',
+      '/org/freedesktop/DBus',
+      '--method',
+      'org.freedesktop.DBus.GetConnectionUnixProcessID',
+      name,
+    ]);
+    const pid = /uint32 (\d+)/.exec(out ?? '');
+    return pid ? Number(pid[1]) : undefined;
+  }
+
+  // Bus processes started from this session's home other than its own bus:
+  // what an autolaunch through dbus-launch leaves running (with the
+  // accessibility bus that the autolaunched bus starts in turn). `comm`
+  // keeps 15 bytes of a name.
+  strayBusProcesses(): number[] {
+    const own = new Set(this.processes.map((child) => child.pid));
+    const stray: number[] = [];
+    for (const entry of readdirSync('/proc')) {
+      const pid = Number(entry);
+      if (!Number.isInteger(pid) || own.has(pid)) continue;
+      try {
+        const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+        if (!['dbus-daemon', 'dbus-launch', 'at-spi-bus-laun'].includes(name)) continue;
+        const environ = readFileSync(`/proc/${pid}/environ`, 'latin1').split('\0');
+        if (environ.includes(`HOME=${this.home}`)) stray.push(pid);
+      } catch {
+        // The process ended while being read.
+      }
+    }
+    return stray;
   }
 
   // The page's local storage as the web engine keeps it on disk.
