@@ -117,55 +117,91 @@ function radialDisc(
 }
 
 /**
- * The shading of n from o at strength m; the caller has clipped to n's
- * circle and checked contactShows. The strength scales the shadow and the
- * light through globalAlpha, the same as scaling each stop's alpha.
+ * The three parts of a shading: a soft shadow and a lit rim, both as
+ * strong as the contact, and a dark core that is always as dark.
  */
-export function drawContactShading(
+export const SHADOW_PART = 0;
+export const LIGHT_PART = 1;
+export const CORE_PART = 2;
+export const CONTACT_PARTS = [SHADOW_PART, LIGHT_PART, CORE_PART] as const;
+export type ContactPart = (typeof CONTACT_PARTS)[number];
+
+/** Whether a part's opacity follows the contact's strength. */
+export function followsStrength(part: ContactPart): boolean {
+  return part !== CORE_PART;
+}
+
+export interface Disc {
+  x: number;
+  y: number;
+  r: number;
+}
+
+/**
+ * The disc a part covers, relative to the shaded ball's centre, for a
+ * shaded ball of radius rn and a neighbour of radius ro in the direction
+ * (ux, uy), a unit vector; written into `out`.
+ */
+export function contactDisc(
+  part: ContactPart,
+  rn: number,
+  ro: number,
+  ux: number,
+  uy: number,
+  out: Disc,
+): Disc {
+  const q = 0.62 * ro;
+  const along =
+    part === SHADOW_PART ? 0.62 * rn : part === LIGHT_PART ? 0.6 * rn : 0.6 * rn + 0.5 * q;
+  out.x = ux * along;
+  out.y = uy * along;
+  out.r = part === SHADOW_PART ? 1.05 * ro : part === LIGHT_PART ? q : 0.75 * q;
+  return out;
+}
+
+const disc: Disc = { x: 0, y: 0, r: 0 };
+
+/**
+ * Draws one part of the shading of a ball centred at (cx, cy), as
+ * contactDisc places it, at the context's opacity; the caller clips to
+ * the shaded ball.
+ */
+export function drawContactPart(
   ctx: CanvasRenderingContext2D,
-  n: ContactBall,
-  o: ContactBall,
-  m: number,
+  part: ContactPart,
+  cx: number,
+  cy: number,
+  rn: number,
+  ro: number,
+  ux: number,
+  uy: number,
 ): void {
-  const dx = o.x - n.x;
-  const dy = o.y - n.y;
-  const s = Math.sqrt(dx * dx + dy * dy);
-  const ux = dx / s;
-  const uy = dy / s;
-
-  const sx = n.x + ux * 0.62 * n.radius;
-  const sy = n.y + uy * 0.62 * n.radius;
-  const sr = 1.05 * o.radius;
-  const shadow = ctx.createRadialGradient(sx, sy, 0, sx, sy, sr);
-  shadow.addColorStop(0, SHADOW_STOPS[0]!);
-  shadow.addColorStop(0.5, SHADOW_STOPS[1]!);
-  shadow.addColorStop(1, SHADOW_STOPS[2]!);
-  ctx.globalAlpha = m;
-  radialDisc(ctx, shadow, sx, sy, sr);
-
-  const px = n.x + ux * 0.6 * n.radius;
-  const py = n.y + uy * 0.6 * n.radius;
-  const q = 0.62 * o.radius;
-  const light = ctx.createRadialGradient(
-    px - ux * 0.45 * q,
-    py - uy * 0.45 * q,
-    0.25 * q,
-    px,
-    py,
-    q,
-  );
-  light.addColorStop(0, LIGHT_STOPS[0]!);
-  light.addColorStop(0.45, LIGHT_STOPS[1]!);
-  light.addColorStop(1, LIGHT_STOPS[2]!);
-  radialDisc(ctx, light, px, py, q);
-  ctx.globalAlpha = 1;
-
-  // The core's darkness does not follow the strength.
-  const cx = px + ux * 0.5 * q;
-  const cy = py + uy * 0.5 * q;
-  const cr = 0.75 * q;
-  const core = ctx.createRadialGradient(cx, cy, 0, cx, cy, cr);
-  core.addColorStop(0, CORE_STOPS[0]!);
-  core.addColorStop(1, CORE_STOPS[1]!);
-  radialDisc(ctx, core, cx, cy, cr);
+  const { x, y, r } = contactDisc(part, rn, ro, ux, uy, disc);
+  const px = cx + x;
+  const py = cy + y;
+  let gradient: CanvasGradient;
+  if (part === SHADOW_PART) {
+    gradient = ctx.createRadialGradient(px, py, 0, px, py, r);
+    gradient.addColorStop(0, SHADOW_STOPS[0]!);
+    gradient.addColorStop(0.5, SHADOW_STOPS[1]!);
+    gradient.addColorStop(1, SHADOW_STOPS[2]!);
+  } else if (part === LIGHT_PART) {
+    // Lit from the side away from the neighbour.
+    gradient = ctx.createRadialGradient(
+      px - ux * 0.45 * r,
+      py - uy * 0.45 * r,
+      0.25 * r,
+      px,
+      py,
+      r,
+    );
+    gradient.addColorStop(0, LIGHT_STOPS[0]!);
+    gradient.addColorStop(0.45, LIGHT_STOPS[1]!);
+    gradient.addColorStop(1, LIGHT_STOPS[2]!);
+  } else {
+    gradient = ctx.createRadialGradient(px, py, 0, px, py, r);
+    gradient.addColorStop(0, CORE_STOPS[0]!);
+    gradient.addColorStop(1, CORE_STOPS[1]!);
+  }
+  radialDisc(ctx, gradient, px, py, r);
 }

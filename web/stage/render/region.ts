@@ -42,9 +42,11 @@ export function intersects(a: DeviceRect, b: DeviceRect): boolean {
   return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
 }
 
-// Joining two rectangles costs the pixels their union adds; a few of
-// those are cheaper than the set-up of one more rectangle to clip and copy.
-const JOIN_SLACK = 4096;
+// Joining two rectangles costs the pixels their union adds; keeping them
+// apart costs one more copy and more edges for the clip. Measured on a
+// software rasteriser, a rectangle is worth about this many pixels (a
+// square of 180 on a side).
+const JOIN_SLACK = 32768;
 
 /**
  * Joins rectangles whose union covers little more than they do, until no

@@ -15,8 +15,9 @@ import type { Point, RenderBall, StageLayout } from '../types';
 import { drawBallOver, drawBallUnder, redLevel, PULSE_THRESHOLD } from './ball';
 import { bubbleBox, bubbleDetail } from './bubble';
 import {
+  CONTACT_PARTS,
   contactShows,
-  drawContactShading,
+  followsStrength,
   updateContact,
   type ContactFrame,
   type ContactStrengths,
@@ -32,8 +33,7 @@ import {
 } from './extent';
 import { intersects, mergeRects, type DeviceRect } from './region';
 import { SHADOW_DROP } from './shadow';
-import { TAU } from './shapes';
-import { Sprites, blit } from './sprites';
+import { CONTACT_DIRECTIONS, Sprites, blit } from './sprites';
 import { StillLayer } from './still-layer';
 import { pageSurface, type SurfaceFactory } from './surface';
 import { drawThread } from './thread';
@@ -248,8 +248,8 @@ export class StageRenderer {
       );
       ctx.setTransform(m);
       drawBallOver(ctx, ball);
-      this.shade(ctx, balls, i);
       ctx.setTransform(1, 0, 0, 1, 0, 0);
+      this.shade(ctx, m, balls, i);
     }
     for (let i = 0; i < count; i++) {
       const ball = balls[i]!;
@@ -296,19 +296,30 @@ export class StageRenderer {
     }
   }
 
-  // The shading of ball i from the balls that touch it, clipped to it.
-  private shade(ctx: CanvasRenderingContext2D, balls: readonly RenderBall[], i: number): void {
+  // The shading of ball i from the balls that touch it, from sprites
+  // clipped to it, anchored like its body.
+  private shade(
+    ctx: CanvasRenderingContext2D,
+    m: DOMMatrix,
+    balls: readonly RenderBall[],
+    i: number,
+  ): void {
     const list = this.shades[i]!;
     if (list.length === 0) return;
     const n = balls[i]!;
-    ctx.save();
-    ctx.beginPath();
-    ctx.arc(n.x, n.y, n.radius, 0, TAU);
-    ctx.clip();
+    const s = m.a;
+    const x = n.x * s + m.e;
+    const y = n.y * s + m.f;
     for (let k = 0; k < list.length; k += 2) {
-      drawContactShading(ctx, n, balls[list[k]!]!, list[k + 1]!);
+      const o = balls[list[k]!]!;
+      const strength = list[k + 1]!;
+      const direction = contactDirection(n, o);
+      for (const part of CONTACT_PARTS) {
+        ctx.globalAlpha = followsStrength(part) ? strength : 1;
+        blit(ctx, this.sprites.contact(part, n.radius, o.radius, direction, s), x, y);
+      }
     }
-    ctx.restore();
+    ctx.globalAlpha = 1;
   }
 
   // What ball i's picture depends on, and where it reaches.
@@ -343,7 +354,7 @@ export class StageRenderer {
     const shades = this.shades[i]!;
     for (let k = 0; k < shades.length; k += 2) {
       const o = this.order[shades[k]!]!;
-      v.push(shades[k + 1]!, o.x, o.y, o.radius);
+      v.push(shades[k + 1]!, contactDirection(ball, o), o.radius);
     }
     shadowExtent(ball, extent, rects);
     mark(parts, rects, SHADOW);
@@ -371,6 +382,13 @@ export class StageRenderer {
     }
     return order;
   }
+}
+
+// The step of CONTACT_DIRECTIONS nearest to the direction from n to o.
+function contactDirection(n: RenderBall, o: RenderBall): number {
+  const angle = Math.atan2(o.y - n.y, o.x - n.x);
+  const step = Math.round((angle / (2 * Math.PI)) * CONTACT_DIRECTIONS);
+  return ((step % CONTACT_DIRECTIONS) + CONTACT_DIRECTIONS) % CONTACT_DIRECTIONS;
 }
 
 // The top-left and bottom-right pixels of a canvas.

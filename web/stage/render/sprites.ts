@@ -9,6 +9,7 @@
 // six times the cost of a copy and with a softer edge; a ball a quarter of
 // a stage pixel off its place (at twice the pixel density) cannot be seen.
 import { BUBBLE_HEIGHT, BUBBLE_WIDTH, drawBubbleAt } from './bubble';
+import { contactDisc, drawContactPart, type ContactPart, type Disc } from './contact';
 import { drawMaterialBall } from './material-ball';
 import { SHADOW_DROP, SHADOW_HALF_HEIGHT, SHADOW_HALF_WIDTH, drawShadow } from './shadow';
 import { resizeSurface, type Surface, type SurfaceFactory } from './surface';
@@ -19,6 +20,12 @@ const EDGE = 2;
 // tempo; the most recent ones are kept.
 const MAX_BUBBLES = 48;
 const MAX_BODIES = 64;
+// The direction from a shaded ball to the one that shades it, in steps of
+// 1.4 degrees: the shading of a ball of radius 40 moves by a third of a
+// pixel at most. Swinging balls visit a few dozen directions; the most
+// recent are kept.
+export const CONTACT_DIRECTIONS = 256;
+const MAX_CONTACTS = 96;
 
 export interface Sprite {
   readonly surface: Surface;
@@ -31,6 +38,8 @@ export class Sprites {
   private readonly bodies = new Map<string, Sprite>();
   private readonly shadows = new Map<string, Sprite>();
   private readonly bubbles = new Map<string, Sprite>();
+  private readonly contacts = new Map<string, Sprite>();
+  private readonly disc: Disc = { x: 0, y: 0, r: 0 };
 
   constructor(private readonly makeSurface: SurfaceFactory) {}
 
@@ -89,6 +98,40 @@ export class Sprites {
     drawBubbleAt(surface.ctx, 0, 0, tempo, detail);
     sprite = { surface, originX: EDGE, originY: EDGE };
     this.bubbles.set(key, sprite);
+    return sprite;
+  }
+
+  /**
+   * One part of the shading of a ball of radius rn by a neighbour of
+   * radius ro in direction step `direction` (of CONTACT_DIRECTIONS),
+   * clipped to the shaded ball and anchored at its centre.
+   */
+  contact(part: ContactPart, rn: number, ro: number, direction: number, scale: number): Sprite {
+    const key = part + ':' + rn + ':' + ro + ':' + direction + ':' + scale;
+    let sprite = this.contacts.get(key);
+    if (sprite) {
+      this.contacts.delete(key);
+      this.contacts.set(key, sprite);
+      return sprite;
+    }
+    const angle = (2 * Math.PI * direction) / CONTACT_DIRECTIONS;
+    const ux = Math.cos(angle);
+    const uy = Math.sin(angle);
+    const d = contactDisc(part, rn, ro, ux, uy, this.disc);
+    // The part's disc within the ball's box, in whole device pixels.
+    const x0 = Math.floor(Math.max(d.x - d.r, -rn) * scale) - EDGE;
+    const y0 = Math.floor(Math.max(d.y - d.r, -rn) * scale) - EDGE;
+    const x1 = Math.ceil(Math.min(d.x + d.r, rn) * scale) + EDGE;
+    const y1 = Math.ceil(Math.min(d.y + d.r, rn) * scale) + EDGE;
+    const surface = this.makeSurface(x1 - x0, y1 - y0, false);
+    const ctx = surface.ctx;
+    ctx.setTransform(scale, 0, 0, scale, -x0, -y0);
+    ctx.beginPath();
+    ctx.arc(0, 0, rn, 0, 2 * Math.PI);
+    ctx.clip();
+    drawContactPart(ctx, part, 0, 0, rn, ro, ux, uy);
+    sprite = { surface, originX: -x0, originY: -y0 };
+    remember(this.contacts, key, sprite, MAX_CONTACTS);
     return sprite;
   }
 
