@@ -9,6 +9,7 @@ import {
   noteName,
   setLanguage,
   text,
+  textWith,
   voicingName,
   type TextKey,
 } from './i18n';
@@ -90,6 +91,92 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['balls', 'balls', 'bolas'],
   ['creditsHeading', 'Credits', 'Créditos'],
   ['tempoUnit', 'BPM', 'BPM'],
+  ['nameStage', 'Pendulum stage', 'Escenario de péndulos'],
+  ['nameInstruments', 'Instruments', 'Instrumentos'],
+  ['nameSets', 'Sets', 'Conjuntos'],
+  ['nameMenu', 'Menu', 'Menú'],
+  ['nameClose', 'Close', 'Cerrar'],
+  ['nameTabs', 'Menu sections', 'Secciones del menú'],
+  ['nameChord', 'Chord for new balls: {chord}', 'Acorde para bolas nuevas: {chord}'],
+  ['nameFavouriteTempo', 'Favourite tempo {number}', 'Tempo favorito {number}'],
+  ['nameRemoveTempo', 'Remove tempo', 'Quitar tempo'],
+  ['nameRemoveScheme', 'Remove scheme', 'Quitar esquema'],
+  ['keysHeading', 'Keys', 'Teclas'],
+  [
+    'keysNote',
+    'Keys do nothing while a text or number field has focus, or with Ctrl, Alt or Super held.',
+    'Las teclas no actúan mientras un campo de texto o de número tiene el foco, ni con Ctrl, Alt o Super pulsadas.',
+  ],
+  ['keysSpace', 'Space', 'Espacio'],
+  ['keysPause', 'Pause or resume', 'Pausa o reanudar'],
+  ['keysM', 'M', 'M'],
+  ['keysMute', 'Mute or unmute', 'Silenciar o devolver el sonido'],
+  ['keysL', 'L', 'L'],
+  ['keysLock', 'Lock or unlock the stage', 'Bloquear o desbloquear el escenario'],
+  ['keysT', 'T', 'T'],
+  ['keysTap', 'Tap tempo for every ball', 'Pulsar tempo para todas las bolas'],
+  ['keysUpDown', 'Up / Down', 'Arriba / Abajo'],
+  [
+    'keysTempo',
+    'Tempo of the selected ball +1 / −1 BPM, with Shift +10 / −10; in musical mode the next / previous classic tempo',
+    'Tempo de la bola elegida +1 / −1 BPM, con Mayús +10 / −10; en modo musical, el tempo clásico siguiente / anterior',
+  ],
+  ['keysLeftRight', 'Left / Right', 'Izquierda / Derecha'],
+  ['keysSelect', 'Select the previous / next ball', 'Elegir la bola anterior / siguiente'],
+  ['keysPages', 'Page Up / Page Down', 'Re Pág / Av Pág'],
+  [
+    'keysTone',
+    'Tone of the selected ball one step up / down',
+    'Tono de la bola elegida un paso arriba / abajo',
+  ],
+  ['keysDelete', 'Delete', 'Supr'],
+  ['keysRemove', 'Remove the selected ball', 'Quitar la bola elegida'],
+  ['keysN', 'N', 'N'],
+  [
+    'keysNew',
+    'A new ball in the middle of the widest free space, swinging at the last tempo used',
+    'Una bola nueva en medio del mayor espacio libre, oscilando al último tempo usado',
+  ],
+  ['keysDigits', '1 … 9, 0, -, =', '1 … 9, 0, -, ='],
+  [
+    'keysInstrument',
+    'Instrument 1 to 12 for new balls, in the order of the instrument menu',
+    'Instrumento 1 a 12 para bolas nuevas, en el orden del menú de instrumentos',
+  ],
+  ['keysEscape', 'Escape', 'Esc'],
+  [
+    'keysClose',
+    'Close the menu or the instrument menu; once more: clear the selection',
+    'Cerrar el menú o el menú de instrumentos; otra vez: quitar la selección',
+  ],
+  ['keysHelp', 'F1 or ?', 'F1 o ?'],
+  ['keysList', 'This list of keys', 'Esta lista de teclas'],
+  [
+    'sayAdded',
+    'Ball {number} added: {tempo}, {note}, {instrument}',
+    'Bola {number} añadida: {tempo}, {note}, {instrument}',
+  ],
+  ['sayRemoved', 'Ball removed; {count} on the stage', 'Bola quitada; {count} en el escenario'],
+  [
+    'sayBall',
+    'Ball {number}: {tempo}, {note}, {instrument}',
+    'Bola {number}: {tempo}, {note}, {instrument}',
+  ],
+  ['sayNoSelection', 'No ball selected', 'Ninguna bola elegida'],
+  ['sayNoBall', 'No ball on the stage', 'No hay bolas en el escenario'],
+  ['sayFull', 'The stage is full', 'El escenario está lleno'],
+  ['sayPaused', 'Paused', 'En pausa'],
+  ['sayResumed', 'Playing', 'En marcha'],
+  ['sayMuted', 'Sound off', 'Sonido apagado'],
+  ['sayUnmuted', 'Sound on', 'Sonido encendido'],
+  ['sayLocked', 'Stage locked', 'Escenario bloqueado'],
+  ['sayUnlocked', 'Stage unlocked', 'Escenario desbloqueado'],
+  [
+    'sayInstrument',
+    'Instrument for new balls: {instrument}',
+    'Instrumento para bolas nuevas: {instrument}',
+  ],
+  ['sayEveryTempo', 'Every ball: {tempo}', 'Todas las bolas: {tempo}'],
   // Our own wording; it must name the sources of the recordings in
   // web/samples, so a change of recordings changes it.
   [
@@ -246,5 +333,23 @@ describe('names', () => {
   ])('%s: material %s, chord %s, tone %s', (code, m, v, n, material, chord, note) => {
     setLanguage(code);
     expect([materialName(m), voicingName(v), noteName(n)]).toEqual([material, chord, note]);
+  });
+});
+
+describe('texts with values', () => {
+  test.each([
+    ['en', 'nameChord', { chord: 'Major' }, 'Chord for new balls: Major'],
+    ['es', 'nameChord', { chord: 'Mayor' }, 'Acorde para bolas nuevas: Mayor'],
+    [
+      'es',
+      'sayAdded',
+      { number: 3, tempo: '120 BPM', note: 'Sol4', instrument: 'Órgano' },
+      'Bola 3 añadida: 120 BPM, Sol4, Órgano',
+    ],
+    // A value that is not given leaves its place marked, so it shows up.
+    ['en', 'sayRemoved', {}, 'Ball removed; {count} on the stage'],
+  ] as const)('%s %s', (code, key, values, expected) => {
+    setLanguage(code);
+    expect(textWith(key, values)).toBe(expected);
   });
 });

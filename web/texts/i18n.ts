@@ -38,6 +38,17 @@ export function text(key: TextKey): string {
   return TEXTS[current][key];
 }
 
+/**
+ * The text of a key with its {placeholders} filled in. The languages order
+ * their words differently, so a text names where each value goes rather
+ * than being glued together from pieces.
+ */
+export function textWith(key: TextKey, values: Readonly<Record<string, string | number>>): string {
+  return text(key).replace(/\{(\w+)\}/g, (whole, name: string) =>
+    name in values ? String(values[name]) : whole,
+  );
+}
+
 // An index without a name (out of range, fractional, NaN) gives the first.
 function nameAt(list: readonly string[], index: number): string {
   return list[index] ?? list[0]!;
