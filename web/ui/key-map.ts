@@ -1,0 +1,143 @@
+// Which key does what. The page listens for keys as a whole, so the rules
+// that keep a shortcut from stealing a key from where the user is typing or
+// pressing a button live here, apart from the DOM.
+
+export type KeyAction =
+  | { type: 'pause' }
+  | { type: 'mute' }
+  | { type: 'lock' }
+  | { type: 'tap' }
+  | { type: 'tempo'; step: 1 | -1; big: boolean }
+  | { type: 'select'; step: 1 | -1 }
+  | { type: 'tone'; step: 1 | -1 }
+  | { type: 'remove' }
+  | { type: 'newBall' }
+  | { type: 'instrument'; index: number }
+  | { type: 'escape' }
+  | { type: 'help' };
+
+/** The parts of a keydown event the map reads. */
+export interface KeyPress {
+  key: string; // KeyboardEvent.key
+  code: string; // KeyboardEvent.code: where the key sits, whatever it prints
+  shift: boolean;
+  ctrl: boolean;
+  alt: boolean;
+  meta: boolean; // Super
+  repeat: boolean; // held down
+}
+
+/**
+ * What has the focus: a field that takes typed keys (text, number, select),
+ * a control that a keyboard user has focused and that Space presses
+ * (button, check box, tab), or the page itself.
+ */
+export type FocusKind = 'field' | 'control' | 'page';
+
+export interface KeyContext {
+  focus: FocusKind;
+  sheetOpen: boolean;
+}
+
+// Keys by what they print. Letters in either case: Shift or Caps Lock must
+// not turn a shortcut off.
+const BY_KEY: Readonly<Record<string, KeyAction>> = {
+  ' ': { type: 'pause' },
+  m: { type: 'mute' },
+  M: { type: 'mute' },
+  l: { type: 'lock' },
+  L: { type: 'lock' },
+  t: { type: 'tap' },
+  T: { type: 'tap' },
+  n: { type: 'newBall' },
+  N: { type: 'newBall' },
+  Delete: { type: 'remove' },
+  Escape: { type: 'escape' },
+  F1: { type: 'help' },
+  '?': { type: 'help' },
+  ArrowLeft: { type: 'select', step: -1 },
+  ArrowRight: { type: 'select', step: 1 },
+  PageUp: { type: 'tone', step: 1 },
+  PageDown: { type: 'tone', step: -1 },
+};
+
+/** The keys of the instrument menu's twelve entries, in its order. */
+export const INSTRUMENT_KEYS: readonly string[] = [
+  '1',
+  '2',
+  '3',
+  '4',
+  '5',
+  '6',
+  '7',
+  '8',
+  '9',
+  '0',
+  '-',
+  '=',
+];
+
+// The two keys right of 0 print other signs on other layouts (' and ¡ on a
+// Spanish one); where they sit is what counts.
+const INSTRUMENT_CODES: Readonly<Record<string, number>> = { Minus: 10, Equal: 11 };
+
+// Keys that act on the balls. The open sheet covers the stage and keeps
+// arrows and pages for itself (scrolling, moving between tabs); its cards
+// would no longer show the balls if a key changed them underneath.
+const STAGE_ACTIONS: ReadonlySet<KeyAction['type']> = new Set([
+  'tempo',
+  'select',
+  'tone',
+  'remove',
+  'newBall',
+]);
+
+// Holding these down steps on; every other action happens once per press.
+const REPEATING: ReadonlySet<KeyAction['type']> = new Set(['tempo', 'select', 'tone']);
+
+function actionOf(press: KeyPress): KeyAction | null {
+  if (press.key === 'ArrowUp' || press.key === 'ArrowDown') {
+    return { type: 'tempo', step: press.key === 'ArrowUp' ? 1 : -1, big: press.shift };
+  }
+  const known = BY_KEY[press.key];
+  if (known) return known;
+  const digit = INSTRUMENT_KEYS.indexOf(press.key);
+  if (digit >= 0) return { type: 'instrument', index: digit };
+  const code = INSTRUMENT_CODES[press.code];
+  if (code !== undefined && !press.shift) return { type: 'instrument', index: code };
+  return null;
+}
+
+/**
+ * The action of a key press, or null when the key is left to the browser:
+ * with Ctrl, Alt or Super held (the desktop's), in a field (the field's; but
+ * Escape still closes the sheet, as any dialog closes), Space on a control
+ * a keyboard user has focused (it presses that control), the stage's keys
+ * while the sheet is open, and a held key that does not step.
+ */
+export function keyAction(press: KeyPress, context: KeyContext): KeyAction | null {
+  if (press.ctrl || press.alt || press.meta) return null;
+  const action = actionOf(press);
+  if (!action) return null;
+  if (context.focus === 'field') {
+    return action.type === 'escape' && context.sheetOpen && !press.repeat ? action : null;
+  }
+  if (action.type === 'pause' && context.focus === 'control') return null;
+  if (context.sheetOpen && STAGE_ACTIONS.has(action.type)) return null;
+  if (press.repeat && !REPEATING.has(action.type)) return null;
+  return action;
+}
+
+/** What Escape closes or clears, in this order of precedence. */
+export type EscapeStep = 'sheet' | 'instruments' | 'selection' | null;
+
+export function escapeStep(state: {
+  sheetOpen: boolean;
+  instrumentsOpen: boolean;
+  selected: boolean;
+}): EscapeStep {
+  if (state.sheetOpen) return 'sheet';
+  if (state.instrumentsOpen) return 'instruments';
+  if (state.selected) return 'selection';
+  return null;
+}
