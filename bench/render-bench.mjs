@@ -78,6 +78,7 @@ try {
           vy: 0,
           toneIndex,
           showTones: true,
+          focused: false,
         };
       });
       const dt = 1 / 60;

@@ -67,6 +67,7 @@ function ball(seq: number, pivotX: number, thread: number, more: Partial<RenderB
     vy: 0,
     toneIndex,
     showTones: false,
+    focused: false,
     ...more,
   };
   return record;
@@ -133,6 +134,12 @@ const SCENES: Record<string, Scene> = {
     ball(2, 120, 280, { notation: true, bpm: 72.5, material: 0 }),
   ]),
   contact: scene(CONTACT, { frames: 90 }),
+  // The focus ring of the ball the keys act on: on a light resting ball,
+  // and over an accent ring.
+  focus: scene([
+    ball(1, 220, 170, { focused: true, material: 3 }),
+    ball(2, 420, 170, { focused: true, pulse: 1, accent: true }),
+  ]),
   // Beat rings: an accent, a plain beat, and an accent ring fading out.
   beats: scene([
     ball(1, 180, 160, { pulse: 1, accent: true }),
@@ -344,8 +351,9 @@ test.each(INK_CASES)(
 // Frames drawn in parts must show what whole frames show. Two renderers
 // get the same records: one draws only what changed, the other is made to
 // draw every frame whole. Balls swing at fractional positions, with
-// bubbles, pulses, touching neighbours and, halfway, a held ball with its
-// fan and the delete zone. A left-over piece of an old frame would differ
+// bubbles, pulses, touching neighbours, a focus ring that comes, moves with
+// its ball and goes, and, halfway, a held ball with its fan and the delete
+// zone. A left-over piece of an old frame would differ
 // by tens of levels; the rasteriser's rounding of edges under a clip by a
 // level or two, within the references' tolerance.
 test.each([1, 2])(
@@ -383,6 +391,7 @@ test.each([1, 2])(
               pulse: Math.exp(-7 * ((f * 0.13 + i * 0.3) % 1)),
               accent: f % 8 < 2,
               bpm: b.bpm + (f % 3),
+              focused: i === 1 && f >= 8 && f < 36,
               ...(held && i === 0
                 ? { x: x + 3.3 * (f - 20), y: y + 9.7 * (f - 20), showTones: true, tear: 0.3 }
                 : {}),

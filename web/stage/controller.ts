@@ -53,6 +53,9 @@ export interface StageHooks {
   // A hold ended by the stage, not by its pointer; `anyHeld` tells whether
   // some other ball is still held.
   holdEnded?(anyHeld: boolean): void;
+  // The user added or removed a ball (by pointer or key), for the page to say so.
+  ballAdded?(ball: Ball): void;
+  ballRemoved?(): void;
   vibrate?(ms: number): void;
   sizeCanvas?(layout: StageLayout): void;
 }
@@ -69,6 +72,12 @@ export class StageController {
   locked = false;
   hintShown = true;
   setLabel: SetLabel | null = null;
+  /** The ball the keys act on (its seq): the last one touched, or chosen by key. */
+  selectedSeq: number | null = null;
+  /** The selected ball wears its focus ring: a key was used since the last press on the stage. */
+  focusShown = false;
+  /** The tempo the user last gave a ball; a ball added by key swings at it. */
+  lastTempo: number | null = null;
   hooks: StageHooks;
 
   private previousFrameMs = 0;
@@ -275,6 +284,7 @@ export class StageController {
       ball.gesture.set_tempo(this.settings.musical ? snapTempo(change.bpm) : change.bpm);
     }
     this.syncBall(ball);
+    if (change.bpm !== undefined) this.lastTempo = ball.bpm;
     if (wasSounding) this.startBall(ball);
     this.commitScene();
   }
@@ -287,7 +297,31 @@ export class StageController {
       this.syncBall(ball);
       if (ball.sounding) this.startBall(ball);
     }
+    this.lastTempo = tempo;
     this.commitScene();
+  }
+
+  /** Makes a ball (or none) the selected one; the ball info marks it. */
+  select(ball: Ball | null): void {
+    const seq = ball ? ball.seq : null;
+    if (seq === this.selectedSeq) return;
+    this.selectedSeq = seq;
+    this.hooks.updateBallInfo?.();
+    this.requestFrame();
+  }
+
+  /** The selected ball, or null when none is (or it has gone). */
+  selectedBall(): Ball | null {
+    if (this.selectedSeq === null) return null;
+    return this.balls.find((b) => b.seq === this.selectedSeq) ?? null;
+  }
+
+  // Like the browser's focus outline, the ring shows only for the keyboard:
+  // a key turns it on, a press on the stage turns it off again.
+  showFocus(on: boolean): void {
+    if (on === this.focusShown) return;
+    this.focusShown = on;
+    this.requestFrame();
   }
 
   restartSounding(): void {
@@ -474,6 +508,7 @@ export class StageController {
         vy: ball.vy,
         toneIndex,
         showTones: ball.dragging || ball.notation,
+        focused: this.focusShown && ball.seq === this.selectedSeq,
       });
     }
     this.pictureMoving = this.hooks.render?.(records, showTrash, trashHot, dt) === true;

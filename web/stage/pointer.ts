@@ -80,6 +80,8 @@ export function beginDrag(
 ): void {
   page.capture(pointerId);
   page.setDragging(true);
+  // The ball touched last is the one the keys act on.
+  stage.select(ball);
   stage.requestFrame();
   ball.pointerId = pointerId;
   ball.dragging = true;
@@ -105,6 +107,7 @@ export function pointerDown(
   if (stage.locked) return;
   // Every accepted press may start the audio device on a user gesture.
   stage.audio.resume().catch(() => {});
+  stage.showFocus(false);
   const hit = hitTest(stage, p);
   if (hit) {
     beginDrag(stage, page, hit, pointerId, p);
@@ -115,6 +118,7 @@ export function pointerDown(
     stage.balls.push(ball);
     beginDrag(stage, page, ball, pointerId, p);
     stage.commitScene();
+    stage.hooks.ballAdded?.(ball);
   }
 }
 
@@ -149,10 +153,12 @@ export function endDrag(stage: StageController, page: PointerPage, pointerId: nu
   if (code === GestureEvent.Delete) {
     stage.deleteBall(ball);
     stage.commitScene();
+    stage.hooks.ballRemoved?.();
     return;
   }
   onGestureEvent(ball, code, stage);
   stage.syncBall(ball);
+  if (code === GestureEvent.Start) stage.lastTempo = ball.bpm;
   ball.notation = false;
   stage.commitScene();
   if (!ball.sounding && !ball.returning) {

@@ -41,4 +41,5 @@ export interface RenderBall {
   vy: number;
   toneIndex: number;
   showTones: boolean; // draw all 26 tone arcs
+  focused: boolean; // the keys act on it: draw its focus ring
 }

@@ -1,6 +1,6 @@
 // What marks a ball's state around and over its material body: the red
-// glow and tint of a ball about to be deleted and the ring that pulses on
-// its beats.
+// glow and tint of a ball about to be deleted, the ring that pulses on its
+// beats, and the focus ring of the ball the keys act on.
 //
 // Colours whose alpha follows a level are drawn with a fixed colour and
 // globalAlpha rather than by formatting a new colour string every frame:
@@ -23,6 +23,20 @@ const RING_ACCENT_ALPHA = 0.55; // × pulse
 const RING_BEAT = 'rgb(200, 215, 240)';
 const RING_BEAT_ALPHA = 0.35; // × pulse
 export const RING_WIDTH = 2;
+
+// A light ring a little off the body over a wider dark one, so that it
+// stands out on the dark stage, on a light ball and on a pulse ring alike,
+// and reads as the keyboard's focus rather than as a beat.
+export const FOCUS_GAP = 7; // px beyond the radius
+const FOCUS_LIGHT = '#e8ecf4';
+const FOCUS_LIGHT_WIDTH = 2;
+const FOCUS_HALO = 'rgba(8, 10, 15, 0.85)';
+export const FOCUS_HALO_WIDTH = 5;
+
+/** How far from a ball's centre its focus ring reaches. */
+export function focusReach(radius: number): number {
+  return radius + FOCUS_GAP + FOCUS_HALO_WIDTH / 2;
+}
 
 /** How red a ball is drawn: its tear, but at least 0.7 while it is deleting. */
 export function redLevel(tear: number, deleting: boolean): number {
@@ -64,6 +78,27 @@ function redTint(ctx: CanvasRenderingContext2D, ball: RenderBall, level: number)
   ctx.globalAlpha = 1;
 }
 
+/**
+ * The focus ring around a ball of `radius` centred at (x, y). Its light
+ * edge is sharp against the halo, so it is drawn once into a sprite: drawn
+ * in place under a clip its edge would come out a few levels different
+ * from the whole frame's.
+ */
+export function drawFocusRing(
+  ctx: CanvasRenderingContext2D,
+  x: number,
+  y: number,
+  radius: number,
+): void {
+  circlePath(ctx, x, y, radius + FOCUS_GAP);
+  ctx.lineWidth = FOCUS_HALO_WIDTH;
+  ctx.strokeStyle = FOCUS_HALO;
+  ctx.stroke();
+  ctx.lineWidth = FOCUS_LIGHT_WIDTH;
+  ctx.strokeStyle = FOCUS_LIGHT;
+  ctx.stroke();
+}
+
 /** What lies under a ball's body: its red glow and its pulse ring. */
 export function drawBallUnder(ctx: CanvasRenderingContext2D, ball: RenderBall): void {
   const red = redLevel(ball.tear, ball.deleting);
@@ -71,7 +106,7 @@ export function drawBallUnder(ctx: CanvasRenderingContext2D, ball: RenderBall): 
   if (ball.pulse > PULSE_THRESHOLD) pulseRing(ctx, ball);
 }
 
-/** What lies over a ball's body: its red tint (its contact shading comes after). */
+/** What lies over a ball's body: its red tint (its contact shading and focus ring come after). */
 export function drawBallOver(ctx: CanvasRenderingContext2D, ball: RenderBall): void {
   const red = redLevel(ball.tear, ball.deleting);
   if (red > RED_THRESHOLD) redTint(ctx, ball, red);

@@ -3,6 +3,7 @@
 // rectangles of the balls that changed, as they were and as they are.
 import type { Point, RenderBall, StageLayout } from '../types';
 import {
+  focusReach,
   redLevel,
   GLOW_OUTER,
   PULSE_THRESHOLD,
@@ -110,9 +111,9 @@ export function shadowExtent(ball: RenderBall, c: ExtentCanvas, out: DeviceRect[
   push(out, c, x - hw, y - hh, x + hw, y + hh);
 }
 
-/** How far from its centre a ball's body, pulse ring and glow reach. */
+/** How far from its centre a ball's body, pulse ring, glow and focus ring reach. */
 export function bodyReach(ball: RenderBall): number {
-  let reach = ball.radius;
+  let reach = ball.focused ? focusReach(ball.radius) : ball.radius;
   if (ball.pulse > PULSE_THRESHOLD) reach = Math.max(reach, ringRadius(ball) + RING_WIDTH / 2);
   if (redLevel(ball.tear, ball.deleting) > RED_THRESHOLD) {
     reach = Math.max(reach, GLOW_OUTER * ball.radius);

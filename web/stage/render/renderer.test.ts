@@ -98,6 +98,7 @@ const ball = (seq: number, x: number, y: number, more: Partial<RenderBall> = {})
   vy: 0,
   toneIndex: 10,
   showTones: false,
+  focused: false,
   ...more,
 });
 
@@ -271,6 +272,38 @@ describe('drawing only what changed', () => {
     // The still layer is copied back, not drawn again.
     expect(out[1]!.still).toEqual([]);
     expect(out[1]!.stage.some((c) => c.op === 'drawImage')).toBe(true);
+  });
+
+  test('a focus ring coming and going repaints around its ball only', () => {
+    const plain = ball(1, 200, 200);
+    const far = ball(2, 560, 120);
+    const { out } = frames([
+      [plain, far],
+      [{ ...plain, focused: true }, far],
+      [plain, far],
+    ]);
+    // The ring comes from a sprite a little wider than the ring (radius 20
+    // + 7 + a halo of 2.5, and 2 pixels of edge each side), copied onto the
+    // ball's centre.
+    const rings = (calls: Call[]) =>
+      calls.filter((c) => c.op === 'drawImage' && (c.args[0] as FakeCanvas).width === 64);
+    expect(rings(out[0]!.stage)).toEqual([]);
+    expect(rings(out[1]!.stage).map((c) => c.args.slice(1))).toEqual([[200 - 32, 200 - 32]]);
+    expect(rings(out[2]!.stage)).toEqual([]);
+    for (const k of [1, 2]) {
+      const rects = clipRects(out[k]!.stage);
+      // The outer edge of the ring's dark halo, left, right, above and below.
+      for (const [x, y] of [
+        [170, 200],
+        [229, 200],
+        [200, 171],
+        [200, 229],
+      ]) {
+        expect(covers(rects, x!, y!), `frame ${k} at ${x}, ${y}`).toBe(true);
+      }
+      expect(covers(rects, 560, 120)).toBe(false);
+      expect(out[k]!.still).toEqual([]);
+    }
   });
 
   test.each([

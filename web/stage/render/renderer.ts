@@ -250,6 +250,9 @@ export class StageRenderer {
       drawBallOver(ctx, ball);
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       this.shade(ctx, m, balls, i);
+      if (ball.focused) {
+        blit(ctx, this.sprites.focusRing(ball.radius, s), ball.x * s + m.e, ball.y * s + m.f);
+      }
     }
     for (let i = 0; i < count; i++) {
       const ball = balls[i]!;
@@ -340,6 +343,7 @@ export class StageRenderer {
     const pulse = ball.pulse > PULSE_THRESHOLD ? ball.pulse : 0;
     v.push(ball.x, ball.y, ball.radius, ball.pivotX, ball.pivotY, ball.material);
     v.push(pulse, pulse > 0 && ball.accent ? 1 : 0, redLevel(ball.tear, ball.deleting));
+    v.push(ball.focused ? 1 : 0);
     if (ball.tear > TORN_ABOVE) {
       v.push(this.animTime, ball.tear, ball.thread, ball.vx, ball.vy);
       tornExtent(tornThreadShape(ball, this.animTime, this.torn), extent, rects);

@@ -8,6 +8,7 @@
 // it in place would give. Between pixels it would have to be filtered, at
 // six times the cost of a copy and with a softer edge; a ball a quarter of
 // a stage pixel off its place (at twice the pixel density) cannot be seen.
+import { drawFocusRing, focusReach } from './ball';
 import { BUBBLE_HEIGHT, BUBBLE_WIDTH, drawBubbleAt } from './bubble';
 import { contactDisc, drawContactPart, type ContactPart, type Disc } from './contact';
 import { drawMaterialBall } from './material-ball';
@@ -39,6 +40,7 @@ export class Sprites {
   private readonly shadows = new Map<string, Sprite>();
   private readonly bubbles = new Map<string, Sprite>();
   private readonly contacts = new Map<string, Sprite>();
+  private readonly rings = new Map<string, Sprite>();
   private readonly disc: Disc = { x: 0, y: 0, r: 0 };
 
   constructor(private readonly makeSurface: SurfaceFactory) {}
@@ -68,6 +70,18 @@ export class Sprites {
         drawShadow(ctx, 0, -SHADOW_DROP * radius, radius),
       );
       remember(this.shadows, key, sprite, MAX_BODIES);
+    }
+    return sprite;
+  }
+
+  /** The focus ring around a ball of `radius`, anchored at the ball's centre. */
+  focusRing(radius: number, scale: number): Sprite {
+    const key = radius + ':' + scale;
+    let sprite = this.rings.get(key);
+    if (!sprite) {
+      const half = Math.ceil(focusReach(radius) * scale) + EDGE;
+      sprite = this.centred(2 * half, 2 * half, scale, (ctx) => drawFocusRing(ctx, 0, 0, radius));
+      remember(this.rings, key, sprite, MAX_BODIES);
     }
     return sprite;
   }
