@@ -150,7 +150,7 @@ describe('document', () => {
     expect(head.scripts[0]!.src).toMatch(/^\.\/assets\/index-[A-Za-z0-9_-]{8}\.js$/);
   });
 
-  test('the body holds its regions in order, the SVG definitions first', async () => {
+  test('the body holds its regions in order, the SVG definitions first, the live region last', async () => {
     const order = await page.evaluate(() =>
       [...document.body.children].map((el) => el.id || el.tagName.toLowerCase()),
     );
@@ -168,25 +168,38 @@ describe('document', () => {
       'set-name',
       'menu-toggle',
       'menu',
+      'announcer',
     ]);
   });
 
   // [id, tag, attributes, text (undefined: not checked), hidden]
   const elements: [string, string, Record<string, string>, string | undefined, boolean][] = [
-    ['stage', 'canvas', {}, '', false],
+    ['stage', 'canvas', { role: 'img', 'aria-label': 'Pendulum stage' }, '', false],
     ['brand', 'div', { 'aria-hidden': 'true' }, 'ZEN:DULA', false],
     ['materials-toggle', 'button', { type: 'button', 'aria-label': 'Instruments' }, '▦', false],
     ['materials-menu', 'div', {}, '', true],
-    ['sets-toggle', 'button', { type: 'button', 'aria-label': 'Sets' }, '♪', false],
+    [
+      'sets-toggle',
+      'button',
+      { type: 'button', 'aria-label': 'Sets', 'aria-haspopup': 'dialog' },
+      '♪',
+      false,
+    ],
     ['ball-count', 'span', { class: 'count-chip' }, '1/12', false],
-    ['lock-btn', 'button', { type: 'button' }, 'Lock', false],
-    ['mute-btn', 'button', { type: 'button' }, 'Mute', false],
-    ['pause-btn', 'button', { type: 'button' }, 'Pause', false],
+    ['lock-btn', 'button', { type: 'button', 'aria-pressed': 'false' }, 'Lock', false],
+    ['mute-btn', 'button', { type: 'button', 'aria-pressed': 'false' }, 'Mute', false],
+    ['pause-btn', 'button', { type: 'button', 'aria-pressed': 'false' }, 'Pause', false],
     ['voicing-btn', 'button', { type: 'button' }, 'Single', false],
     ['hint', 'div', {}, 'touch a ball and pull to set the tempo; drag down to delete', false],
     ['ball-info', 'div', { 'aria-hidden': 'true' }, '', true],
-    ['set-name', 'button', { type: 'button' }, '', true],
-    ['menu-toggle', 'button', { type: 'button', 'aria-label': 'Menu' }, '≡', false],
+    ['set-name', 'button', { type: 'button', 'aria-haspopup': 'dialog' }, '', true],
+    [
+      'menu-toggle',
+      'button',
+      { type: 'button', 'aria-label': 'Menu', 'aria-haspopup': 'dialog' },
+      '≡',
+      false,
+    ],
     ['menu', 'div', {}, undefined, true],
     ['logo', 'svg', { viewBox: '0 0 96 76', 'aria-hidden': 'true', focusable: 'false' }, '', false],
     ['menu-title', 'h1', {}, 'ZEN:DULA', false],
@@ -202,7 +215,7 @@ describe('document', () => {
     [
       'config-name',
       'input',
-      { type: 'text', placeholder: 'scheme name', maxlength: '40' },
+      { type: 'text', placeholder: 'scheme name', 'aria-label': 'scheme name', maxlength: '40' },
       '',
       false,
     ],
@@ -219,22 +232,46 @@ describe('document', () => {
     [
       'measure-input',
       'input',
-      { type: 'number', min: '1', max: '12', step: '1', value: '4' },
+      {
+        type: 'number',
+        min: '1',
+        max: '12',
+        step: '1',
+        value: '4',
+        'aria-labelledby': 'measure-label',
+      },
       '',
       false,
     ],
     ['accent-row', 'div', { class: 'setting-row' }, undefined, true],
     ['accent-label', 'span', { class: 'field-label' }, 'Accent', false],
-    ['accent-select', 'select', {}, undefined, false],
+    ['accent-select', 'select', { 'aria-labelledby': 'accent-label' }, undefined, false],
     ['accent-ring', 'option', { value: 'ring' }, 'Bell', false],
     ['accent-soft', 'option', { value: 'soft' }, 'Louder', false],
     ['accent-off', 'option', { value: 'off' }, 'Off', false],
     ['tap-row', 'div', { class: 'setting-row' }, undefined, true],
     ['tap-tempo', 'button', { type: 'button' }, 'Tap tempo', false],
     ['lang-label', 'span', {}, 'Language', false],
-    ['lang-select', 'select', {}, undefined, false],
+    ['lang-select', 'select', { 'aria-labelledby': 'lang-label' }, undefined, false],
+    [
+      'key-list',
+      'section',
+      { class: 'key-list', tabindex: '-1', 'aria-labelledby': 'keys-title' },
+      undefined,
+      false,
+    ],
+    ['keys-title', 'h3', {}, 'Keys', false],
+    ['keys-note', 'p', { class: 'keys-note' }, '', false],
+    ['keys-table', 'table', {}, '', false],
     ['credits-title', 'h3', {}, 'Credits', false],
     ['credits-body', 'p', {}, '', false],
+    [
+      'announcer',
+      'div',
+      { class: 'visually-hidden', role: 'status', 'aria-live': 'polite', 'aria-atomic': 'true' },
+      '',
+      false,
+    ],
   ];
 
   test.each(elements)(
@@ -283,6 +320,12 @@ describe('document', () => {
         (el.getAttribute('class') ? `.${el.getAttribute('class')}` : '');
       return {
         sheet: [...document.querySelectorAll('#menu > *')].map(describe),
+        dialog: ['role', 'aria-modal', 'aria-label'].map((a) =>
+          document.querySelector('.sheet')!.getAttribute(a),
+        ),
+        tablist: ['role', 'aria-label'].map((a) =>
+          document.querySelector('nav.tabs')!.getAttribute(a),
+        ),
         parts: [...document.querySelectorAll('#menu > .sheet > *')].map(describe),
         head: [...document.querySelectorAll('.sheet-head > *')].map(describe),
         title: [...document.querySelectorAll('.sheet-title > *')].map(describe),
@@ -297,12 +340,15 @@ describe('document', () => {
           p.tagName.toLowerCase(),
           p.className,
           p.getAttribute('data-panel'),
+          [p.id, p.getAttribute('role'), p.getAttribute('aria-labelledby')].join(' '),
           p.hasAttribute('hidden'),
           [...p.children].map(describe),
         ]),
       };
     });
     expect(sheet.sheet).toEqual(['div.sheet']);
+    expect(sheet.dialog).toEqual(['dialog', 'true', 'Menu']);
+    expect(sheet.tablist).toEqual(['tablist', 'Menu sections']);
     expect(sheet.parts).toEqual(['header.sheet-head', 'nav.tabs', 'main.panels']);
     expect(sheet.head).toEqual(['div.sheet-title', 'button#menu-close']);
     expect(sheet.title).toEqual(['svg#logo', 'h1#menu-title']);
@@ -318,13 +364,42 @@ describe('document', () => {
         'section',
         'panel',
         'scene',
+        'panel-scene tabpanel tab-scene',
         true,
         ['p#scene-hint.panel-hint', 'div#scene-grid.grid', 'div.menu-actions'],
       ],
-      ['section', 'panel', 'tempos', false, ['div#tempo-grid.grid', 'div.menu-actions']],
-      ['section', 'panel', 'sets', true, ['p#sets-hint.panel-hint', 'div#sets-grid.grid']],
-      ['section', 'panel', 'schemes', true, ['div.config-save', 'div#config-grid.grid']],
-      ['section', 'panel', 'settings', true, ['div.settings-block', 'div.credits']],
+      [
+        'section',
+        'panel',
+        'tempos',
+        'panel-tempos tabpanel tab-tempos',
+        false,
+        ['div#tempo-grid.grid', 'div.menu-actions'],
+      ],
+      [
+        'section',
+        'panel',
+        'sets',
+        'panel-sets tabpanel tab-sets',
+        true,
+        ['p#sets-hint.panel-hint', 'div#sets-grid.grid'],
+      ],
+      [
+        'section',
+        'panel',
+        'schemes',
+        'panel-schemes tabpanel tab-schemes',
+        true,
+        ['div.config-save', 'div#config-grid.grid'],
+      ],
+      [
+        'section',
+        'panel',
+        'settings',
+        'panel-settings tabpanel tab-settings',
+        true,
+        ['div.settings-block', 'section#key-list.key-list', 'div.credits'],
+      ],
     ]);
   });
 

@@ -4,8 +4,13 @@
 import type { AudioEngine } from '../audio/engine';
 import { clampMaterial } from '../audio/clamps';
 import { saveMaterial } from '../storage';
-import type { StageController } from '../stage/controller';
+import type { StageController, StageHooks } from '../stage/controller';
+import { addedWords, everyTempoWords, removedWords } from './announcements';
+import { makeAnnouncer } from './announcer';
+import { applyControlNames } from './control-names';
 import { attachDock } from './dock';
+import { byId } from './dom';
+import { attachKeyboard, spoken } from './keyboard';
 import { buildMaterialsMenu } from './materials-menu';
 import { makeMenuInterface } from './menu-interface';
 import { buildMenuSheet, type MenuSheet, type TabName } from './menu-sheet';
@@ -27,6 +32,7 @@ export function installControls(
 ): Controls {
   let sheet: MenuSheet | null = null;
   const readouts = makeReadouts(doc, stage, () => sheet?.isOpen() ?? false);
+  const { say } = makeAnnouncer(byId(doc, 'announcer'));
 
   const materials = buildMaterialsMenu(
     doc,
@@ -38,10 +44,11 @@ export function installControls(
     },
   );
 
-  const dock = attachDock(doc, stage, engine, () => readouts.updateBallInfo());
+  const dock = attachDock(doc, stage, engine, () => readouts.updateBallInfo(), say);
 
   const rebuildMenu = (): void => sheet?.rebuildMenu();
   const refreshTexts = (): void => {
+    applyControlNames(doc);
     dock.refreshTexts();
     materials.rebuildMaterialsMenu();
     rebuildMenu();
@@ -53,15 +60,20 @@ export function installControls(
     updateSetName: () => readouts.updateSetName(),
     rebuildMenu,
     refreshTexts,
+    tempoForAll: (bpm) => say(everyTempoWords(bpm, stage.settings.musical)),
   });
   sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo());
+  attachKeyboard(doc, stage, { dock, materials, sheet, say });
 
-  Object.assign(stage.hooks, {
+  const hooks: StageHooks = {
     updateBallCount: readouts.updateBallCount,
     updateBallInfo: readouts.updateBallInfo,
     updateSetName: readouts.updateSetName,
     pauseChanged: dock.pauseChanged,
-  });
+    ballAdded: (ball) => say(addedWords(spoken(stage, ball), stage.settings.musical)),
+    ballRemoved: () => say(removedWords(stage.balls.length, null, stage.settings.musical)),
+  };
+  Object.assign(stage.hooks, hooks);
   dock.pauseChanged(stage.paused);
 
   refreshTexts();

@@ -6,7 +6,7 @@ import { VOICINGS } from '../audio/clamps';
 import { saveVoicing } from '../storage';
 import type { StageController } from '../stage/controller';
 import { byId, setText } from './dom';
-import { text, voicingName } from '../texts/i18n';
+import { text, textWith, voicingName } from '../texts/i18n';
 
 export interface Dock {
   toggleLock(): void;
@@ -17,12 +17,17 @@ export interface Dock {
   refreshTexts(): void;
 }
 
-/** `lockChanged` runs after the lock flips (the ball info hides while locked). */
+/**
+ * `lockChanged` runs after the lock flips (the ball info hides while
+ * locked); `say` reads out what a toggle did, for those who cannot see it
+ * light up.
+ */
 export function attachDock(
   doc: Document,
   stage: StageController,
   engine: Pick<AudioEngine, 'setMuted'>,
   lockChanged: () => void,
+  say: (message: string) => void = () => {},
 ): Dock {
   const lockBtn = byId(doc, 'lock-btn');
   const muteBtn = byId(doc, 'mute-btn');
@@ -30,25 +35,37 @@ export function attachDock(
   const voicingBtn = byId(doc, 'voicing-btn');
 
   const lockText = (): void => setText(lockBtn, text(stage.locked ? 'unlock' : 'lock'));
-  const voicingText = (): void => setText(voicingBtn, voicingName(stage.settings.voicing));
+  // The chord's name alone would not say what the button is for.
+  const voicingText = (): void => {
+    const chord = voicingName(stage.settings.voicing);
+    setText(voicingBtn, chord);
+    voicingBtn?.setAttribute('aria-label', textWith('nameChord', { chord }));
+  };
+  const pressed = (button: HTMLElement | null, on: boolean): void =>
+    button?.setAttribute('aria-pressed', String(on));
 
   const dock: Dock = {
     toggleLock() {
       stage.locked = !stage.locked;
       lockBtn?.classList.toggle('active', stage.locked);
+      pressed(lockBtn, stage.locked);
       lockText();
       // The page's style dims the instrument toggle and hides its menu.
       doc.body.classList.toggle('locked', stage.locked);
       lockChanged();
+      say(text(stage.locked ? 'sayLocked' : 'sayUnlocked'));
     },
     toggleMute() {
       stage.muted = !stage.muted;
       engine.setMuted(stage.muted);
       muteBtn?.classList.toggle('active', stage.muted);
+      pressed(muteBtn, stage.muted);
+      say(text(stage.muted ? 'sayMuted' : 'sayUnmuted'));
     },
     togglePause() {
       if (stage.paused) stage.resumeStage();
       else stage.pauseStage();
+      say(text(stage.paused ? 'sayPaused' : 'sayResumed'));
     },
     // Balls already on the stage keep their chords.
     cycleVoicing() {
@@ -58,6 +75,7 @@ export function attachDock(
     },
     pauseChanged(paused) {
       pauseBtn?.classList.toggle('active', paused);
+      pressed(pauseBtn, paused);
     },
     refreshTexts() {
       setText(byId(doc, 'hint'), text('hint'));

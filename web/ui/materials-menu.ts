@@ -8,6 +8,12 @@ import { materialName } from '../texts/i18n';
 
 export interface MaterialsMenu {
   rebuildMaterialsMenu(): void;
+  /** Makes an instrument the one for new balls, leaving the menu as it is. */
+  choose(index: number): void;
+  /** Shown: open, and not hidden by the lock. */
+  isOpen(): boolean;
+  /** Hides the menu as a choice does, keeping the stored open flag. */
+  close(): void;
 }
 
 export function buildMaterialsMenu(
@@ -18,6 +24,13 @@ export function buildMaterialsMenu(
   const toggle = byId(doc, 'materials-toggle');
   const container = byId(doc, 'materials-menu');
 
+  toggle?.setAttribute('aria-controls', 'materials-menu');
+  const show = (open: boolean): void => {
+    if (!container) return;
+    container.hidden = !open;
+    toggle?.setAttribute('aria-expanded', String(open));
+  };
+
   const rebuildMaterialsMenu = (): void => {
     if (!container) return;
     const current = getMaterial();
@@ -25,10 +38,11 @@ export function buildMaterialsMenu(
     for (let i = 0; i < MATERIAL_COUNT; i++) {
       const tool = button(doc, 'tool', materialName(i));
       tool.classList.toggle('active', i === current);
+      tool.setAttribute('aria-pressed', String(i === current));
       tool.addEventListener('click', () => {
         setMaterial(i);
         rebuildMaterialsMenu();
-        container.hidden = true;
+        show(false);
       });
       container.append(tool);
     }
@@ -38,11 +52,19 @@ export function buildMaterialsMenu(
     if (!container) return;
     const open = container.hidden;
     if (open) rebuildMaterialsMenu();
-    container.hidden = !open;
+    show(open);
     saveMaterialsOpen(open);
   });
 
   rebuildMaterialsMenu();
-  if (container) container.hidden = !loadMaterialsOpen();
-  return { rebuildMaterialsMenu };
+  show(loadMaterialsOpen());
+  return {
+    rebuildMaterialsMenu,
+    choose(index) {
+      setMaterial(index);
+      rebuildMaterialsMenu();
+    },
+    isOpen: () => container !== null && !container.hidden && !doc.body.classList.contains('locked'),
+    close: () => show(false),
+  };
 }

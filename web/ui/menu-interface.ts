@@ -56,6 +56,8 @@ export interface ControlsLink {
   updateSetName(): void;
   rebuildMenu(): void;
   refreshTexts(): void;
+  // Every ball was given one tempo (tap tempo, the classic scale).
+  tempoForAll?(bpm: number): void;
 }
 
 export function makeMenuInterface(
@@ -126,7 +128,10 @@ export function makeMenuInterface(
       saveAccent(mode);
       engine.setAccent(mode);
     },
-    onTapTempo: (bpm) => stage.applyTempoToAll(bpm),
+    onTapTempo: (bpm) => {
+      stage.applyTempoToAll(bpm);
+      if (stage.balls.length > 0) controls.tempoForAll?.(stage.balls[0]!.bpm);
+    },
     onLanguageChange: () => controls.refreshTexts(),
   };
 }

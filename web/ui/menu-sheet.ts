@@ -12,15 +12,21 @@ import { buildSetCards } from './set-cards';
 import { wireSettingsTab } from './settings-tab';
 import { applySheetTexts } from './sheet-texts';
 import { buildTempoCards } from './tempo-cards';
+import { trapFocus } from './focus-trap';
 
 export type TabName = 'scene' | 'tempos' | 'sets' | 'schemes' | 'settings';
 
 export interface MenuSheet {
-  openMenu(tab: TabName): void;
+  /** Opens on a tab; `opener` gets the focus back when the sheet closes. */
+  openMenu(tab: TabName, opener?: HTMLElement | null): void;
   showTab(tab: string): void;
   closeMenu(): void;
   rebuildMenu(): void;
   isOpen(): boolean;
+  /** Opens (or turns) the sheet to the list of keys in Settings, and focuses it. */
+  openKeys(): void;
+  /** One tap of tap tempo. */
+  tapTempo(): void;
 }
 
 /**
@@ -38,10 +44,14 @@ export function buildMenuSheet(
   const setsGrid = byId(doc, 'sets-grid');
   const configGrid = byId(doc, 'config-grid');
   const configName = byId<HTMLInputElement>(doc, 'config-name');
+  const sheet = overlay?.querySelector<HTMLElement>('.sheet') ?? null;
+  const keyList = byId(doc, 'key-list');
   const tabs = [...doc.querySelectorAll<HTMLElement>('.tab')];
   const panels = [...doc.querySelectorAll<HTMLElement>('.panel')];
 
   let favourites = menu.getPresets();
+  // What had the focus before the sheet opened: it gets it back.
+  let returnFocus: HTMLElement | null = null;
 
   const isOpen = (): boolean => overlay !== null && !overlay.hidden;
   const setOpen = (open: boolean): void => {
@@ -49,12 +59,31 @@ export function buildMenuSheet(
     overlay.hidden = !open;
     visibilityChanged();
   };
-  const closeMenu = (): void => setOpen(false);
+  const closeMenu = (): void => {
+    if (!isOpen()) return;
+    const focusInside = overlay!.contains(doc.activeElement);
+    setOpen(false);
+    const back = returnFocus;
+    returnFocus = null;
+    if (back && back !== doc.body && back.isConnected && !back.hidden) back.focus();
+    else if (focusInside && doc.activeElement instanceof HTMLElement) doc.activeElement.blur();
+  };
 
+  // The tabs form a tab list: the open one is the list's single Tab stop.
+  for (const t of tabs) {
+    t.setAttribute('role', 'tab');
+    t.setAttribute('aria-controls', `panel-${t.dataset.tab}`);
+  }
   const showTab = (tab: string): void => {
-    for (const t of tabs) t.classList.toggle('active', t.dataset.tab === tab);
+    for (const t of tabs) {
+      const on = t.dataset.tab === tab;
+      t.classList.toggle('active', on);
+      t.setAttribute('aria-selected', String(on));
+      t.tabIndex = on ? 0 : -1;
+    }
     for (const p of panels) p.hidden = p.dataset.panel !== tab;
   };
+  const activeTab = (): HTMLElement | undefined => tabs.find((t) => t.classList.contains('active'));
 
   const rebuildScene = (): void => buildSceneCards(sceneGrid, menu);
   const rebuildTempos = (): void =>
@@ -90,29 +119,62 @@ export function buildMenuSheet(
 
   const settingsTab = wireSettingsTab(doc, menu, rebuildMenu);
 
-  const openMenu = (tab: TabName): void => {
+  // Opening moves the focus into the sheet, onto the open tab, so that a
+  // reader says where it is and Tab goes on from there.
+  const openMenu = (tab: TabName, opener: HTMLElement | null = null): void => {
+    if (!isOpen()) {
+      const current = doc.activeElement;
+      returnFocus = opener ?? (current instanceof HTMLElement ? current : null);
+    }
     favourites = menu.getPresets();
     rebuildMenu(); // also puts the settings into their controls
     showTab(tab);
     setOpen(true);
+    activeTab()?.focus();
   };
 
-  const openSets = (): void => {
+  const openSets = (opener: HTMLElement | null): void => {
     if (isOpen()) {
       showTab('sets');
       rebuildSets();
     } else {
-      openMenu('sets');
+      openMenu('sets', opener);
     }
   };
 
-  byId(doc, 'menu-toggle')?.addEventListener('click', () =>
-    isOpen() ? closeMenu() : openMenu('scene'),
-  );
-  byId(doc, 'sets-toggle')?.addEventListener('click', openSets);
-  byId(doc, 'set-name')?.addEventListener('click', openSets);
+  const openKeys = (): void => {
+    if (isOpen()) showTab('settings');
+    else openMenu('settings');
+    keyList?.scrollIntoView({ block: 'start' });
+    keyList?.focus({ preventScroll: true });
+  };
+
+  const toggle = byId(doc, 'menu-toggle');
+  toggle?.addEventListener('click', () => (isOpen() ? closeMenu() : openMenu('scene', toggle)));
+  for (const id of ['sets-toggle', 'set-name']) {
+    const opener = byId(doc, id);
+    opener?.addEventListener('click', () => openSets(opener));
+  }
   byId(doc, 'menu-close')?.addEventListener('click', closeMenu);
   for (const t of tabs) t.addEventListener('click', () => showTab(t.dataset.tab ?? 'tempos'));
+  // Arrows, Home and End move along the tab list and open the tab reached.
+  const TAB_KEYS: Readonly<Record<string, (at: number) => number>> = {
+    ArrowLeft: (at) => (at - 1 + tabs.length) % tabs.length,
+    ArrowRight: (at) => (at + 1) % tabs.length,
+    Home: () => 0,
+    End: () => tabs.length - 1,
+  };
+  for (const [at, t] of tabs.entries()) {
+    t.addEventListener('keydown', (event) => {
+      const move = TAB_KEYS[event.key];
+      if (!move || event.ctrlKey || event.altKey || event.metaKey) return;
+      event.preventDefault();
+      const next = tabs[move(at)]!;
+      showTab(next.dataset.tab ?? 'tempos');
+      next.focus();
+    });
+  }
+  if (sheet) trapFocus(doc, sheet, isOpen);
   // A press on the dimmed backdrop beside the sheet closes it.
   overlay?.addEventListener('pointerdown', (event) => {
     if (event.target === overlay) closeMenu();
@@ -150,5 +212,13 @@ export function buildMenuSheet(
     save?.click();
   });
 
-  return { openMenu, showTab, closeMenu, rebuildMenu, isOpen };
+  return {
+    openMenu,
+    showTab,
+    closeMenu,
+    rebuildMenu,
+    isOpen,
+    openKeys,
+    tapTempo: () => settingsTab.tapTempo(),
+  };
 }

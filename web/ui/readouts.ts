@@ -22,6 +22,28 @@ export function makeReadouts(
   const setName = byId(doc, 'set-name');
   const info = byId(doc, 'ball-info');
   let shownCount: number | null = null;
+  let shownInfo: string | null = null;
+  let shownSelected = -1;
+
+  // One line per ball; the selected ball's line stands out (the page's
+  // style lights it), the text itself is the same either way.
+  const showInfo = (el: HTMLElement, lines: string, selected: number): void => {
+    if (lines === shownInfo && selected === shownSelected) return;
+    shownInfo = lines;
+    shownSelected = selected;
+    el.replaceChildren();
+    lines.split('\n').forEach((line, i) => {
+      if (i > 0) el.append('\n');
+      if (i !== selected) {
+        el.append(line);
+        return;
+      }
+      const mark = doc.createElement('span');
+      mark.className = 'selected';
+      mark.textContent = line;
+      el.append(mark);
+    });
+  };
 
   return {
     updateBallCount(count = stage.balls.length) {
@@ -33,7 +55,7 @@ export function makeReadouts(
     updateBallInfo() {
       if (!info) return;
       if (stage.locked || stage.balls.length === 0 || menuOpen()) {
-        info.textContent = '';
+        showInfo(info, '', -1);
         info.hidden = true;
         return;
       }
@@ -43,7 +65,12 @@ export function makeReadouts(
         material: ball.material,
         voicing: ball.voicing,
       }));
-      info.textContent = ballInfoText(entries, stage.settings.musical);
+      const selected = stage.selectedBall();
+      showInfo(
+        info,
+        ballInfoText(entries, stage.settings.musical),
+        selected ? stage.balls.indexOf(selected) : -1,
+      );
       info.hidden = false;
     },
     updateSetName() {

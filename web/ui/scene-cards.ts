@@ -10,8 +10,11 @@ import type { BallSummary, MenuInterface } from './menu-interface';
 const AUTO = -1;
 const MAX_OFFSET = 0.9;
 
+// The control is named by its label's word; the card, a group named by its
+// title, tells a reader which ball the field belongs to.
 function fieldRow(doc: Document, key: TextKey, control: HTMLElement): HTMLElement {
   const row = make(doc, 'div', 'field-row');
+  control.setAttribute('aria-label', text(key));
   row.append(make(doc, 'span', 'field-label', text(key)), control);
   return row;
 }
@@ -46,7 +49,10 @@ const indices = (count: number): number[] => Array.from({ length: count }, (_, i
 
 function sceneCard(doc: Document, ball: BallSummary, i: number, menu: MenuInterface): HTMLElement {
   const card = make(doc, 'div', 'card');
-  card.append(make(doc, 'div', 'card-title', `${text('ballLabel')} ${i + 1}`));
+  const title = `${text('ballLabel')} ${i + 1}`;
+  card.setAttribute('role', 'group');
+  card.setAttribute('aria-label', title);
+  card.append(make(doc, 'div', 'card-title', title));
 
   const tempo = numberField(doc, 1, 300, Math.round(ball.bpm));
   tempo.addEventListener('change', () => {

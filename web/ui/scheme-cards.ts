@@ -19,12 +19,15 @@ export function buildSchemeCards(grid: HTMLElement | null, actions: SchemeAction
     return;
   }
   for (const scheme of schemes) {
+    // A group named by the scheme: its Open button then says what it opens.
     const card = make(doc, 'div', 'card');
+    card.setAttribute('role', 'group');
+    card.setAttribute('aria-label', scheme.name);
     const row = make(doc, 'div', 'card-actions');
     const open = button(doc, 'open', text('open'));
     open.addEventListener('click', () => actions.open(scheme));
     const remove = button(doc, 'remove', '×');
-    remove.setAttribute('aria-label', 'Remove scheme');
+    remove.setAttribute('aria-label', text('nameRemoveScheme'));
     remove.addEventListener('click', () => {
       deleteScheme(scheme.name);
       actions.removed();

@@ -8,7 +8,10 @@ export function buildSetCards(grid: HTMLElement | null, open: (set: StarterSet) 
   const doc = grid.ownerDocument;
   grid.replaceChildren();
   for (const set of STARTER_SETS) {
+    // A group named by the set: its Open button then says what it opens.
     const card = make(doc, 'div', 'card');
+    card.setAttribute('role', 'group');
+    card.setAttribute('aria-label', text(set.nameKey));
     const actions = make(doc, 'div', 'card-actions');
     const openButton = button(doc, 'open', text('open'));
     openButton.addEventListener('click', () => open(set));

@@ -11,6 +11,8 @@ const ACCENTS: readonly string[] = ['ring', 'soft', 'off'];
 
 export interface SettingsTab {
   syncSettings(): void;
+  /** One tap of tap tempo, from its button or its key: one series of taps. */
+  tapTempo(): void;
 }
 
 function showMusicalRows(doc: Document, on: boolean): void {
@@ -60,10 +62,11 @@ export function wireSettingsTab(
   });
 
   const taps = new TapTempo();
-  byId(doc, 'tap-tempo')?.addEventListener('click', () => {
+  const tapTempo = (): void => {
     const bpm = taps.tap(now());
     if (bpm !== null) menu.onTapTempo(bpm);
-  });
+  };
+  byId(doc, 'tap-tempo')?.addEventListener('click', tapTempo);
 
   const lang = byId<HTMLSelectElement>(doc, 'lang-select');
   lang?.addEventListener('change', () => {
@@ -73,6 +76,7 @@ export function wireSettingsTab(
   });
 
   return {
+    tapTempo,
     syncSettings() {
       tick(doc, 'show-tempo', menu.getShowTempo());
       tick(doc, 'haptics', menu.getHaptics());

@@ -1,6 +1,7 @@
 // The fixed texts of the menu sheet, by element id, in the current language.
 import { getLanguage, text, type TextKey } from '../texts/i18n';
 import { byId, make, setLines, setText } from './dom';
+import { buildKeyList } from './key-list';
 
 const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['tab-scene', 'tabScene'],
@@ -24,6 +25,8 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['accent-off', 'accentOff'],
   ['tap-tempo', 'tapTempo'],
   ['lang-label', 'language'],
+  ['keys-title', 'keysHeading'],
+  ['keys-note', 'keysNote'],
   ['credits-title', 'creditsHeading'],
 ];
 
@@ -38,6 +41,7 @@ export function applySheetTexts(doc: Document): void {
   writeBrand(byId(doc, 'menu-title'));
   for (const [id, key] of SHEET_TEXTS) setText(byId(doc, id), text(key));
   setLines(byId(doc, 'credits-body'), text('credits'));
+  buildKeyList(byId<HTMLTableElement>(doc, 'keys-table'));
   const name = byId<HTMLInputElement>(doc, 'config-name');
   if (name) name.placeholder = text('schemeName');
   const lang = byId<HTMLSelectElement>(doc, 'lang-select');

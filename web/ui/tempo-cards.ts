@@ -4,7 +4,7 @@
 import { clampTempo } from '../storage';
 import { MAELZEL_TEMPOS, tempoName } from '../stage/scales';
 import { button, fullRow, make } from './dom';
-import { text } from '../texts/i18n';
+import { text, textWith } from '../texts/i18n';
 import type { MenuInterface } from './menu-interface';
 
 export interface TempoCardsContext {
@@ -21,6 +21,7 @@ function tempoCard(doc: Document, j: number, ctx: TempoCardsContext): HTMLElemen
   input.max = '300';
   input.inputMode = 'numeric';
   input.value = String(ctx.favourites[j]);
+  input.setAttribute('aria-label', textWith('nameFavouriteTempo', { number: j + 1 }));
   input.addEventListener('change', () => {
     const bpm = clampTempo(Number(input.value));
     ctx.favourites[j] = bpm;
@@ -28,7 +29,7 @@ function tempoCard(doc: Document, j: number, ctx: TempoCardsContext): HTMLElemen
     ctx.menu.onPresets([...ctx.favourites]);
   });
   const remove = button(doc, 'icon-remove', '×');
-  remove.setAttribute('aria-label', 'Remove tempo');
+  remove.setAttribute('aria-label', text('nameRemoveTempo'));
   remove.addEventListener('click', () => {
     ctx.favourites.splice(j, 1);
     ctx.rebuild();

@@ -1,0 +1,44 @@
+import { afterEach, describe, expect, test } from 'vitest';
+import { setLanguage } from '../texts/i18n';
+import { addedWords, ballWords, everyTempoWords, removedWords } from './announcements';
+
+afterEach(() => setLanguage('en'));
+
+const BALL = { number: 2, bpm: 119.6, toneIndex: 13, material: 5 };
+
+describe('what the live region says, in both languages', () => {
+  test.each([
+    ['en', 'a ball', () => ballWords(BALL, false), 'Ball 2: 120 BPM, G4, Organ'],
+    ['es', 'a ball', () => ballWords(BALL, false), 'Bola 2: 120 BPM, Sol4, Órgano'],
+    // In musical mode the tempo is named as in the ball info.
+    [
+      'en',
+      'a ball in musical mode',
+      () => ballWords(BALL, true),
+      'Ball 2: 120 Allegretto, G4, Organ',
+    ],
+    ['en', 'a ball added', () => addedWords(BALL, false), 'Ball 2 added: 120 BPM, G4, Organ'],
+    ['es', 'a ball added', () => addedWords(BALL, false), 'Bola 2 añadida: 120 BPM, Sol4, Órgano'],
+    [
+      'en',
+      'the last ball removed',
+      () => removedWords(0, null, false),
+      'Ball removed; 0 on the stage',
+    ],
+    [
+      'es',
+      'a ball removed, its neighbour selected',
+      () => removedWords(3, BALL, false),
+      'Bola quitada; 3 en el escenario. Bola 2: 120 BPM, Sol4, Órgano',
+    ],
+    [
+      'es',
+      'a tempo for every ball',
+      () => everyTempoWords(60, true),
+      'Todas las bolas: 60 Larghetto',
+    ],
+  ] as const)('%s: %s', (code, _, say, expected) => {
+    setLanguage(code);
+    expect(say()).toBe(expected);
+  });
+});

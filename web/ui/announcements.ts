@@ -1,0 +1,49 @@
+// What the live region says about the balls, in the current language: the
+// same facts a sighted user reads in the ball info line.
+import { tempoName } from '../stage/scales';
+import { materialName, noteName, textWith } from '../texts/i18n';
+
+export interface SpokenBall {
+  number: number; // from 1, as in the ball info and the Scene tab
+  bpm: number;
+  toneIndex: number;
+  material: number;
+}
+
+/** A tempo as the ball info shows it: "120 BPM", or in musical mode "120 Allegretto". */
+export function spokenTempo(bpm: number, musical: boolean): string {
+  const tempo = Math.round(bpm);
+  return `${tempo} ${musical ? tempoName(tempo) : 'BPM'}`;
+}
+
+function values(ball: SpokenBall, musical: boolean) {
+  return {
+    number: ball.number,
+    tempo: spokenTempo(ball.bpm, musical),
+    note: noteName(ball.toneIndex),
+    instrument: materialName(ball.material),
+  };
+}
+
+/** The selected ball after a change or a new choice. */
+export function ballWords(ball: SpokenBall, musical: boolean): string {
+  return textWith('sayBall', values(ball, musical));
+}
+
+export function addedWords(ball: SpokenBall, musical: boolean): string {
+  return textWith('sayAdded', values(ball, musical));
+}
+
+/** A removal, and the ball selected after it if there is one. */
+export function removedWords(count: number, selected: SpokenBall | null, musical: boolean): string {
+  const removed = textWith('sayRemoved', { count });
+  return selected ? `${removed}. ${ballWords(selected, musical)}` : removed;
+}
+
+export function everyTempoWords(bpm: number, musical: boolean): string {
+  return textWith('sayEveryTempo', { tempo: spokenTempo(bpm, musical) });
+}
+
+export function instrumentWords(material: number): string {
+  return textWith('sayInstrument', { instrument: materialName(material) });
+}

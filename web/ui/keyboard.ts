@@ -1,0 +1,182 @@
+// The page's keys: one listener for the whole document turns a key press
+// into its action (key-map.ts) and carries it out through the same
+// operations as the dock, the instrument menu, the sheet and the stage's
+// own key operations; the live region then says what changed.
+import type { Ball } from '../stage/ball';
+import type { StageController } from '../stage/controller';
+import {
+  addBallByKey,
+  removeSelected,
+  selectNeighbour,
+  stepSelectedTempo,
+  stepSelectedTone,
+} from '../stage/key-ops';
+import { text } from '../texts/i18n';
+import {
+  addedWords,
+  ballWords,
+  instrumentWords,
+  removedWords,
+  type SpokenBall,
+} from './announcements';
+import type { Dock } from './dock';
+import { escapeStep, keyAction, type FocusKind, type KeyAction } from './key-map';
+import type { MaterialsMenu } from './materials-menu';
+import type { MenuSheet } from './menu-sheet';
+
+export interface KeyboardParts {
+  dock: Dock;
+  materials: MaterialsMenu;
+  sheet: MenuSheet;
+  say(message: string): void;
+}
+
+// Inputs that take typed keys; a check box only takes Space, as a button.
+const TYPED_INPUTS = new Set(['text', 'number', 'search', 'email', 'url', 'tel', 'password']);
+
+/**
+ * What kind of focus a key lands on. A button, check box or tab counts as
+ * a control only when the keyboard put the focus there (:focus-visible): a
+ * button still focused after a click must not take Space from Pause.
+ */
+export function focusKind(el: Element | null): FocusKind {
+  if (!(el instanceof HTMLElement)) return 'page';
+  if (el.isContentEditable || el instanceof HTMLTextAreaElement) return 'field';
+  if (el instanceof HTMLSelectElement) return 'field';
+  if (el instanceof HTMLInputElement) {
+    if (TYPED_INPUTS.has(el.type)) return 'field';
+    return focusVisible(el) ? 'control' : 'page';
+  }
+  if (el instanceof HTMLButtonElement || el.getAttribute('role') === 'tab') {
+    return focusVisible(el) ? 'control' : 'page';
+  }
+  return 'page';
+}
+
+function focusVisible(el: HTMLElement): boolean {
+  try {
+    return el.matches(':focus-visible');
+  } catch {
+    // An engine without the selector: a focused control keeps its Space.
+    return true;
+  }
+}
+
+/** The ball as the live region speaks of it. */
+export function spoken(stage: StageController, ball: Ball): SpokenBall {
+  return {
+    number: stage.balls.indexOf(ball) + 1,
+    bpm: ball.bpm,
+    toneIndex: stage.toneIndexOf(ball),
+    material: ball.material,
+  };
+}
+
+export function attachKeyboard(doc: Document, stage: StageController, parts: KeyboardParts): void {
+  const { dock, materials, sheet, say } = parts;
+  const musical = (): boolean => stage.settings.musical;
+  const sayBall = (ball: Ball | null): void =>
+    say(ball ? ballWords(spoken(stage, ball), musical()) : text('sayNoBall'));
+
+  // The lock keeps the balls from being changed by key as by pointer.
+  const CHANGES_BALLS: ReadonlySet<KeyAction['type']> = new Set([
+    'tempo',
+    'tone',
+    'remove',
+    'newBall',
+    'instrument',
+  ]);
+
+  const run = (action: KeyAction): void => {
+    if (stage.locked && CHANGES_BALLS.has(action.type)) {
+      say(text('sayLocked'));
+      return;
+    }
+    switch (action.type) {
+      case 'pause':
+        dock.togglePause();
+        break;
+      case 'mute':
+        dock.toggleMute();
+        break;
+      case 'lock':
+        dock.toggleLock();
+        break;
+      case 'tap':
+        sheet.tapTempo();
+        break;
+      case 'tempo':
+        sayBall(stepSelectedTempo(stage, action.step, action.big));
+        break;
+      case 'tone':
+        sayBall(stepSelectedTone(stage, action.step));
+        break;
+      case 'select':
+        sayBall(selectNeighbour(stage, action.step));
+        break;
+      case 'remove': {
+        const result = removeSelected(stage);
+        if (!result.removed) sayBall(result.selected);
+        else {
+          const next = result.selected ? spoken(stage, result.selected) : null;
+          say(removedWords(stage.balls.length, next, musical()));
+        }
+        break;
+      }
+      case 'newBall': {
+        const ball = addBallByKey(stage);
+        say(ball ? addedWords(spoken(stage, ball), musical()) : text('sayFull'));
+        break;
+      }
+      case 'instrument':
+        materials.choose(action.index);
+        say(instrumentWords(stage.settings.material));
+        break;
+      case 'escape':
+        switch (
+          escapeStep({
+            sheetOpen: sheet.isOpen(),
+            instrumentsOpen: materials.isOpen(),
+            selected: stage.selectedBall() !== null,
+          })
+        ) {
+          case 'sheet':
+            sheet.closeMenu();
+            break;
+          case 'instruments':
+            materials.close();
+            break;
+          case 'selection':
+            stage.select(null);
+            say(text('sayNoSelection'));
+            break;
+          default:
+            break;
+        }
+        break;
+      case 'help':
+        sheet.openKeys();
+        break;
+    }
+  };
+
+  doc.addEventListener('keydown', (event) => {
+    if (event.defaultPrevented || event.isComposing) return;
+    const action = keyAction(
+      {
+        key: event.key,
+        code: event.code,
+        shift: event.shiftKey,
+        ctrl: event.ctrlKey,
+        alt: event.altKey,
+        meta: event.metaKey,
+        repeat: event.repeat,
+      },
+      { focus: focusKind(doc.activeElement), sheetOpen: sheet.isOpen() },
+    );
+    if (!action) return;
+    event.preventDefault();
+    stage.showFocus(true);
+    run(action);
+  });
+}
