@@ -36,30 +36,36 @@ const TYPED_INPUTS = new Set(['text', 'number', 'search', 'email', 'url', 'tel',
 
 /**
  * What kind of focus a key lands on. A button, check box or tab counts as
- * a control only when the keyboard put the focus there (:focus-visible): a
- * button still focused after a click must not take Space from Pause.
+ * a control only when the keyboard put the focus there: a button still
+ * focused after a click must not take Space from Pause. (The browser's
+ * :focus-visible cannot tell: any key press makes the focus visible before
+ * the page hears of the key.)
  */
-export function focusKind(el: Element | null): FocusKind {
+export function focusKind(el: Element | null, byPointer: boolean): FocusKind {
   if (!(el instanceof HTMLElement)) return 'page';
   if (el.isContentEditable || el instanceof HTMLTextAreaElement) return 'field';
   if (el instanceof HTMLSelectElement) return 'field';
   if (el instanceof HTMLInputElement) {
     if (TYPED_INPUTS.has(el.type)) return 'field';
-    return focusVisible(el) ? 'control' : 'page';
+    return byPointer ? 'page' : 'control';
   }
   if (el instanceof HTMLButtonElement || el.getAttribute('role') === 'tab') {
-    return focusVisible(el) ? 'control' : 'page';
+    return byPointer ? 'page' : 'control';
   }
   return 'page';
 }
 
-function focusVisible(el: HTMLElement): boolean {
-  try {
-    return el.matches(':focus-visible');
-  } catch {
-    // An engine without the selector: a focused control keeps its Space.
-    return true;
-  }
+// Remembers which element got the focus from a pointer press: a focus that
+// moves between a press and the next key press came from the pointer.
+function watchFocusOrigin(doc: Document): (el: Element | null) => boolean {
+  let pressing = false;
+  let pointerFocused: EventTarget | null = null;
+  doc.addEventListener('pointerdown', () => (pressing = true), true);
+  doc.addEventListener('keydown', () => (pressing = false), true);
+  doc.addEventListener('focusin', (event) => {
+    pointerFocused = pressing ? event.target : null;
+  });
+  return (el) => el !== null && el === pointerFocused;
 }
 
 /** The ball as the live region speaks of it. */
@@ -74,6 +80,7 @@ export function spoken(stage: StageController, ball: Ball): SpokenBall {
 
 export function attachKeyboard(doc: Document, stage: StageController, parts: KeyboardParts): void {
   const { dock, materials, sheet, say } = parts;
+  const byPointer = watchFocusOrigin(doc);
   const musical = (): boolean => stage.settings.musical;
   const sayBall = (ball: Ball | null): void =>
     say(ball ? ballWords(spoken(stage, ball), musical()) : text('sayNoBall'));
@@ -172,7 +179,10 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
         meta: event.metaKey,
         repeat: event.repeat,
       },
-      { focus: focusKind(doc.activeElement), sheetOpen: sheet.isOpen() },
+      {
+        focus: focusKind(doc.activeElement, byPointer(doc.activeElement)),
+        sheetOpen: sheet.isOpen(),
+      },
     );
     if (!action) return;
     event.preventDefault();

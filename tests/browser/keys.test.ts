@@ -1,0 +1,502 @@
+// The page's keys in Chromium: every row of the key table pressed on the
+// real page, the keys the page leaves to fields, modifiers and focused
+// buttons, the focus ring on the stage, and what the live region says.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, Page } from 'playwright-core';
+import { launchChromium } from '../support/browser';
+import { startDevServer, type DevServer } from '../support/devserver';
+import { openStagePage, storedScene } from './stage-support';
+import { KEY, restingBalls, type StoredBall } from './ui-page';
+
+let browser: Browser;
+let dev: DevServer;
+beforeAll(async () => {
+  [browser, dev] = await Promise.all([launchChromium(), startDevServer()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await dev?.close();
+});
+
+// Three balls hanging at a quarter, half and three quarters of the width;
+// the middle one swings.
+const THREE: StoredBall[] = restingBalls(3, 0.4).map((b, i) => ({
+  ...b,
+  bpm: [90, 100.4, 140][i]!,
+  playing: i === 1 ? true : undefined,
+}));
+
+async function withPage(
+  storage: Record<string, unknown>,
+  body: (page: Page) => Promise<void>,
+): Promise<void> {
+  const seed = Object.fromEntries(
+    Object.entries(storage).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]),
+  );
+  const page = await openStagePage(browser, dev, seed);
+  try {
+    await body(page);
+  } finally {
+    await page.context().close();
+  }
+}
+
+interface StageState {
+  selected: number | null;
+  focusShown: boolean;
+  paused: boolean;
+  muted: boolean;
+  locked: boolean;
+  material: number;
+  now: number;
+  balls: {
+    seq: number;
+    x: number;
+    y: number;
+    pivotX: number;
+    bpm: number;
+    note: number | null;
+    tone: number;
+    sounding: boolean;
+    start: number;
+  }[];
+}
+
+function state(page: Page): Promise<StageState> {
+  return page.evaluate(() => {
+    const { stage } = (window as any).app;
+    const t = stage.stageTime();
+    return {
+      selected: stage.selectedSeq,
+      focusShown: stage.focusShown,
+      paused: stage.paused,
+      muted: stage.muted,
+      locked: stage.locked,
+      material: stage.settings.material,
+      now: t,
+      balls: stage.balls.map((b: any) => {
+        const p = stage.ballPosition(b, t);
+        return {
+          seq: b.seq,
+          x: p.x,
+          y: p.y,
+          pivotX: b.pivot.x,
+          bpm: b.bpm,
+          note: b.note,
+          tone: stage.toneIndexOf(b),
+          sounding: b.sounding,
+          start: b.start,
+        };
+      }),
+    };
+  });
+}
+
+const said = (page: Page) =>
+  page.$eval('#announcer', (el) => (el.textContent ?? '').replace(/\u00a0/g, ''));
+
+const stored = (page: Page, key: string) => page.evaluate((k) => localStorage.getItem(k), key);
+
+// The ball info's marked line, or null.
+const markedLine = (page: Page) =>
+  page.$eval('#ball-info', (el) => el.querySelector('.selected')?.textContent ?? null);
+
+const frames = (page: Page) =>
+  page.evaluate(
+    () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+  );
+
+async function selectSeq(page: Page, seq: number): Promise<void> {
+  await page.evaluate((s) => {
+    const { stage } = (window as any).app;
+    stage.select(stage.balls.find((b: any) => b.seq === s));
+  }, seq);
+}
+
+describe('the keys of the table, on the page', () => {
+  test("Space pauses and resumes once per press, stored like the dock's Pause", async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await page.keyboard.press('Space');
+      expect((await state(page)).paused).toBe(true);
+      expect(await stored(page, KEY.paused)).toBe('1');
+      expect(await page.getAttribute('#pause-btn', 'aria-pressed')).toBe('true');
+      expect(await said(page)).toBe('Paused');
+      await page.keyboard.press('Space');
+      expect((await state(page)).paused).toBe(false);
+      expect(await stored(page, KEY.paused)).toBe('0');
+      expect(await said(page)).toBe('Playing');
+    });
+  });
+
+  test('M mutes and L locks, like their dock buttons; while locked no key changes a ball', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await page.keyboard.press('m');
+      expect((await state(page)).muted).toBe(true);
+      expect(await page.getAttribute('#mute-btn', 'aria-pressed')).toBe('true');
+      await page.keyboard.press('M');
+      expect((await state(page)).muted).toBe(false);
+
+      await selectSeq(page, 1);
+      const before = await storedScene(page);
+      await page.keyboard.press('l');
+      expect((await state(page)).locked).toBe(true);
+      expect(await page.textContent('#lock-btn')).toBe('Unlock');
+      expect(await page.getAttribute('#lock-btn', 'aria-pressed')).toBe('true');
+      for (const key of ['ArrowUp', 'PageUp', 'Delete', 'n', '5']) await page.keyboard.press(key);
+      expect(await said(page)).toBe('Stage locked');
+      expect(await storedScene(page)).toEqual(before);
+      expect((await state(page)).material).toBe(1);
+      await page.keyboard.press('l');
+      expect((await state(page)).locked).toBe(false);
+    });
+  });
+
+  test('T taps the tempo for every ball, outside musical mode too', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await page.clock.install();
+      await page.clock.pauseAt(Date.now() + 1000);
+      for (const wait of [0, 600, 600]) {
+        await page.clock.fastForward(wait);
+        await page.keyboard.press('t');
+      }
+      expect((await state(page)).balls.map((b) => b.bpm)).toEqual([100, 100, 100]);
+      expect((await storedScene(page))!.map((b) => b.bpm)).toEqual([100, 100, 100]);
+      expect(await said(page)).toBe('Every ball: 100 BPM');
+    });
+  });
+
+  test('Left and Right select by position; the ball info marks it, the ring shows only after a key', async () => {
+    // Listed out of position order: seq 1 in the middle, 2 right, 3 left.
+    const scene = [0.5, 0.75, 0.25].map((x, i) => ({ ...THREE[0]!, x, seq: i + 1 }));
+    await withPage({ [KEY.scene]: scene }, async (page) => {
+      expect(await markedLine(page)).toBeNull();
+      const ringOf = async (seq: number) => {
+        await frames(page);
+        const ball = (await state(page)).balls.find((b) => b.seq === seq)!;
+        return lightRing(page, ball.x, ball.y);
+      };
+      // Nothing selected until a key or a touch.
+      expect(await ringOf(3)).toBe(0);
+
+      const picked: (number | null)[] = [];
+      for (const key of ['ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowLeft']) {
+        await page.keyboard.press(key);
+        picked.push((await state(page)).selected);
+      }
+      expect(picked).toEqual([3, 1, 2, 3, 2]);
+      // Ball 2 is the second line of the ball info.
+      await page.waitForFunction(() =>
+        document.querySelector('#ball-info .selected')?.textContent?.startsWith(' 2 '),
+      );
+      expect(await said(page)).toBe('Ball 2: 90 BPM, G5, Bell');
+      expect(await ringOf(2)).toBeGreaterThan(100);
+      expect(await ringOf(1)).toBe(0);
+
+      // A touch selects the ball touched and hides the ring until the next key.
+      const left = (await state(page)).balls.find((b) => b.seq === 3)!;
+      await page.mouse.click(left.x, left.y);
+      expect((await state(page)).selected).toBe(3);
+      await page.waitForTimeout(400); // the glide back after the press
+      expect(await ringOf(3)).toBe(0);
+      await page.keyboard.press('ArrowLeft');
+      expect(await ringOf(2)).toBeGreaterThan(100);
+    });
+  });
+
+  test("Up, Down and Shift step the selected ball's tempo and restart it; in musical mode along the classic scale", async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await selectSeq(page, 2); // the swinging one, at 100.4 BPM
+      const tempos: number[] = [];
+      for (const key of ['ArrowUp', 'ArrowUp', 'ArrowDown', 'Shift+ArrowUp', 'Shift+ArrowDown']) {
+        await page.keyboard.press(key);
+        const s = await state(page);
+        const ball = s.balls[1]!;
+        tempos.push(ball.bpm);
+        // Restarted at once, as an edit in the Scene tab restarts it.
+        expect(ball.start - s.now).toBeGreaterThan(0);
+        expect(ball.start - s.now).toBeLessThanOrEqual(0.06 + 1e-9);
+      }
+      expect(tempos.map((t) => Math.round(t * 10) / 10)).toEqual([
+        101.4, 102.4, 101.4, 111.4, 101.4,
+      ]);
+      expect((await storedScene(page))![1]).toMatchObject({ bpm: tempos[4], playing: true });
+      expect(await said(page)).toBe('Ball 2: 101 BPM, G5, Bell');
+    });
+    await withPage({ [KEY.scene]: THREE, [KEY.musical]: '1' }, async (page) => {
+      await selectSeq(page, 1); // 90 BPM
+      for (const key of ['ArrowUp', 'ArrowUp', 'Shift+ArrowUp']) await page.keyboard.press(key);
+      expect((await state(page)).balls[0]!.bpm).toBe(104);
+      expect(await said(page)).toBe('Ball 1: 104 Andante, G5, Bell');
+      await page.keyboard.press('ArrowDown');
+      expect((await storedScene(page))![0]!.bpm).toBe(100);
+    });
+  });
+
+  test('Page Up and Page Down step its tone along the scale, stored', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await selectSeq(page, 3);
+      const tone = (await state(page)).balls[2]!.tone;
+      await page.keyboard.press('PageUp');
+      await page.keyboard.press('PageUp');
+      await page.keyboard.press('PageDown');
+      const ball = (await state(page)).balls[2]!;
+      expect([ball.note, ball.tone]).toEqual([tone + 1, tone + 1]);
+      expect((await storedScene(page))![2]!.note).toBe(tone + 1);
+    });
+  });
+
+  test('Delete removes the selected ball, N adds one in the widest free space at the last tempo', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      // The first press with none selected only selects the leftmost.
+      await page.keyboard.press('Delete');
+      expect((await state(page)).balls).toHaveLength(3);
+      expect((await state(page)).selected).toBe(1);
+      await page.keyboard.press('Delete');
+      const after = await state(page);
+      expect(after.balls.map((b) => b.seq)).toEqual([2, 3]);
+      expect(after.selected).toBe(2);
+      expect(await storedScene(page)).toHaveLength(2);
+      expect(await page.textContent('#ball-count')).toBe('2/12');
+      expect(await said(page)).toBe('Ball removed; 2 on the stage. Ball 1: 100 BPM, G5, Bell');
+
+      // The last tempo the user gave: 101.4 by Up on ball 2.
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('n');
+      const added = (await state(page)).balls[2]!;
+      // The widest free space was left of the ball at a half of 1280 px.
+      expect(added.pivotX).toBeCloseTo(320, 6);
+      expect([added.bpm, added.sounding]).toEqual([after.balls[0]!.bpm + 1, true]);
+      expect((await state(page)).selected).toBe(added.seq);
+      expect((await storedScene(page))![2]).toMatchObject({ playing: true, bpm: added.bpm });
+      expect(await said(page)).toBe('Ball 3 added: 101 BPM, A6, Bell');
+    });
+  });
+
+  test("1 … 9, 0, - and = choose the twelve instruments in the menu's order", async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      const chosen: [number, string][] = [];
+      for (const key of ['1', '2', '3', '4', '5', '6', '7', '8', '9', '0', '-', '=']) {
+        await page.keyboard.press(key);
+        chosen.push([
+          (await state(page)).material,
+          await page.textContent('#materials-menu .tool[aria-pressed="true"]').then(String),
+        ]);
+      }
+      expect(chosen.map(([m]) => m)).toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]);
+      expect(chosen.map(([, name]) => name)).toEqual(
+        await page.$$eval('#materials-menu .tool', (els) => els.map((el) => el.textContent)),
+      );
+      expect(await stored(page, KEY.material)).toBe('11');
+      expect(await said(page)).toBe('Instrument for new balls: Gong');
+      // The menu stays as it was.
+      expect(await page.isVisible('#materials-menu')).toBe(true);
+    });
+  });
+
+  test('Escape closes the sheet, then the instrument menu, then clears the selection', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await selectSeq(page, 1);
+      await page.click('#menu-toggle');
+      const shown = async () => ({
+        sheet: await page.isVisible('#menu'),
+        instruments: await page.isVisible('#materials-menu'),
+        selected: (await state(page)).selected,
+      });
+      const steps = [await shown()];
+      for (let i = 0; i < 4; i++) {
+        await page.keyboard.press('Escape');
+        steps.push(await shown());
+      }
+      expect(steps).toEqual([
+        { sheet: true, instruments: true, selected: 1 },
+        { sheet: false, instruments: true, selected: 1 },
+        { sheet: false, instruments: false, selected: 1 },
+        { sheet: false, instruments: false, selected: null },
+        { sheet: false, instruments: false, selected: null },
+      ]);
+      expect(await said(page)).toBe('No ball selected');
+      // Closing by Escape keeps the instrument menu's stored open flag.
+      expect(await stored(page, KEY.materialsOpen)).toBeNull();
+    });
+  });
+
+  test.each([
+    ['F1', 'en'],
+    ['?', 'es'],
+  ])('%s opens Settings at the list of keys (%s)', async (key, lang) => {
+    await withPage({ [KEY.scene]: THREE, [KEY.lang]: lang }, async (page) => {
+      await page.keyboard.press(key === '?' ? 'Shift+?' : key);
+      expect(await page.isVisible('#menu')).toBe(true);
+      expect(await page.getAttribute('#tab-settings', 'aria-selected')).toBe('true');
+      expect(await page.evaluate(() => document.activeElement?.id)).toBe('key-list');
+      expect(await page.isVisible('#key-list')).toBe(true);
+      const rows = await page.$$eval('#keys-table tr', (trs) =>
+        trs.map((tr) => [tr.querySelector('th')!.textContent, tr.querySelector('td')!.textContent]),
+      );
+      expect(rows).toHaveLength(12);
+      expect(rows.map(([k]) => k)).toEqual(
+        lang === 'en'
+          ? [
+              'Space',
+              'M',
+              'L',
+              'T',
+              'Up / Down',
+              'Left / Right',
+              'Page Up / Page Down',
+              'Delete',
+              'N',
+              '1 … 9, 0, -, =',
+              'Escape',
+              'F1 or ?',
+            ]
+          : [
+              'Espacio',
+              'M',
+              'L',
+              'T',
+              'Arriba / Abajo',
+              'Izquierda / Derecha',
+              'Re Pág / Av Pág',
+              'Supr',
+              'N',
+              '1 … 9, 0, -, =',
+              'Esc',
+              'F1 o ?',
+            ],
+      );
+      expect(rows[0]![1]).toBe(lang === 'en' ? 'Pause or resume' : 'Pausa o reanudar');
+      expect(await page.textContent('#keys-title')).toBe(lang === 'en' ? 'Keys' : 'Teclas');
+    });
+  });
+});
+
+describe('keys the page leaves alone', () => {
+  test('typing in a text or number field, and keys with Ctrl, Alt or Super, change nothing', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await selectSeq(page, 1);
+      const before = await state(page);
+      const scene = await storedScene(page);
+
+      // The scheme name takes the letters, Space and Delete.
+      await page.click('#menu-toggle');
+      await page.click('#tab-schemes');
+      await page.click('#config-name');
+      await page.keyboard.type('m l t n 1 ?');
+      await page.keyboard.press('Home');
+      await page.keyboard.press('Delete');
+      expect(await page.inputValue('#config-name')).toBe(' l t n 1 ?');
+      // A number field keeps its own Up and Down: a favourite tempo steps.
+      await page.click('#tab-tempos');
+      await page.click('#tempo-grid .tempo-card:first-child input');
+      await page.keyboard.press('ArrowUp');
+      await page.keyboard.press('PageUp');
+      expect(await page.inputValue('#tempo-grid .tempo-card:first-child input')).toBe('21');
+      // Escape still closes the sheet, as from anywhere in a dialog.
+      await page.keyboard.press('Escape');
+      expect(await page.isVisible('#menu')).toBe(false);
+
+      for (const held of ['Control', 'Alt', 'Meta']) {
+        for (const key of ['m', 'l', 'n', 'ArrowUp', 'Delete', '3', 'Space']) {
+          await page.keyboard.press(`${held}+${key}`);
+        }
+      }
+      const after = await state(page);
+      expect([after.paused, after.muted, after.locked, after.material]).toEqual([
+        false,
+        false,
+        false,
+        1,
+      ]);
+      expect(after.balls.map((b) => b.bpm)).toEqual(before.balls.map((b) => b.bpm));
+      expect(await storedScene(page)).toEqual(scene);
+    });
+  });
+
+  test('Space and Enter press a button focused by keyboard; a button focused by a click leaves Space to Pause', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      const focusByTab = async (id: string) => {
+        for (let i = 0; i < 40; i++) {
+          await page.keyboard.press('Tab');
+          if ((await page.evaluate(() => document.activeElement?.id)) === id) return;
+        }
+        throw new Error(`Tab never reached #${id}`);
+      };
+      await focusByTab('mute-btn');
+      expect(await page.$eval('#mute-btn', (el) => getComputedStyle(el).outlineStyle)).toBe(
+        'solid',
+      );
+      await page.keyboard.press('Space');
+      expect([(await state(page)).muted, (await state(page)).paused]).toEqual([true, false]);
+      await page.keyboard.press('Enter');
+      expect([(await state(page)).muted, (await state(page)).paused]).toEqual([false, false]);
+      // The letters still act with a button focused.
+      await page.keyboard.press('l');
+      expect((await state(page)).locked).toBe(true);
+      await page.keyboard.press('l');
+
+      // The chord button, clicked: the focus is its, but not the keyboard's.
+      await page.click('#voicing-btn');
+      expect(await page.evaluate(() => document.activeElement?.id)).toBe('voicing-btn');
+      await page.keyboard.press('Space');
+      expect((await state(page)).paused).toBe(true);
+      expect(await page.textContent('#voicing-btn')).toBe('Octave');
+    });
+  });
+});
+
+describe('the live region', () => {
+  test('says a ball added or removed by pointer, and stays quiet while the balls swing', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      // Everything the region is told from here on.
+      await page.evaluate(() => {
+        const w = window as any;
+        w.spoken = [];
+        new MutationObserver(() =>
+          w.spoken.push(document.getElementById('announcer')!.textContent),
+        ).observe(document.getElementById('announcer')!, {
+          childList: true,
+          characterData: true,
+          subtree: true,
+        });
+      });
+      // Two seconds of a ball swinging at 100 BPM, some three beats.
+      await page.waitForTimeout(2000);
+      expect(await page.evaluate(() => (window as any).spoken)).toEqual([]);
+
+      // A press on empty space high on the stage makes a ball.
+      await page.mouse.click(1180, 100);
+      await page.waitForFunction(() => (window as any).app.stage.balls.length === 4);
+      expect(await said(page)).toMatch(/^Ball 4 added: 1 BPM, [A-G]\d, Bell$/);
+      expect(await page.getAttribute('#announcer', 'aria-live')).toBe('polite');
+    });
+  });
+});
+
+// How many light pixels of the focus ring lie around (x, y): the ring's
+// light line runs 42 to 44 px from a ball's centre at this window size
+// (radius 36, 7 px off the body).
+async function lightRing(page: Page, x: number, y: number): Promise<number> {
+  return page.evaluate(
+    ({ x, y }) => {
+      const canvas = document.getElementById('stage') as HTMLCanvasElement;
+      const scale = canvas.width / canvas.clientWidth;
+      const probe = document.createElement('canvas');
+      probe.width = canvas.width;
+      probe.height = canvas.height;
+      const ctx = probe.getContext('2d')!;
+      ctx.drawImage(canvas, 0, 0);
+      let light = 0;
+      for (let a = 0; a < 360; a += 1) {
+        for (const r of [42.5, 43, 43.5]) {
+          const px = Math.round((x + r * Math.cos((a * Math.PI) / 180)) * scale);
+          const py = Math.round((y + r * Math.sin((a * Math.PI) / 180)) * scale);
+          const [red, green, blue] = ctx.getImageData(px, py, 1, 1).data;
+          if (red! > 190 && green! > 190 && blue! > 190) light++;
+        }
+      }
+      return light;
+    },
+    { x, y },
+  );
+}
