@@ -1,0 +1,93 @@
+// The keys in the real executable: key presses from the X server reach the
+// web view's page, and what they change is stored in its local storage.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { rmSync } from 'node:fs';
+import { DesktopSession, TITLE, waitFor } from '../support/desktop';
+import { markupShown, pauseRed, waitForShot, waitForStage } from '../support/stage-shots';
+
+interface StoredBall {
+  bpm: number;
+  playing?: boolean;
+}
+
+describe('keys in the real window', () => {
+  let session: DesktopSession;
+  beforeAll(async () => {
+    session = await DesktopSession.start();
+  });
+  afterAll(async () => {
+    await session?.stop();
+  });
+
+  // A fresh start: no stored settings, the window focused as after a launch.
+  async function start() {
+    rmSync(session.storageDir, { recursive: true, force: true });
+    const app = session.launch();
+    const id = await session.waitForWindow();
+    await waitForStage(session, id);
+    await session.exec('xdotool', ['windowactivate', '--sync', id]);
+    return { app, id };
+  }
+
+  async function close(app: ReturnType<DesktopSession['launch']>): Promise<Map<string, string>> {
+    await session.exec('wmctrl', ['-c', TITLE]);
+    expect((await app.exited).code).toBe(0);
+    return session.localStorage();
+  }
+
+  test('Space pauses the stage and stores it', async () => {
+    const { app, id } = await start();
+    await session.exec('xdotool', ['key', 'space']);
+    await waitForShot(
+      session,
+      id,
+      'the Pause button lit',
+      (shot) => markupShown(shot) && pauseRed(shot) > 0.01,
+      10_000,
+    );
+    const stored = await close(app);
+    expect(stored.get('metronome.paused.v1')).toBe('1');
+  });
+
+  test('Up three times on the default ball after a pull raises its stored tempo by 3', async () => {
+    const { app, id } = await start();
+    // The default ball hangs at the top centre of the 1280 × 800 window;
+    // pulled down and to the right and let go, it swings and is the ball
+    // touched last.
+    const move = (x: number, y: number) => ['mousemove', '--window', id, String(x), String(y)];
+    await session.exec('xdotool', [
+      ...move(640, 152),
+      'mousedown',
+      '1',
+      ...move(700, 220),
+      'sleep',
+      '0.05',
+      ...move(800, 300),
+      'sleep',
+      '0.05',
+      ...move(890, 352),
+      'sleep',
+      '0.05',
+      'mouseup',
+      '1',
+    ]);
+    const scene = async (): Promise<StoredBall[]> =>
+      JSON.parse((await session.localStorage()).get('metronome.scene.v1') ?? '[]');
+    // The web engine writes its storage to disk a moment after the page.
+    const pulled = await waitFor(
+      'the pulled ball stored',
+      async () => {
+        const balls = await scene();
+        return balls.length === 1 && balls[0]!.playing === true && balls[0];
+      },
+      20_000,
+      250,
+    );
+    for (let i = 0; i < 3; i++) await session.exec('xdotool', ['key', 'Up']);
+    const stored = await close(app);
+    const balls: StoredBall[] = JSON.parse(stored.get('metronome.scene.v1')!);
+    expect(balls).toHaveLength(1);
+    expect(balls[0]!.bpm).toBeCloseTo(pulled.bpm + 3, 9);
+    expect(balls[0]!.playing).toBe(true);
+  });
+});
