@@ -2,6 +2,7 @@
 // makes sure one instance runs per session, and shows the window.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <chrono>
@@ -25,6 +26,8 @@ namespace zendula {
 namespace {
 
 constexpr int kStartupFailure = 101;
+// Allocations from this size up get mappings of their own (the default).
+constexpr int kUnpackedAssetMapping = 128 * 1024;
 
 int fail(const std::string& line, int status = kStartupFailure) {
   std::fprintf(stderr, "%s\n", line.c_str());
@@ -102,6 +105,12 @@ struct Shell {
 };
 
 int run(int argc, char** argv) {
+  // Assets are unpacked into buffers that live only until the web engine has
+  // read them. With the allocator's sliding threshold, after the first large
+  // one is freed the next ones come from a worker thread's heap and stay
+  // resident once freed; a fixed threshold gives each its own mapping,
+  // handed back to the system whole when it is freed.
+  mallopt(M_MMAP_THRESHOLD, kUnpackedAssetMapping);
   // First, while this is the only thread: setenv is not safe beside others,
   // and the signal mask set here is the one every later thread inherits.
   settle_session_bus();
