@@ -19,7 +19,7 @@ import { sizeCanvas } from './stage/canvas';
 import { StageController } from './stage/controller';
 import { initialBallRadius, makeLayout } from './stage/layout';
 import { attachPointer } from './stage/pointer';
-import { invalidateStage, renderStage } from './stage/render';
+import { invalidateStage, releaseStageCaches, renderStage } from './stage/render';
 import { applyScene, relayoutStage } from './stage/scene-ops';
 import type { StageSettings } from './stage/settings';
 import { installControls } from './ui/controls';
@@ -70,6 +70,7 @@ export function startApp(): App {
         invalidateStage();
       },
       requestFrame: (draw) => requestAnimationFrame(draw),
+      stageStill: releaseStageCaches,
     },
   );
 

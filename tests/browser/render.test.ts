@@ -397,6 +397,8 @@ test.each([1, 2])(
                 : {}),
             };
           });
+          // As when the stage stood still for a while.
+          if (f === 33) parts.releaseCaches();
           parts.render(partsCtx, layout, records, held, held && f > 25, 1 / 60);
           whole.invalidate();
           whole.render(wholeCtx, layout, records, held, held && f > 25, 1 / 60);

@@ -331,7 +331,7 @@ describe('frames', () => {
     expect(t.run()).toBe(6);
   });
 
-  test('before the stage is ready nothing asks for a frame; the last frame refreshes the ball info', () => {
+  test('before the stage is ready nothing asks for a frame; after the last frame the ball info is refreshed and the page told', () => {
     const t = framedStage();
     t.stage.ready = false;
     t.stage.requestFrame();
@@ -341,7 +341,10 @@ describe('frames', () => {
     t.stage.balls.push(t.stage.createBall(640, 200));
     t.stage.commitScene();
     const before = t.infos();
+    let still = 0;
+    t.stage.hooks.stageStill = () => still++;
     t.run();
     expect(t.infos()).toBeGreaterThan(before);
+    expect(still).toBe(1);
   });
 });

@@ -45,6 +45,9 @@ export interface StageHooks {
   render?(records: RenderBall[], showTrash: boolean, trashHot: boolean, dt: number): boolean | void;
   // Calls `draw` at the next animation frame.
   requestFrame?(draw: (nowMs: number) => void): void;
+  // The stage stood still after its last frame: no frame comes until
+  // something changes.
+  stageStill?(): void;
   updateBallCount?(count: number): void;
   updateBallInfo?(): void;
   updateSetName?(): void;
@@ -416,10 +419,16 @@ export class StageController {
     this.framePending = false;
     this.frameTick(nowMs);
     if (this.isMoving()) this.requestFrame();
-    // The last frame before the stage goes still: the ball info, refreshed
-    // at most every 100 ms while frames run, shows where things came to rest.
-    else this.hooks.updateBallInfo?.();
+    else this.settle();
   };
+
+  // After the last frame before the stage goes still: the ball info,
+  // refreshed at most every 100 ms while frames run, shows where things
+  // came to rest, and the page may let go of what only frames need.
+  private settle(): void {
+    this.hooks.updateBallInfo?.();
+    this.hooks.stageStill?.();
+  }
 
   ballPosition(ball: Ball, t: number): Point {
     if (ball.dragging) return { x: ball.px, y: ball.py };

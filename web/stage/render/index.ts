@@ -27,6 +27,11 @@ export function renderStage(
   return stage.animating;
 }
 
+/** While the stage stands still, the renderer keeps nothing but the canvas. */
+export function releaseStageCaches(): void {
+  stage.releaseCaches();
+}
+
 /** The next frame is drawn whole: the canvas was resized and so cleared. */
 export function invalidateStage(): void {
   stage.invalidate();

@@ -333,3 +333,20 @@ describe('drawing only what changed', () => {
     expect(torn.renderer.animating).toBe(true);
   });
 });
+
+test('letting the bitmaps go while the stage is still: the next frame draws them again, whole', () => {
+  const { ctx, calls } = recordingContext({ ...STAGE });
+  const { renderer, surfaces } = recordingRenderer();
+  const scene = [ball(1, 200, 200, { notation: true }), ball(2, 400, 150)];
+  renderer.render(ctx, LAYOUT, scene, false, false, 1 / 60);
+  const made = surfaces.length;
+  renderer.releaseCaches();
+  // Every bitmap given back: no pixels left.
+  expect(surfaces.every((s) => s.canvas.width * s.canvas.height === 0)).toBe(true);
+  const seen = calls.length;
+  renderer.render(ctx, LAYOUT, scene, false, false, 1 / 60);
+  const next = calls.slice(seen);
+  expect(surfaces.length).toBe(2 * made);
+  const copy = next.find((c) => c.op === 'drawImage')!;
+  expect(copy.args.slice(1)).toEqual([0, 0, 640, 400, 0, 0, 640, 400]);
+});

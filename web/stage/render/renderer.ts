@@ -167,6 +167,17 @@ export class StageRenderer {
     this.invalidate();
   }
 
+  /**
+   * Lets the still layer and the sprites go while the stage stands still:
+   * a stage left open for hours keeps only its canvas. The next frame
+   * draws them again and is drawn whole.
+   */
+  releaseCaches(): void {
+    this.still.release();
+    this.sprites.release();
+    this.whole = true;
+  }
+
   /** The next frame is drawn whole (the canvas was cleared or replaced). */
   invalidate(): void {
     this.whole = true;

@@ -149,6 +149,14 @@ export class Sprites {
     return sprite;
   }
 
+  /** Lets every sprite go; they are drawn again as they are needed. */
+  release(): void {
+    for (const map of [this.bodies, this.shadows, this.bubbles, this.contacts]) {
+      for (const sprite of map.values()) resizeSurface(sprite.surface, 0, 0);
+      map.clear();
+    }
+  }
+
   private centred(
     width: number,
     height: number,

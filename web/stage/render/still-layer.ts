@@ -85,6 +85,13 @@ export class StillLayer {
     }
   }
 
+  /** Lets the bitmap go; the next frame draws a new one. */
+  release(): void {
+    if (this.surface) resizeSurface(this.surface, 0, 0);
+    this.surface = null;
+    this.invalidate();
+  }
+
   /** Forgets the bitmap's contents: the next frame redraws it. */
   invalidate(): void {
     this.numbers = [];

@@ -26,5 +26,5 @@ export function resizeSurface(surface: Surface, width: number, height: number): 
   if (surface.canvas.width !== width) surface.canvas.width = width;
   if (surface.canvas.height !== height) surface.canvas.height = height;
   surface.ctx.setTransform(1, 0, 0, 1, 0, 0);
-  surface.ctx.clearRect(0, 0, width, height);
+  if (width > 0 && height > 0) surface.ctx.clearRect(0, 0, width, height);
 }
