@@ -6,15 +6,17 @@
 //     sample, and the largest deviation, over 60 s of an Organ ball at
 //     120 BPM and of a Wood ball at 300 BPM.
 // Run after `make build`: node bench/app-bench.mjs [runs]
-import { readFileSync, readdirSync, statSync, existsSync } from 'node:fs';
+import { readFileSync, statSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
+import { dockPainted } from './painted.mjs';
+import { descendants, residentKb } from './processes.mjs';
 import { moduleLoader } from './support.mjs';
 
 const vite = await moduleLoader();
 const { DesktopSession, EXECUTABLE, sleep, waitFor } = await vite.ssrLoadModule(
   '/tests/support/desktop.ts',
 );
-const { crop, pixel } = await vite.ssrLoadModule('/tests/support/xwd.ts');
+const xwd = await vite.ssrLoadModule('/tests/support/xwd.ts');
 const { PulseServer, CAPTURE_RATE } = await vite.ssrLoadModule('/tests/support/pulse.ts');
 const { coarseOnsets, levelOnsets, matchOnsets } = await vite.ssrLoadModule(
   '/tests/support/onsets.ts',
@@ -22,44 +24,6 @@ const { coarseOnsets, levelOnsets, matchOnsets } = await vite.ssrLoadModule(
 
 const runs = Number(process.argv[2] ?? 5);
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
-
-// The page is up when its dock has painted light pixels at the bottom.
-function dockPainted(shot) {
-  const band = crop(shot, 0, shot.height - 60, shot.width, 60);
-  let light = 0;
-  for (let y = 0; y < band.height; y += 2) {
-    for (let x = 0; x < band.width; x += 2) {
-      const [r, g, b] = pixel(band, x, y);
-      if (r + g + b > 400) light++;
-    }
-  }
-  return light > 20;
-}
-
-function residentKb(pid) {
-  try {
-    const status = readFileSync(`/proc/${pid}/status`, 'utf8');
-    return Number(/VmRSS:\s+(\d+)/.exec(status)?.[1] ?? 0);
-  } catch {
-    return 0;
-  }
-}
-
-function descendants(pid) {
-  const children = new Map();
-  for (const name of readdirSync('/proc')) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, 'utf8');
-      const ppid = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      if (!children.has(ppid)) children.set(ppid, []);
-      children.get(ppid).push(Number(name));
-    } catch {}
-  }
-  const out = [pid];
-  for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]) ?? []));
-  return out;
-}
 
 async function startupAndMemory() {
   const times = [];
@@ -70,7 +34,7 @@ async function startupAndMemory() {
       const started = performance.now();
       const app = session.launch();
       const id = await session.waitForWindow(undefined, 60_000);
-      await waitFor('page', async () => dockPainted(await session.screenshot(id)), 60_000, 20);
+      await waitFor('page', async () => dockPainted(await session.screenshot(id), xwd), 60_000, 20);
       times.push(performance.now() - started);
       const until = performance.now() + 8000;
       while (performance.now() < until) {

@@ -117,12 +117,19 @@ export class DesktopSession {
     return child;
   }
 
+  // The X server's process, for the benchmarks that count what it costs.
+  get displayServerPid(): number | undefined {
+    return this.xvfb?.pid;
+  }
+  private xvfb: ChildProcess | undefined;
+
   private async startDisplay(): Promise<void> {
     const xvfb = this.spawnOwned(
       'Xvfb',
       ['-displayfd', '1', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'],
       ['ignore', 'pipe', 'ignore'],
     );
+    this.xvfb = xvfb;
     const display = await new Promise<string>((resolve, reject) => {
       let out = '';
       xvfb.stdout!.on('data', (d) => {

@@ -1,0 +1,149 @@
+// What Zendula costs on a desktop, beside the least a WebKitGTK program can
+// be (bench/reference/reference-window.c, built here): a 1280×800 window
+// with one web view showing a still page, a page with live audio, or one
+// ball animated on a full-window canvas. All run one after the other on
+// one private display with a window manager and a private sound server
+// (a null sink), in the same home, after one warm-up start of each.
+//
+// For each: the time from launch to the page painted; the share of one
+// core used by the program's processes, the X server and the sound server
+// over 15 s, 3 s after the page painted; and the proportional memory (PSS)
+// of the program's processes at the end. Figures are the mean over the
+// rounds, which alternate the order; the ratios against the reference are
+// what to read on a shared, noisy machine.
+//
+//   node bench/cost-bench.mjs [rounds]      (after `make build`)
+import { execFileSync } from 'node:child_process';
+import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+import { backgroundPainted, dockPainted } from './painted.mjs';
+import { TICKS_PER_SECOND, cpuTicks, descendants, pssKb } from './processes.mjs';
+import { moduleLoader } from './support.mjs';
+
+const ROUNDS = Number(process.argv[2] ?? 2);
+const SETTLE_MS = 3000;
+const MEASURE_MS = 15000;
+
+const SOURCE = fileURLToPath(new URL('./reference/reference-window.c', import.meta.url));
+const REFERENCE = fileURLToPath(new URL('../build/bench/reference-window', import.meta.url));
+
+function buildReference() {
+  if (existsSync(REFERENCE) && statSync(REFERENCE).mtimeMs > statSync(SOURCE).mtimeMs) return;
+  mkdirSync(fileURLToPath(new URL('../build/bench/', import.meta.url)), { recursive: true });
+  const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'webkit2gtk-4.1', 'gtk+-3.0'])
+    .toString()
+    .trim()
+    .split(/\s+/);
+  execFileSync('gcc', ['-O2', '-Wall', '-Wextra', '-o', REFERENCE, SOURCE, ...flags]);
+}
+
+// Balls spread over the stage, all playing, at tempos that do not line up.
+const swinging = (count) =>
+  JSON.stringify(
+    Array.from({ length: count }, (_, i) => ({
+      x: (i + 0.5) / count,
+      length: 0.3 + 0.03 * (i % 4),
+      material: i % 12,
+      bpm: 60 + 17 * i,
+      seq: i + 1,
+      playing: true,
+    })),
+  );
+
+const CASES = [
+  { name: 'reference, still page', reference: 'still' },
+  { name: 'reference, live audio', reference: 'audio' },
+  { name: 'reference, one animated ball', reference: 'ball' },
+  { name: 'Zendula at rest (first start, one silent ball)', scene: null },
+  { name: 'Zendula, one swinging ball', scene: swinging(1) },
+  { name: 'Zendula, twelve swinging balls', scene: swinging(12) },
+];
+
+const vite = await moduleLoader();
+const { DesktopSession, EXECUTABLE, TITLE, sleep, waitFor } = await vite.ssrLoadModule(
+  '/tests/support/desktop.ts',
+);
+const xwd = await vite.ssrLoadModule('/tests/support/xwd.ts');
+const { PulseServer } = await vite.ssrLoadModule('/tests/support/pulse.ts');
+
+async function runCase(session, pulse, c) {
+  const isApp = c.reference === undefined;
+  if (isApp) {
+    rmSync(session.storageDir, { recursive: true, force: true });
+    if (c.scene) await session.seedLocalStorage({ 'metronome.scene.v1': c.scene });
+  }
+  const started = performance.now();
+  const app = isApp
+    ? session.launch([], pulse.clientEnv)
+    : session.launch([c.reference], pulse.clientEnv, { executable: REFERENCE });
+  const title = isApp ? TITLE : 'REFERENCE';
+  const id = await session.waitForWindow(title, 60_000);
+  const painted = isApp ? dockPainted : backgroundPainted;
+  await waitFor('the page', async () => painted(await session.screenshot(id), xwd), 60_000, 20);
+  const startMs = performance.now() - started;
+
+  await sleep(SETTLE_MS);
+  const servers = [session.displayServerPid, pulse.child.pid];
+  const counted = () => [...descendants(app.pid), ...servers];
+  const before = new Map(counted().map((pid) => [pid, cpuTicks(pid)]));
+  await sleep(MEASURE_MS);
+  let ticks = 0;
+  for (const pid of counted()) ticks += cpuTicks(pid) - (before.get(pid) ?? 0);
+  const cpu = (100 * ticks) / TICKS_PER_SECOND / (MEASURE_MS / 1000);
+  const pss = descendants(app.pid).reduce((sum, pid) => sum + pssKb(pid), 0) / 1024;
+
+  await session.exec('wmctrl', ['-i', '-c', id]).catch(() => {});
+  await Promise.race([app.exited, sleep(10_000)]);
+  app.kill();
+  return { startMs, cpu, pss };
+}
+
+const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
+
+try {
+  buildReference();
+  const session = await DesktopSession.start();
+  const pulse = await PulseServer.start(session.home, session.env);
+  try {
+    // The first start in a fresh home builds the media framework's registry.
+    for (const c of [CASES[0], CASES[3]]) await runCase(session, pulse, c);
+    const results = new Map(CASES.map((c) => [c.name, []]));
+    for (let round = 0; round < ROUNDS; round++) {
+      const order = round % 2 === 0 ? CASES : [...CASES].reverse();
+      for (const c of order) results.get(c.name).push(await runCase(session, pulse, c));
+    }
+    const figures = new Map(
+      CASES.map((c) => {
+        const r = results.get(c.name);
+        return [
+          c.name,
+          {
+            startMs: mean(r.map((x) => x.startMs)),
+            cpu: mean(r.map((x) => x.cpu)),
+            pss: mean(r.map((x) => x.pss)),
+          },
+        ];
+      }),
+    );
+    for (const [name, f] of figures) {
+      console.log(
+        `${name}: start ${f.startMs.toFixed(0)} ms, CPU ${f.cpu.toFixed(1)} % of a core, ` +
+          `PSS ${f.pss.toFixed(1)} MiB`,
+      );
+    }
+    const at = (i) => figures.get(CASES[i].name);
+    const ratio = (label, a, b, goal) =>
+      console.log(`${label}: ${(a / b).toFixed(2)} (goal at most ${goal})`);
+    console.log(`ratios over ${ROUNDS} rounds:`);
+    ratio('CPU at rest / reference with live audio', at(3).cpu, at(1).cpu, 1.5);
+    ratio('CPU one swinging ball / reference animated ball', at(4).cpu, at(2).cpu, 1.2);
+    ratio('CPU twelve swinging balls / reference animated ball', at(5).cpu, at(2).cpu, '-');
+    ratio('PSS at rest / reference with live audio', at(3).pss, at(1).pss, 1.15);
+    ratio('start / reference with live audio', at(3).startMs, at(1).startMs, 1.1);
+  } finally {
+    await session.stop();
+    await pulse.stop();
+  }
+} finally {
+  await vite.close();
+}
