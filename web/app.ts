@@ -52,6 +52,8 @@ export function startApp(): App {
   };
 
   const engine = new AudioEngine(new AudioContext());
+  // The instrument for new balls is likely to be played soon.
+  engine.prepare(settings.material).catch(() => {});
   const stage: StageController = new StageController(
     engine,
     makeLayout(innerWidth, innerHeight, radius),

@@ -54,7 +54,6 @@ export function recordings(): Promise<(AudioBuffer | null)[]> {
 // shared recordings.
 export async function engineWithRecordings(seconds: number, options: AudioEngineOptions = {}) {
   const made = offlineEngine(seconds, { sampleBase: withoutSamples(), ...options });
-  await made.engine.samplesLoaded;
   made.engine.buffers = await recordings();
   return made;
 }

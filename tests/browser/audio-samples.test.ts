@@ -33,7 +33,7 @@ test('a recording that cannot be fetched or decoded leaves its material on the s
       const { audio: A } = (window as any).mods;
       const seconds = sampled.length * spacing;
       const routed = A.offlineEngine(seconds, { sampleBase: A.withSamples() });
-      await routed.engine.samplesLoaded;
+      await routed.engine.loadSamples();
       const buffers: (AudioBuffer | null)[] = routed.engine.buffers;
       const synth = A.offlineEngine(seconds, { sampleBase: A.withoutSamples() });
       const sample = A.offlineEngine(seconds, { sampleBase: A.withoutSamples() });
@@ -76,14 +76,14 @@ test('a recording that cannot be fetched or decoded leaves its material on the s
   await page.close();
 });
 
-test('notes before loading has finished take the synthesised row; the next note after it, the recording', async () => {
+test('notes before its recording is decoded take the synthesised row; the next note after it, the recording', async () => {
   const page = await site.page();
   const compared = await page.evaluate(async () => {
     const { audio: A } = (window as any).mods;
     const bell = { material: 1, fundamental: 880, intervals: [0] };
     const routed = A.offlineEngine(4.5, { sampleBase: A.withSamples() });
     routed.engine.click(0.125, false, bell, 2.2);
-    await routed.engine.samplesLoaded;
+    await routed.engine.prepare(1);
     routed.engine.click(2, false, bell, 2.2);
     const twin = A.offlineEngine(4.5, { sampleBase: A.withoutSamples() });
     twin.engine.playSynth(0.125, false, 1, 880, 1);
@@ -96,57 +96,43 @@ test('notes before loading has finished take the synthesised row; the next note 
   await page.close();
 });
 
-const OTHERS = ['woodblock', 'triangle', 'deep-bell', 'marimba', 'cowbell', 'timpani', 'gong'];
-
-test('all recordings become playable at the same moment', async () => {
+// A recording costs memory only once its instrument is wanted: none is
+// fetched until one is asked for, each once, and each plays as soon as it
+// has been decoded, whatever the others are doing.
+test('a recording is fetched only when its instrument is asked for, and plays once decoded', async () => {
   const page = await site.page();
+  const fetched: string[] = [];
+  page.on('request', (r) => {
+    if (r.url().includes('/samples/')) fetched.push(r.url().split('/').pop()!);
+  });
   let release!: () => void;
   const held = new Promise<void>((resolve) => (release = resolve));
-  let bellAsked!: () => void;
-  const asked = new Promise<void>((resolve) => (bellAsked = resolve));
-  await page.route('**/samples/bell.wav', async (route: Route) => {
-    bellAsked();
+  await page.route('**/samples/gong.wav', async (route: Route) => {
     await held;
     await route.continue();
   });
-  const others = [
-    'woodblock',
-    'triangle',
-    'deep-bell',
-    'marimba',
-    'cowbell',
-    'timpani',
-    'gong',
-  ].map((name) => page.waitForResponse((r) => r.url().endsWith(`/samples/${name}.wav`)));
   await page.evaluate(() => {
     const { audio: A } = (window as any).mods;
-    const w = window as any;
-    w.made = A.offlineEngine(1, { sampleBase: A.withSamples() });
-    w.settled = false;
-    w.made.engine.samplesLoaded.then(() => (w.settled = true));
+    (window as any).made = A.offlineEngine(1, { sampleBase: A.withSamples() });
   });
-  await Promise.all([asked, ...others]);
-  // Decoding the seven that arrived once more, after the engine had started
-  // on them, gives its own decoding time to finish.
-  await page.evaluate(async (names) => {
-    const ctx = new OfflineAudioContext(1, 1, 48000);
-    await Promise.all(
-      names.map(async (name) =>
-        ctx.decodeAudioData(await (await fetch(`/web/samples/${name}.wav`)).arrayBuffer()),
-      ),
-    );
-  }, OTHERS);
-  const before = await page.evaluate(() => {
-    const w = window as any;
-    return { settled: w.settled, decoded: w.made.engine.buffers.filter(Boolean).length };
+  await page.waitForTimeout(300);
+  expect(fetched).toEqual([]);
+
+  // The gong is held up on its way; the bell does not wait for it.
+  const decoded = await page.evaluate(async () => {
+    const { engine } = (window as any).made;
+    void engine.prepare(11);
+    await Promise.all([engine.prepare(1), engine.prepare(1), engine.prepare(2)]);
+    return engine.buffers.map((b: AudioBuffer | null) => b !== null);
   });
-  expect(before).toEqual({ settled: false, decoded: 0 });
+  expect(decoded).toEqual(Array.from({ length: 12 }, (_, m) => m === 1));
   release();
   const after = await page.evaluate(async () => {
-    const w = window as any;
-    await w.made.engine.samplesLoaded;
-    return w.made.engine.buffers.map((b: AudioBuffer | null) => b !== null);
+    const { engine } = (window as any).made;
+    await engine.prepare(11);
+    return engine.buffers.map((b: AudioBuffer | null) => b !== null);
   });
-  expect(after).toEqual(Array.from({ length: 12 }, (_, m) => SAMPLED.includes(m)));
+  expect(after).toEqual(Array.from({ length: 12 }, (_, m) => m === 1 || m === 11));
+  expect(fetched.sort()).toEqual(['bell.wav', 'gong.wav']);
   await page.close();
 });

@@ -5,7 +5,7 @@ import { clampMaterial } from './clamps';
 import { expandClick, ringDecay } from './click';
 import { createNoise } from './noise';
 import { chooseVoice } from './routing';
-import { defaultSampleBase, loadSampleBuffers } from './sample-loader';
+import { defaultSampleBase, loadSampleBuffer } from './sample-loader';
 import { SAMPLE_MAP } from './sample-map';
 import type { AccentMode, BeatSchedule, ToneRecord } from './types';
 import { QUIET } from './voice-plans';
@@ -53,8 +53,6 @@ export class AudioEngine {
   muted = false;
   paused = false;
   accent: AccentMode = 'soft';
-  // Settles once every recording has been tried and `buffers` replaced.
-  readonly samplesLoaded: Promise<void>;
 
   private readonly floor: ConstantSourceNode;
   // Per schedule: the beats handed out and not yet begun, and those taken
@@ -62,6 +60,7 @@ export class AudioEngine {
   private readonly pending = new Map<BeatSchedule, PendingBeat[]>();
   private readonly heldBack = new Map<BeatSchedule, PendingBeat[]>();
   private failureReported = false;
+  private readonly loading = new Map<number, Promise<void>>();
   private readonly sampleBase: string | URL | undefined;
   private readonly random: () => number;
   private disposed = false;
@@ -95,7 +94,6 @@ export class AudioEngine {
     // resuming it here would run it past their suspend points.
     if (!isOffline(ctx)) ctx.addEventListener('statechange', this.onStateChange);
     if (options.startTimer ?? true) this.timer = setInterval(() => this.tick(), TICK_MS);
-    this.samplesLoaded = this.loadSamples();
   }
 
   now(): number {
@@ -161,10 +159,31 @@ export class AudioEngine {
     this.master.gain.setTargetAtTime(target, this.ctx.currentTime, GAIN_TIME_CONSTANT);
   }
 
+  /**
+   * Fetches and decodes the recording of a material, once; settles when it
+   * has been tried. A recording is held only once its instrument is on the
+   * stage or chosen for new balls: the eight of them decoded are several
+   * megabytes that a stage of one instrument never plays. Until it has
+   * been decoded, and for good if it fails, the material sounds through its
+   * synthesised row.
+   */
+  prepare(material: number): Promise<void> {
+    const m = clampMaterial(material);
+    const entry = SAMPLE_MAP[m];
+    if (!entry) return Promise.resolve();
+    let pending = this.loading.get(m);
+    if (!pending) {
+      pending = loadSampleBuffer(this.ctx, entry, this.sampleBase).then((buffer) => {
+        if (!this.disposed) this.buffers[m] = buffer;
+      });
+      this.loading.set(m, pending);
+    }
+    return pending;
+  }
+
+  /** Every recording; settles when all have been tried. */
   async loadSamples(): Promise<void> {
-    const buffers = await loadSampleBuffers(this.ctx, this.sampleBase);
-    // All recordings become playable at the same moment.
-    if (!this.disposed) this.buffers = buffers;
+    await Promise.all(SAMPLE_MAP.map((_, material) => this.prepare(material)));
   }
 
   dispose(): void {

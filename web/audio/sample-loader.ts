@@ -1,5 +1,5 @@
 // Fetching and decoding the recordings.
-import { SAMPLE_MAP } from './sample-map';
+import { SAMPLE_MAP, type SampleEntry } from './sample-map';
 
 // Where the page's relative sample paths point: next to the page itself.
 export function defaultSampleBase(): string | undefined {
@@ -13,6 +13,20 @@ async function loadOne(ctx: BaseAudioContext, url: string): Promise<AudioBuffer>
   return ctx.decodeAudioData(bytes);
 }
 
+// The recording of one entry; null when it cannot be fetched or decoded.
+export async function loadSampleBuffer(
+  ctx: BaseAudioContext,
+  entry: SampleEntry,
+  base: string | URL | undefined,
+): Promise<AudioBuffer | null> {
+  try {
+    const url = base === undefined ? entry.url : new URL(entry.url, base).href;
+    return await loadOne(ctx, url);
+  } catch {
+    return null;
+  }
+}
+
 // All recordings at once; one that cannot be fetched or decoded gives null
 // without holding up the others. Resolves when every entry has finished.
 export async function loadSampleBuffers(
@@ -20,14 +34,6 @@ export async function loadSampleBuffers(
   base: string | URL | undefined,
 ): Promise<(AudioBuffer | null)[]> {
   return Promise.all(
-    SAMPLE_MAP.map(async (entry) => {
-      if (!entry) return null;
-      try {
-        const url = base === undefined ? entry.url : new URL(entry.url, base).href;
-        return await loadOne(ctx, url);
-      } catch {
-        return null;
-      }
-    }),
+    SAMPLE_MAP.map((entry) => (entry ? loadSampleBuffer(ctx, entry, base) : null)),
   );
 }

@@ -63,6 +63,15 @@ describe('starting and stopping', () => {
   });
 });
 
+test('a ball on the stage gets the recording of its instrument ready: when it is made and when its instrument changes', () => {
+  const { stage, audio } = makeStage();
+  stage.balls.push(stage.createBall(640, 200, 9), stage.createBall(300, 200));
+  stage.editBall(1, { material: 11 });
+  stage.editBall(1, { bpm: 90 });
+  // The second ball took the instrument for new balls (Bell, 1).
+  expect(audio.prepared).toEqual([9, 1, 11]);
+});
+
 describe('pause and resume', () => {
   test('keep the beat phase: starts move later by the pause and the schedule is shifted', () => {
     const { stage, audio, storage } = makeStage();

@@ -35,6 +35,8 @@ export interface StageAudio {
   setPaused(on: boolean, pausedFor?: number): void;
   setAccent(mode: AccentMode): void;
   resume(): Promise<void>;
+  // Gets the recording of an instrument ready before it is played.
+  prepare(material: number): Promise<void>;
 }
 
 // The page around the stage, told what changed. Every hook is optional so
@@ -133,6 +135,10 @@ export class StageController {
   ): Ball {
     const gesture = this.newGesture(x, length);
     const anchor = { x: gesture.anchor_x, y: gesture.anchor_y };
+    const instrument = clampMaterial(material ?? this.settings.material);
+    // A ball on the stage is likely to be played; its recording is fetched
+    // now, not at its first beat.
+    this.audio.prepare(instrument).catch(() => {});
     return {
       pivot: { x, y: this.layout.pivotY },
       anchor,
@@ -153,7 +159,7 @@ export class StageController {
       retFrom: { ...anchor },
       retStart: 0,
       start: 0,
-      material: clampMaterial(material ?? this.settings.material),
+      material: instrument,
       note: note === undefined || note === null ? null : clampTone(note),
       offsetBeats: offset ?? 0,
       voicing: clampVoicing(voicing ?? this.settings.voicing),
@@ -264,7 +270,10 @@ export class StageController {
     const ball = this.balls[index];
     if (!ball) return;
     const wasSounding = ball.sounding;
-    if (change.material !== undefined) ball.material = clampMaterial(change.material);
+    if (change.material !== undefined) {
+      ball.material = clampMaterial(change.material);
+      this.audio.prepare(ball.material).catch(() => {});
+    }
     if (change.voicing !== undefined) ball.voicing = clampVoicing(change.voicing);
     if (change.note !== undefined) {
       if (change.note === null) {

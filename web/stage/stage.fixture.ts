@@ -46,6 +46,10 @@ export class ManualAudio implements StageAudio {
   async resume(): Promise<void> {
     this.resumes++;
   }
+  readonly prepared: number[] = [];
+  async prepare(material: number): Promise<void> {
+    this.prepared.push(material);
+  }
 }
 
 export const defaultSettings = (): StageSettings => ({

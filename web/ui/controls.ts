@@ -41,6 +41,7 @@ export function installControls(
       const material = clampMaterial(index);
       stage.settings.material = material;
       saveMaterial(material);
+      stage.audio.prepare(material).catch(() => {});
     },
   );
 
