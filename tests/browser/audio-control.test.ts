@@ -247,6 +247,42 @@ describe('on a live audio context', () => {
     expect(gaps[Math.floor(gaps.length / 2)]).toBeLessThan(40);
   });
 
+  test('the timer sleeps while no schedule is registered and while the engine is paused', async () => {
+    const ticks = await page.evaluate(async () => {
+      const { engine: E, audio: A } = (window as any).mods;
+      const engine = new E.AudioEngine(new AudioContext(), { sampleBase: A.withoutSamples() });
+      let ticks = 0;
+      const tick = engine.tick.bind(engine);
+      engine.tick = () => {
+        ticks++;
+        tick();
+      };
+      const during = async (ms: number) => {
+        const from = ticks;
+        await new Promise((resolve) => setTimeout(resolve, ms));
+        return ticks - from;
+      };
+      const schedule = { beat_duration: 1, beats_until: () => new Float64Array(0) };
+      const tone = { material: 0, fundamental: 440, intervals: [0] };
+      const counts: number[] = [await during(400)];
+      engine.register(schedule, tone);
+      counts.push(await during(400));
+      engine.setPaused(true);
+      counts.push(await during(400));
+      engine.setPaused(false);
+      counts.push(await during(400));
+      engine.unregister(schedule);
+      counts.push(await during(400));
+      engine.dispose();
+      return counts;
+    });
+    expect(ticks[0]).toBe(0);
+    expect(ticks[1]).toBeGreaterThanOrEqual(5);
+    expect(ticks[2]).toBe(0);
+    expect(ticks[3]).toBeGreaterThanOrEqual(5);
+    expect(ticks[4]).toBe(0);
+  });
+
   test('a context that stops running is resumed, unless the engine is paused; resume() and un-pausing resume it then', async () => {
     const states = await page.evaluate(async () => {
       const { engine: E } = (window as any).mods;

@@ -61,6 +61,7 @@ export class AudioEngine {
   private readonly heldBack = new Map<BeatSchedule, PendingBeat[]>();
   private failureReported = false;
   private readonly loading = new Map<number, Promise<void>>();
+  private readonly useTimer: boolean;
   private readonly sampleBase: string | URL | undefined;
   private readonly random: () => number;
   private disposed = false;
@@ -93,7 +94,7 @@ export class AudioEngine {
     // An offline context is suspended only by whoever drives its rendering;
     // resuming it here would run it past their suspend points.
     if (!isOffline(ctx)) ctx.addEventListener('statechange', this.onStateChange);
-    if (options.startTimer ?? true) this.timer = setInterval(() => this.tick(), TICK_MS);
+    this.useTimer = options.startTimer ?? true;
   }
 
   now(): number {
@@ -111,6 +112,7 @@ export class AudioEngine {
 
   register(schedule: BeatSchedule, tone: ToneRecord): void {
     this.metronomes.set(schedule, tone);
+    this.updateTimer();
   }
 
   setTone(schedule: BeatSchedule, tone: ToneRecord): void {
@@ -123,6 +125,19 @@ export class AudioEngine {
     this.metronomes.delete(schedule);
     this.pending.delete(schedule);
     this.heldBack.delete(schedule);
+    this.updateTimer();
+  }
+
+  // The timer runs only while there is something to schedule: a stage at
+  // rest, or paused, wakes the page's thread for nothing.
+  private updateTimer(): void {
+    const needed = this.useTimer && !this.disposed && !this.paused && this.metronomes.size > 0;
+    if (needed && this.timer === null) {
+      this.timer = setInterval(() => this.tick(), TICK_MS);
+    } else if (!needed && this.timer !== null) {
+      clearInterval(this.timer);
+      this.timer = null;
+    }
   }
 
   setMuted(on: boolean): void {
@@ -140,6 +155,7 @@ export class AudioEngine {
     const changed = on !== this.paused;
     this.paused = on;
     this.applyGain();
+    this.updateTimer();
     if (on) {
       if (changed) this.takeBackPending();
       return;
@@ -189,9 +205,8 @@ export class AudioEngine {
   dispose(): void {
     if (this.disposed) return;
     this.disposed = true;
-    if (this.timer !== null) clearInterval(this.timer);
-    this.timer = null;
     this.metronomes.clear();
+    this.updateTimer();
     this.ctx.removeEventListener('statechange', this.onStateChange);
     this.floor.stop();
     if (!isOffline(this.ctx)) this.ctx.close().catch(() => {});

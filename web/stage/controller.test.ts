@@ -34,6 +34,16 @@ describe('starting and stopping', () => {
     expect(Array.from(ball.schedule!.beats_until(ball.start + 0.001))).toEqual([ball.start, 1]);
   });
 
+  test('beat 0, 60 ms away, is handed to the audio as the ball starts, so nothing done next can make it late', () => {
+    const { stage, audio } = makeStage();
+    const ball = stage.createBall(640, 300);
+    stage.balls.push(ball);
+    stage.startBall(ball);
+    expect(audio.handed).toEqual([ball.start]);
+    // Handed once: the schedule does not give it again.
+    expect(Array.from(ball.schedule!.beats_until(ball.start + 0.001))).toEqual([]);
+  });
+
   test('an Auto ball sounds the tone of its thread; a restart replaces the registered schedule', () => {
     const { stage, audio } = makeStage();
     const ball = stage.createBall(640, 200);

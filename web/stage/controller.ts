@@ -37,6 +37,8 @@ export interface StageAudio {
   resume(): Promise<void>;
   // Gets the recording of an instrument ready before it is played.
   prepare(material: number): Promise<void>;
+  // Hands the voices every beat due within the look-ahead, now.
+  tick(): void;
 }
 
 // The page around the stage, told what changed. Every hook is optional so
@@ -221,6 +223,10 @@ export class StageController {
     ball.motion = new WasmMotion(bpm, t0, ball.homeAngle);
     ball.schedule = new WasmSchedule(bpm, t0, this.measure);
     this.audio.register(ball.schedule, this.toneRecord(ball));
+    // Beat 0 is 60 ms away: handed to the voices now, it cannot be made
+    // late by whatever else the page's thread does next (at start, the
+    // controls and the first frame).
+    this.audio.tick();
     ball.sounding = true;
     ball.start = t0;
     this.endHold(ball);

@@ -51,8 +51,9 @@ describe('window resize', () => {
     const { schedule, motion, start } = ball;
     const tone = t.audio.registry.get(schedule!);
     t.audio.time += 2.3;
-    const handed = Array.from(schedule!.beats_until(t.audio.time + 0.1));
-    expect(handed.filter((_, i) => i % 2 === 0)).toEqual([start, start + 1, start + 2]);
+    const later = Array.from(schedule!.beats_until(t.audio.time + 0.1));
+    const handed = [...t.audio.handed, ...later.filter((_, i) => i % 2 === 0)];
+    expect(handed).toEqual([start, start + 1, start + 2]);
 
     for (let k = 0; k < 12; k++) {
       t.audio.time += 0.04;

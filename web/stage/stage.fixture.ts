@@ -46,6 +46,16 @@ export class ManualAudio implements StageAudio {
   async resume(): Promise<void> {
     this.resumes++;
   }
+  // What a tick handed out, as the engine would: every registered
+  // schedule's beats within the look-ahead.
+  readonly handed: number[] = [];
+  tick(): void {
+    if (this.paused) return;
+    for (const schedule of this.registry.keys()) {
+      const beats = schedule.beats_until(this.time + 0.1);
+      for (let i = 0; i < beats.length; i += 2) this.handed.push(beats[i]!);
+    }
+  }
   readonly prepared: number[] = [];
   async prepare(material: number): Promise<void> {
     this.prepared.push(material);
