@@ -20,7 +20,8 @@ import { StageController } from './stage/controller';
 import { initialBallRadius, makeLayout } from './stage/layout';
 import { attachPointer } from './stage/pointer';
 import { invalidateStage, releaseStageCaches, renderStage } from './stage/render';
-import { applyScene, relayoutStage } from './stage/scene-ops';
+import type { Ball } from './stage/ball';
+import { placeScene, relayoutStage } from './stage/scene-ops';
 import type { StageSettings } from './stage/settings';
 import { installControls } from './ui/controls';
 import { loadLanguage } from './texts/i18n';
@@ -81,21 +82,29 @@ export function startApp(): App {
     stage.setLabel = loadSetLabel();
     engine.setAccent(settings.accent);
     const scene = loadScene();
+    let playing: Ball[] = [];
     if (scene === null) {
       const l = stage.layout;
       stage.balls.push(stage.createBall(l.width / 2, l.initialLength));
-      stage.commitScene();
     } else {
-      applyScene(stage, scene, false);
+      playing = placeScene(stage, scene);
     }
     installControls(stage, engine);
     stage.ready = true;
+    // The first frame is drawn, and rasterised, before any beat is due:
+    // what the page does for the first time (the canvas's buffers, the
+    // bitmaps, the fonts) would otherwise hold up the thread that hands
+    // the next beats to the voices.
+    sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
+    invalidateStage();
+    stage.frameTick(performance.now());
+    ctx.getImageData(0, 0, 1, 1);
+    for (const ball of playing) stage.startBall(ball);
+    stage.commitScene();
     if (loadPaused()) stage.pauseStage();
     // Visibility changes before now were ignored; a page that is hidden at
     // this moment pauses as if it had just been hidden.
     if (document.hidden) stage.setPageHidden(true);
-    sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
-    invalidateStage();
     stage.requestFrame();
   };
 

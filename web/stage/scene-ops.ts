@@ -14,9 +14,17 @@ export function applyScene(
   list: readonly SceneBall[],
   startAll = true,
 ): void {
+  const playing = placeScene(stage, list);
+  for (const ball of startAll ? [...stage.balls] : playing) stage.startBall(ball);
+  stage.commitScene();
+}
+
+// Replaces every ball by the list, spaced on the rail, and starts none of
+// them; returns the balls stored as playing, for the caller to start.
+export function placeScene(stage: StageController, list: readonly SceneBall[]): Ball[] {
   for (const ball of [...stage.balls]) stage.deleteBall(ball);
   const { width, height, ballRadius } = stage.layout;
-  const toStart: Ball[] = [];
+  const playing: Ball[] = [];
   for (const entry of list.slice(0, MAX_BALLS)) {
     const x = Math.min(Math.max(entry.x * width, ballRadius), width - ballRadius);
     const ball = stage.createBall(
@@ -36,11 +44,10 @@ export function applyScene(
       stage.nextSeq = entry.seq + 1;
     }
     stage.balls.push(ball);
-    if (startAll || entry.playing === true) toStart.push(ball);
+    if (entry.playing === true) playing.push(ball);
   }
-  for (const ball of toStart) stage.startBall(ball);
   spaceBalls(stage);
-  stage.commitScene();
+  return playing;
 }
 
 // Clearing also forgets which set or scheme was opened.
