@@ -196,15 +196,20 @@ function installHelpers(): void {
 }
 
 // Draws a scene and compares it with the reference (base64 PNG, or none).
-async function drawAndCompare(page: Page, s: Scene, reference: string | null): Promise<Comparison> {
+async function drawAndCompare(
+  page: Page,
+  s: Scene,
+  reference: string | null,
+  scale: number,
+): Promise<Comparison> {
   return page.evaluate(
-    async ({ s, layout, reference, tolerance }) => {
+    async ({ s, layout, reference, tolerance, scale }) => {
       const w = window as any;
-      const canvas = w.drawScene(s, layout);
+      const canvas = w.drawScene(s, layout, scale);
       const png = canvas.toDataURL('image/png').split(',')[1]!;
       if (!reference) return { png, differing: -1, worst: -1 };
       const a = w.pixelsOf(canvas);
-      const b = await w.decodePng(reference, layout.width, layout.height);
+      const b = await w.decodePng(reference, canvas.width, canvas.height);
       if (!b) return { png, differing: a.length / 4, worst: 255 };
       let differing = 0;
       let worst = 0;
@@ -215,9 +220,18 @@ async function drawAndCompare(page: Page, s: Scene, reference: string | null): P
       }
       return { png, differing, worst };
     },
-    { s, layout: LAYOUT, reference, tolerance: CHANNEL_TOLERANCE },
+    { s, layout: LAYOUT, reference, tolerance: CHANNEL_TOLERANCE, scale },
   );
 }
+
+// Every scene at one device pixel per stage pixel; at two, where bitmaps
+// are drawn once and copied, the scenes made mostly of them.
+const REFERENCE_CASES: [string, number][] = [
+  ...Object.keys(SCENES).map((name): [string, number] => [name, 1]),
+  ['materials', 2],
+  ['bubbles', 2],
+  ['contact', 2],
+];
 
 let browser: Browser;
 let dev: DevServer;
@@ -235,10 +249,10 @@ afterAll(async () => {
 });
 
 describe('stage frames match their references', () => {
-  test.each(Object.keys(SCENES))('%s', async (name) => {
-    const file = join(REFERENCES, name + '.png');
+  test.each(REFERENCE_CASES)('%s at pixel ratio %d', async (name, scale) => {
+    const file = join(REFERENCES, name + (scale === 1 ? '' : `@${scale}x`) + '.png');
     const reference = !UPDATE && existsSync(file) ? readFileSync(file).toString('base64') : null;
-    const result = await drawAndCompare(page, SCENES[name]!, reference);
+    const result = await drawAndCompare(page, SCENES[name]!, reference, scale);
     if (UPDATE) {
       writeFileSync(file, Buffer.from(result.png, 'base64'));
       return;
@@ -247,7 +261,7 @@ describe('stage frames match their references', () => {
     if (result.differing > MAX_DIFFERING_PIXELS) {
       const dir = join(tmpdir(), 'zendula-render');
       mkdirSync(dir, { recursive: true });
-      writeFileSync(join(dir, name + '.png'), Buffer.from(result.png, 'base64'));
+      writeFileSync(join(dir, `${name}@${scale}x.png`), Buffer.from(result.png, 'base64'));
       expect.fail(
         `${name}: ${result.differing} pixels differ by more than ${CHANNEL_TOLERANCE} ` +
           `(worst ${result.worst}); drawn frame in ${dir}`,
