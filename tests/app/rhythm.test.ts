@@ -61,7 +61,12 @@ test('dragging the window through a dozen sizes adds no click and keeps the beat
   const samples = await recording.stop();
   app.kill();
 
-  const onsets = matchOnsets(samples, levelOnsets(samples, coarseOnsets(samples, 1500, 4000)));
+  // The first click may still come while the sound device settles; the
+  // resizing starts three seconds later.
+  const onsets = matchOnsets(
+    samples,
+    levelOnsets(samples, coarseOnsets(samples, 1500, 4000)),
+  ).slice(1);
   expect(onsets.length).toBeGreaterThanOrEqual(12);
   // Every interval one beat: a restart would add a click and move the grid.
   const intervals = onsets.slice(1).map((o, i) => o - onsets[i]!);
