@@ -1,22 +1,13 @@
 // The page as a screen reader meets it, in Chromium: the accessibility
 // tree names every control in English and in Spanish, with the pressed
 // states; the menu sheet is a dialog that takes the focus and gives it back.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium } from '../support/browser';
-import { startDevServer, type DevServer } from '../support/devserver';
+import { describe, expect, test } from 'vitest';
+import { useDevSite } from '../support/suite';
+import type { Page } from 'playwright-core';
 import { openStagePage } from './stage-support';
 import { KEY, restingBalls } from './ui-page';
 
-let browser: Browser;
-let dev: DevServer;
-beforeAll(async () => {
-  [browser, dev] = await Promise.all([launchChromium(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const site = useDevSite();
 
 // Two balls, a saved scheme and musical mode: every kind of control shows.
 const SEED = {
@@ -28,7 +19,7 @@ const SEED = {
 };
 
 async function withPage(lang: string, body: (page: Page) => Promise<void>): Promise<void> {
-  const page = await openStagePage(browser, dev, { ...SEED, [KEY.lang]: lang });
+  const page = await openStagePage(site, { ...SEED, [KEY.lang]: lang });
   try {
     await body(page);
   } finally {

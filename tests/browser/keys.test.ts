@@ -1,22 +1,13 @@
 // The page's keys in Chromium: every row of the key table pressed on the
 // real page, the keys the page leaves to fields, modifiers and focused
 // buttons, the focus ring on the stage, and what the live region says.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium } from '../support/browser';
-import { startDevServer, type DevServer } from '../support/devserver';
+import { describe, expect, test } from 'vitest';
+import { useDevSite } from '../support/suite';
+import type { Page } from 'playwright-core';
 import { openStagePage, storedScene } from './stage-support';
 import { KEY, restingBalls, type StoredBall } from './ui-page';
 
-let browser: Browser;
-let dev: DevServer;
-beforeAll(async () => {
-  [browser, dev] = await Promise.all([launchChromium(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const site = useDevSite();
 
 // Three balls hanging at a quarter, half and three quarters of the width;
 // the middle one swings.
@@ -33,7 +24,7 @@ async function withPage(
   const seed = Object.fromEntries(
     Object.entries(storage).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]),
   );
-  const page = await openStagePage(browser, dev, seed);
+  const page = await openStagePage(site, seed);
   try {
     await body(page);
   } finally {

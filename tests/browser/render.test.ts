@@ -2,18 +2,17 @@
 // 640×400 canvas at device pixel ratio 1 and compared with the reference
 // images in render-references/. UPDATE_REFERENCES=1 rewrites the references
 // from the current drawing (look at each one before committing it).
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { beforeAll, describe, expect, test } from 'vitest';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import type { Browser, Page } from 'playwright-core';
+import type { Page } from 'playwright-core';
 import type { RenderBall, StageLayout } from '../../web/stage/types';
 import { lengthFromToneIndex, toneIndexFromLength } from '../../web/stage/scales';
 import { materialName, noteName } from '../../web/texts/i18n';
-import { launchChromium } from '../support/browser';
-import { startDevServer, type DevServer } from '../support/devserver';
 import { importModules } from '../support/inpage';
+import { useDevSite } from '../support/suite';
 
 const REFERENCES = fileURLToPath(new URL('./render-references/', import.meta.url));
 const UPDATE = process.env.UPDATE_REFERENCES === '1';
@@ -233,19 +232,13 @@ const REFERENCE_CASES: [string, number][] = [
   ['contact', 2],
 ];
 
-let browser: Browser;
-let dev: DevServer;
+const site = useDevSite();
 let page: Page;
 beforeAll(async () => {
-  [browser, dev] = await Promise.all([launchChromium(), startDevServer()]);
-  page = await browser.newPage({ viewport: { width: W, height: H }, deviceScaleFactor: 1 });
-  await page.goto(dev.url + 'tests/support/blank.html');
+  page = await site.browser.newPage({ viewport: { width: W, height: H }, deviceScaleFactor: 1 });
+  await page.goto(site.dev.url + 'tests/support/blank.html');
   await importModules(page, { render: '/web/stage/render/index.ts', i18n: '/web/texts/i18n.ts' });
   await page.evaluate(installHelpers);
-});
-afterAll(async () => {
-  await browser?.close();
-  await dev?.close();
 });
 
 describe('stage frames match their references', () => {

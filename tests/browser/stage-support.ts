@@ -2,19 +2,19 @@
 // that starts the same app and keeps a handle on it as window.app, so a
 // test can read the stage and the audio engine while driving the page
 // with real pointer input.
-import type { Browser, Page } from 'playwright-core';
-import type { DevServer } from '../support/devserver';
+import type { Page } from 'playwright-core';
+import type { DevSite } from '../support/suite';
 import { seedStorage } from '../support/seed-storage';
 
 export const VIEW = { width: 1280, height: 720 };
 
 export async function openStagePage(
-  browser: Browser,
-  dev: DevServer,
+  site: DevSite,
   storage: Record<string, string> = {},
   viewport = VIEW,
 ): Promise<Page> {
-  const context = await browser.newContext({ viewport });
+  const { dev } = site;
+  const context = await site.browser.newContext({ viewport });
   const page = await context.newPage();
   await page.route('**/web/main.ts', (route) =>
     route.fulfill({

@@ -1,21 +1,12 @@
 // The stage in Chromium, driven by real pointer input: creating, pulling,
 // stopping and deleting balls, the lock, pause, page visibility, stored
 // scenes and the window resize.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium } from '../support/browser';
-import { startDevServer, type DevServer } from '../support/devserver';
+import { describe, expect, test } from 'vitest';
+import { useDevSite } from '../support/suite';
+import type { Page } from 'playwright-core';
 import { balls, drag, openStagePage, storedScene, VIEW } from './stage-support';
 
-let browser: Browser;
-let dev: DevServer;
-beforeAll(async () => {
-  [browser, dev] = await Promise.all([launchChromium(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const site = useDevSite();
 
 const H = VIEW.height;
 const pivotY = -0.03 * H;
@@ -27,7 +18,7 @@ const at = (x: number, length: number, angle: number): [number, number] => [
 ];
 
 async function withPage(storage: Record<string, string>, body: (page: Page) => Promise<void>) {
-  const page = await openStagePage(browser, dev, storage);
+  const page = await openStagePage(site, storage);
   try {
     await body(page);
   } finally {
@@ -302,7 +293,7 @@ describe('stored scenes and the window', () => {
 });
 
 test('a core that cannot be loaded is reported once and leaves the page inert', async () => {
-  const context = await browser.newContext({ viewport: VIEW });
+  const context = await site.browser.newContext({ viewport: VIEW });
   const page = await context.newPage();
   try {
     const messages: string[] = [];
@@ -318,7 +309,7 @@ test('a core that cannot be loaded is reported once and leaves the page inert', 
           body: '<!doctype html><p>page</p>',
         }),
     );
-    await page.goto(dev.url + 'web/index.html');
+    await page.goto(site.dev.url + 'web/index.html');
     await page.waitForFunction(() => document.readyState === 'complete');
     await expect
       .poll(() => messages.filter((m) => m.startsWith('WASM init failed')), {

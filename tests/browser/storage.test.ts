@@ -1,27 +1,18 @@
 // The storage layer against Chromium's own localStorage: values survive a
 // page load, a full storage drops writes without breaking anything, and a
 // storage that refuses access leaves the program on its defaults.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchChromium } from '../support/browser';
-import { startDevServer, type DevServer } from '../support/devserver';
+import { describe, expect, test } from 'vitest';
+import { useDevSite } from '../support/suite';
+import type { BrowserContext, Page } from 'playwright-core';
 import { importModules } from '../support/inpage';
 
-let browser: Browser;
-let dev: DevServer;
-beforeAll(async () => {
-  [browser, dev] = await Promise.all([launchChromium(), startDevServer()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await dev?.close();
-});
+const site = useDevSite();
 
 const MODULES = { storage: '/web/storage/index.ts', i18n: '/web/texts/i18n.ts' };
 
 async function openPage(context: BrowserContext): Promise<Page> {
   const page = await context.newPage();
-  await page.goto(dev.url + 'tests/support/blank.html');
+  await page.goto(site.dev.url + 'tests/support/blank.html');
   await importModules(page, MODULES);
   return page;
 }
@@ -72,7 +63,7 @@ const SCENE = [
 ];
 
 test('scene, schemes, favourites and settings survive a page load', async () => {
-  const context = await browser.newContext();
+  const context = await site.browser.newContext();
   const page = await openPage(context);
   const stored = await page.evaluate((scene) => {
     const { storage: s, i18n } = (window as any).mods;
@@ -141,7 +132,7 @@ test('scene, schemes, favourites and settings survive a page load', async () => 
 });
 
 test('a full storage drops writes without an exception, and reads go on working', async () => {
-  const context = await browser.newContext();
+  const context = await site.browser.newContext();
   const page = await openPage(context);
   const outcome = await page.evaluate((scene) => {
     const { storage: s, i18n } = (window as any).mods;
@@ -218,7 +209,7 @@ describe('a storage that refuses access', () => {
       }`,
     ],
   ])('%s: every read gives its default and every write is dropped', async (_, script) => {
-    const context = await browser.newContext();
+    const context = await site.browser.newContext();
     await context.addInitScript(script);
     const page = await openPage(context);
     const refused = await page.evaluate(() => {

@@ -1,10 +1,11 @@
 // The controls around the stage on the built page: the dock, the instrument
 // menu and the ball-count chip, each checked on the page and in storage.
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test } from 'vitest';
+import { useBuiltSite } from '../support/suite';
 import type { Page } from 'playwright-core';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { BUILT_WEB, openSite, type PageSite } from '../support/browser';
+import { BUILT_WEB } from '../support/browser';
 import {
   closeUi,
   isHidden,
@@ -18,15 +19,9 @@ import {
   texts,
 } from './ui-page';
 
-let site: PageSite;
+const site = useBuiltSite();
 let page: Page | undefined;
-beforeAll(async () => {
-  site = await openSite();
-});
 afterEach(() => closeUi(page));
-afterAll(async () => {
-  await site?.close();
-});
 
 // A press and release in the upper stage, away from every ball.
 async function pressStage(page: Page, x: number, y = 60): Promise<void> {

@@ -1,9 +1,9 @@
 // The menu sheet on the built page, used through clicks, typing and
 // selects; every case checks the page and what it stored.
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test } from 'vitest';
+import { useBuiltSite } from '../support/suite';
 import type { Page } from 'playwright-core';
 import { lengthFromToneIndex } from '../../web/stage/scales';
-import { openSite, type PageSite } from '../support/browser';
 import {
   closeUi,
   isHidden,
@@ -20,15 +20,9 @@ import {
 
 const DEFAULT_PRESETS = [20, 40, 60, 80, 100, 120, 140, 160, 180, 200];
 
-let site: PageSite;
+const site = useBuiltSite();
 let page: Page | undefined;
-beforeAll(async () => {
-  site = await openSite();
-});
 afterEach(() => closeUi(page));
-afterAll(async () => {
-  await site?.close();
-});
 
 function activeTab(p: Page): Promise<string[]> {
   return p.$$eval('.tab.active', (els) => els.map((el) => (el as HTMLElement).dataset.tab ?? ''));

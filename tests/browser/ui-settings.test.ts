@@ -1,8 +1,8 @@
 // The Settings tab on the built page: tap tempo, always show tempo and
 // vibrate on accent, each checked on the stage it changes and in storage.
-import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test } from 'vitest';
+import { useBuiltSite } from '../support/suite';
 import type { Page } from 'playwright-core';
-import { openSite, type PageSite } from '../support/browser';
 import {
   closeUi,
   KEY,
@@ -16,15 +16,9 @@ import {
   type StoredBall,
 } from './ui-page';
 
-let site: PageSite;
+const site = useBuiltSite();
 let page: Page | undefined;
-beforeAll(async () => {
-  site = await openSite();
-});
 afterEach(() => closeUi(page));
-afterAll(async () => {
-  await site?.close();
-});
 
 async function openSettings(p: Page): Promise<void> {
   await p.click('#menu-toggle');
