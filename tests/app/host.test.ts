@@ -328,23 +328,7 @@ describe('ending by signal', () => {
       const pivot = { x: 640, y: -24 };
       const held = { x: 890, y: 352 };
       const pulledLength = Math.hypot(held.x - pivot.x, held.y - pivot.y);
-      const move = (x: number, y: number) => ['mousemove', '--window', id, String(x), String(y)];
-      await session.exec('xdotool', [
-        ...move(640, 152),
-        'mousedown',
-        '1',
-        ...move(700, 220),
-        'sleep',
-        '0.05',
-        ...move(800, 300),
-        'sleep',
-        '0.05',
-        ...move(held.x, held.y),
-        'sleep',
-        '0.05',
-        'mouseup',
-        '1',
-      ]);
+      await session.pullDefaultBall(id, held);
       await sleep(300);
       process.kill(group ? -first.pid : first.pid, 'SIGTERM');
       expect(await first.exited).toMatchObject({ code: 0, signal: null });

@@ -54,23 +54,7 @@ describe('keys in the real window', () => {
     // The default ball hangs at the top centre of the 1280 × 800 window;
     // pulled down and to the right and let go, it swings and is the ball
     // touched last.
-    const move = (x: number, y: number) => ['mousemove', '--window', id, String(x), String(y)];
-    await session.exec('xdotool', [
-      ...move(640, 152),
-      'mousedown',
-      '1',
-      ...move(700, 220),
-      'sleep',
-      '0.05',
-      ...move(800, 300),
-      'sleep',
-      '0.05',
-      ...move(890, 352),
-      'sleep',
-      '0.05',
-      'mouseup',
-      '1',
-    ]);
+    await session.pullDefaultBall(id);
     const scene = async (): Promise<StoredBall[]> =>
       JSON.parse((await session.localStorage()).get('metronome.scene.v1') ?? '[]');
     // The web engine writes its storage to disk a moment after the page.

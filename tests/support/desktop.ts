@@ -236,6 +236,29 @@ export class DesktopSession {
     return readXwd(stdout);
   }
 
+  // Pulls the default ball, which hangs at the top centre of a 1280 × 800
+  // window, down and to the right to `to`, and lets it go, as a mouse would:
+  // it starts swinging on a longer thread.
+  async pullDefaultBall(id: string, to = { x: 890, y: 352 }): Promise<void> {
+    const move = (x: number, y: number) => ['mousemove', '--window', id, String(x), String(y)];
+    await this.exec('xdotool', [
+      ...move(640, 152),
+      'mousedown',
+      '1',
+      ...move(700, 220),
+      'sleep',
+      '0.05',
+      ...move(800, 300),
+      'sleep',
+      '0.05',
+      ...move(to.x, to.y),
+      'sleep',
+      '0.05',
+      'mouseup',
+      '1',
+    ]);
+  }
+
   async busNameOwned(name = BUS_NAME): Promise<boolean> {
     const out = await this.exec('gdbus', [
       'call',
