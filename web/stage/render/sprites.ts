@@ -22,11 +22,12 @@ const EDGE = 2;
 const MAX_BUBBLES = 48;
 const MAX_BODIES = 64;
 // The direction from a shaded ball to the one that shades it, in steps of
-// 1.4 degrees: the shading of a ball of radius 40 moves by a third of a
-// pixel at most. Swinging balls visit a few dozen directions; the most
-// recent are kept.
-export const CONTACT_DIRECTIONS = 256;
-const MAX_CONTACTS = 96;
+// 2.8 degrees: the shading of a ball of radius 40 moves by two thirds of a
+// pixel at most. Balls swinging past each other sweep through many
+// directions every second; all of them are kept, three parts each, so
+// that no frame has to draw one again.
+export const CONTACT_DIRECTIONS = 128;
+const MAX_CONTACTS = 3 * CONTACT_DIRECTIONS;
 
 export interface Sprite {
   readonly surface: Surface;
@@ -35,84 +36,130 @@ export interface Sprite {
   readonly originY: number;
 }
 
-export class Sprites {
-  private readonly bodies = new Map<string, Sprite>();
-  private readonly shadows = new Map<string, Sprite>();
-  private readonly bubbles = new Map<string, Sprite>();
-  private readonly contacts = new Map<string, Sprite>();
-  private readonly rings = new Map<string, Sprite>();
-  private readonly disc: Disc = { x: 0, y: 0, r: 0 };
+// A bounded set of sprites by key, the least recently used let go first.
+// The bitmap of one let go is drawn over for the next, so that a set whose
+// sprites keep changing makes no garbage for the collector to find.
+class SpriteCache {
+  private readonly sprites = new Map<string, Sprite>();
 
-  constructor(private readonly makeSurface: SurfaceFactory) {}
+  constructor(
+    private readonly max: number,
+    private readonly makeSurface: SurfaceFactory,
+  ) {}
 
-  /** A ball's body of `material` and `radius`, anchored at its centre. */
-  body(material: number, radius: number, scale: number): Sprite {
-    const key = material + ':' + radius + ':' + scale;
-    let sprite = this.bodies.get(key);
-    if (!sprite) {
-      const half = Math.ceil(radius * scale) + EDGE;
-      sprite = this.centred(2 * half, 2 * half, scale, (ctx) =>
-        drawMaterialBall(ctx, 0, 0, radius, material),
-      );
-      remember(this.bodies, key, sprite, MAX_BODIES);
-    }
-    return sprite;
-  }
-
-  /** The shadow of a ball of `radius`, anchored at the shadow's centre. */
-  shadow(radius: number, scale: number): Sprite {
-    const key = radius + ':' + scale;
-    let sprite = this.shadows.get(key);
-    if (!sprite) {
-      const halfW = Math.ceil(SHADOW_HALF_WIDTH * radius * scale) + EDGE;
-      const halfH = Math.ceil(SHADOW_HALF_HEIGHT * radius * scale) + EDGE;
-      sprite = this.centred(2 * halfW, 2 * halfH, scale, (ctx) =>
-        drawShadow(ctx, 0, -SHADOW_DROP * radius, radius),
-      );
-      remember(this.shadows, key, sprite, MAX_BODIES);
-    }
-    return sprite;
-  }
-
-  /** The focus ring around a ball of `radius`, anchored at the ball's centre. */
-  focusRing(radius: number, scale: number): Sprite {
-    const key = radius + ':' + scale;
-    let sprite = this.rings.get(key);
-    if (!sprite) {
-      const half = Math.ceil(focusReach(radius) * scale) + EDGE;
-      sprite = this.centred(2 * half, 2 * half, scale, (ctx) => drawFocusRing(ctx, 0, 0, radius));
-      remember(this.rings, key, sprite, MAX_BODIES);
-    }
-    return sprite;
-  }
-
-  /** A tempo bubble with its texts, anchored at its top-left corner. */
-  bubble(bpm: number, detail: string, scale: number): Sprite {
-    const tempo = Math.round(bpm);
-    const key = tempo + '|' + detail + '|' + scale;
-    let sprite = this.bubbles.get(key);
+  /**
+   * The sprite of `key`; made when missing by `draw`, on a bitmap of the
+   * given size whose transform scales by `scale` and puts (0, 0) on the
+   * device pixel (originX, originY).
+   */
+  get(
+    key: string,
+    width: number,
+    height: number,
+    originX: number,
+    originY: number,
+    scale: number,
+    draw: (ctx: CanvasRenderingContext2D) => void,
+  ): Sprite {
+    let sprite = this.sprites.get(key);
     if (sprite) {
       // Most recently used last, so the oldest is the one let go.
-      this.bubbles.delete(key);
-      this.bubbles.set(key, sprite);
+      this.sprites.delete(key);
+      this.sprites.set(key, sprite);
       return sprite;
     }
-    const width = Math.ceil(BUBBLE_WIDTH * scale) + 2 * EDGE;
-    const height = Math.ceil(BUBBLE_HEIGHT * scale) + 2 * EDGE;
     let surface: Surface;
-    if (this.bubbles.size >= MAX_BUBBLES) {
-      const [oldest, old] = this.bubbles.entries().next().value as [string, Sprite];
-      this.bubbles.delete(oldest);
+    if (this.sprites.size >= this.max) {
+      const [oldest, old] = this.sprites.entries().next().value as [string, Sprite];
+      this.sprites.delete(oldest);
       surface = old.surface;
       resizeSurface(surface, width, height);
     } else {
       surface = this.makeSurface(width, height, false);
     }
-    surface.ctx.setTransform(scale, 0, 0, scale, EDGE, EDGE);
-    drawBubbleAt(surface.ctx, 0, 0, tempo, detail);
-    sprite = { surface, originX: EDGE, originY: EDGE };
-    this.bubbles.set(key, sprite);
+    const ctx = surface.ctx;
+    ctx.save();
+    ctx.setTransform(scale, 0, 0, scale, originX, originY);
+    draw(ctx);
+    ctx.restore();
+    sprite = { surface, originX, originY };
+    this.sprites.set(key, sprite);
     return sprite;
+  }
+
+  release(): void {
+    for (const sprite of this.sprites.values()) resizeSurface(sprite.surface, 0, 0);
+    this.sprites.clear();
+  }
+}
+
+export class Sprites {
+  private readonly bodies: SpriteCache;
+  private readonly shadows: SpriteCache;
+  private readonly rings: SpriteCache;
+  private readonly bubbles: SpriteCache;
+  private readonly contacts: SpriteCache;
+  private readonly disc: Disc = { x: 0, y: 0, r: 0 };
+
+  constructor(makeSurface: SurfaceFactory) {
+    this.bodies = new SpriteCache(MAX_BODIES, makeSurface);
+    this.shadows = new SpriteCache(MAX_BODIES, makeSurface);
+    this.rings = new SpriteCache(MAX_BODIES, makeSurface);
+    this.bubbles = new SpriteCache(MAX_BUBBLES, makeSurface);
+    this.contacts = new SpriteCache(MAX_CONTACTS, makeSurface);
+  }
+
+  /** A ball's body of `material` and `radius`, anchored at its centre. */
+  body(material: number, radius: number, scale: number): Sprite {
+    const half = Math.ceil(radius * scale) + EDGE;
+    return this.bodies.get(
+      material + ':' + radius + ':' + scale,
+      2 * half,
+      2 * half,
+      half,
+      half,
+      scale,
+      (ctx) => drawMaterialBall(ctx, 0, 0, radius, material),
+    );
+  }
+
+  /** The shadow of a ball of `radius`, anchored at the shadow's centre. */
+  shadow(radius: number, scale: number): Sprite {
+    const halfW = Math.ceil(SHADOW_HALF_WIDTH * radius * scale) + EDGE;
+    const halfH = Math.ceil(SHADOW_HALF_HEIGHT * radius * scale) + EDGE;
+    return this.shadows.get(
+      radius + ':' + scale,
+      2 * halfW,
+      2 * halfH,
+      halfW,
+      halfH,
+      scale,
+      (ctx) => drawShadow(ctx, 0, -SHADOW_DROP * radius, radius),
+    );
+  }
+
+  /** The focus ring around a ball of `radius`, anchored at the ball's centre. */
+  focusRing(radius: number, scale: number): Sprite {
+    const half = Math.ceil(focusReach(radius) * scale) + EDGE;
+    return this.rings.get(radius + ':' + scale, 2 * half, 2 * half, half, half, scale, (ctx) =>
+      drawFocusRing(ctx, 0, 0, radius),
+    );
+  }
+
+  /** A tempo bubble with its texts, anchored at its top-left corner. */
+  bubble(bpm: number, detail: string, scale: number): Sprite {
+    const tempo = Math.round(bpm);
+    const width = Math.ceil(BUBBLE_WIDTH * scale) + 2 * EDGE;
+    const height = Math.ceil(BUBBLE_HEIGHT * scale) + 2 * EDGE;
+    return this.bubbles.get(
+      tempo + '|' + detail + '|' + scale,
+      width,
+      height,
+      EDGE,
+      EDGE,
+      scale,
+      (ctx) => drawBubbleAt(ctx, 0, 0, tempo, detail),
+    );
   }
 
   /**
@@ -121,13 +168,6 @@ export class Sprites {
    * clipped to the shaded ball and anchored at its centre.
    */
   contact(part: ContactPart, rn: number, ro: number, direction: number, scale: number): Sprite {
-    const key = part + ':' + rn + ':' + ro + ':' + direction + ':' + scale;
-    let sprite = this.contacts.get(key);
-    if (sprite) {
-      this.contacts.delete(key);
-      this.contacts.set(key, sprite);
-      return sprite;
-    }
     const angle = (2 * Math.PI * direction) / CONTACT_DIRECTIONS;
     const ux = Math.cos(angle);
     const uy = Math.sin(angle);
@@ -137,44 +177,21 @@ export class Sprites {
     const y0 = Math.floor(Math.max(d.y - d.r, -rn) * scale) - EDGE;
     const x1 = Math.ceil(Math.min(d.x + d.r, rn) * scale) + EDGE;
     const y1 = Math.ceil(Math.min(d.y + d.r, rn) * scale) + EDGE;
-    const surface = this.makeSurface(x1 - x0, y1 - y0, false);
-    const ctx = surface.ctx;
-    ctx.setTransform(scale, 0, 0, scale, -x0, -y0);
-    ctx.beginPath();
-    ctx.arc(0, 0, rn, 0, 2 * Math.PI);
-    ctx.clip();
-    drawContactPart(ctx, part, 0, 0, rn, ro, ux, uy);
-    sprite = { surface, originX: -x0, originY: -y0 };
-    remember(this.contacts, key, sprite, MAX_CONTACTS);
-    return sprite;
+    const key = part + ':' + rn + ':' + ro + ':' + direction + ':' + scale;
+    return this.contacts.get(key, x1 - x0, y1 - y0, -x0, -y0, scale, (ctx) => {
+      ctx.beginPath();
+      ctx.arc(0, 0, rn, 0, 2 * Math.PI);
+      ctx.clip();
+      drawContactPart(ctx, part, 0, 0, rn, ro, ux, uy);
+    });
   }
 
   /** Lets every sprite go; they are drawn again as they are needed. */
   release(): void {
-    for (const map of [this.bodies, this.shadows, this.bubbles, this.contacts]) {
-      for (const sprite of map.values()) resizeSurface(sprite.surface, 0, 0);
-      map.clear();
+    for (const cache of [this.bodies, this.shadows, this.rings, this.bubbles, this.contacts]) {
+      cache.release();
     }
   }
-
-  private centred(
-    width: number,
-    height: number,
-    scale: number,
-    draw: (ctx: CanvasRenderingContext2D) => void,
-  ): Sprite {
-    const surface = this.makeSurface(width, height, false);
-    const originX = width / 2;
-    const originY = height / 2;
-    surface.ctx.setTransform(scale, 0, 0, scale, originX, originY);
-    draw(surface.ctx);
-    return { surface, originX, originY };
-  }
-}
-
-function remember(map: Map<string, Sprite>, key: string, sprite: Sprite, max: number): void {
-  if (map.size >= max) map.delete(map.keys().next().value as string);
-  map.set(key, sprite);
 }
 
 /**
