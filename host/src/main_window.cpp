@@ -35,6 +35,13 @@ GObjectPtr<WebKitSettings> make_settings() {
   // GL stack (setting up and compiling its shaders); that thread also runs
   // the audio look-ahead timer, so the next beat came late.
   webkit_settings_set_enable_2d_canvas_acceleration(s, FALSE);
+  // The page is painted on the CPU too, into the window, only where it
+  // changed: a few balls' worth of pixels a frame. Compositing layers on the
+  // GPU instead recomposed the whole window every frame and kept a GL stack
+  // with its shader compiler and texture caches in the web process. Under a
+  // software GL that cost more than half a core for one swinging ball and
+  // about 40 % of the app's memory; the page uses nothing that needs a GPU.
+  webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // The metronome sounds as soon as a stored scene is playing, without a
   // press, so the audio context must not wait for a user gesture.
   webkit_settings_set_media_playback_requires_user_gesture(s, FALSE);

@@ -2,7 +2,7 @@
 // instance on the session bus, exit statuses and the served page.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { spawn } from 'node:child_process';
-import { rmSync, writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import {
   AppProcess,
   DesktopSession,
@@ -56,6 +56,20 @@ describe('one instance per session', () => {
     const ball = ballCentre(page)!;
     expect(Math.abs(ball.x - 640)).toBeLessThan(10);
     expect(ball.y).toBeLessThan(400);
+
+    // The page is painted on the CPU into the window, where it changed, not
+    // composited in layers on a GPU: its web process runs no compositor and
+    // no GPU painting thread (under a software GL those cost more than half
+    // a core for one swinging ball).
+    const web = session
+      .childProcesses(first.pid)
+      .filter((pid) => readFileSync(`/proc/${pid}/comm`, 'utf8').startsWith('WebKitWebProces'));
+    expect(web).toHaveLength(1);
+    const threads = readdirSync(`/proc/${web[0]}/task`).map((task) =>
+      readFileSync(`/proc/${web[0]}/task/${task}/comm`, 'utf8').trim(),
+    );
+    expect(threads).toContain('EventDispatcher');
+    expect(threads.filter((name) => /Compositor|SkiaGPU|llvmpipe/.test(name))).toEqual([]);
 
     // The name and the interface are visible on the bus.
     expect(await session.busNameOwned()).toBe(true);
