@@ -81,12 +81,17 @@ async function clickTiming(scene, beatSamples, seconds) {
       intervals: intervals.length,
       exact: deviations.filter((d) => d <= 1).length / intervals.length,
       largest: Math.max(...deviations),
+      // Which intervals missed, counted from the first: a miss at the start
+      // is the sound device settling, one later a beat handed on late.
+      misses: deviations.flatMap((d, i) => (d > 1 ? [`#${i + 1} by ${d}`] : [])),
     };
   } finally {
     await session.stop();
     await pulse.stop();
   }
 }
+
+const missed = (timing) => (timing.misses.length ? ` (off: ${timing.misses.join(', ')})` : '');
 
 try {
   console.log(`executable: ${statSync(EXECUTABLE).size} bytes (${EXECUTABLE})`);
@@ -103,7 +108,7 @@ try {
     60,
   );
   console.log(
-    `Organ A4 at 120 BPM, 60 s: ${(organ.exact * 100).toFixed(1)} % of ${organ.intervals} intervals exact to the sample; largest deviation ${organ.largest} samples`,
+    `Organ A4 at 120 BPM, 60 s: ${(organ.exact * 100).toFixed(1)} % of ${organ.intervals} intervals exact to the sample; largest deviation ${organ.largest} samples${missed(organ)}`,
   );
   const wood = await clickTiming(
     [{ x: 0.5, length: 0.3, material: 0, note: 14, bpm: 300, seq: 1, playing: true }],
@@ -111,7 +116,7 @@ try {
     60,
   );
   console.log(
-    `Wood A4 at 300 BPM, 60 s: ${(wood.exact * 100).toFixed(1)} % of ${wood.intervals} intervals exact to the sample; largest deviation ${wood.largest} samples`,
+    `Wood A4 at 300 BPM, 60 s: ${(wood.exact * 100).toFixed(1)} % of ${wood.intervals} intervals exact to the sample; largest deviation ${wood.largest} samples${missed(wood)}`,
   );
 } finally {
   await vite.close();
