@@ -14,6 +14,8 @@ struct PathCase {
   std::string path;
 };
 
+void PrintTo(const PathCase& c, std::ostream* out) { *out << c.uri; }
+
 class RequestPath : public testing::TestWithParam<PathCase> {};
 
 TEST_P(RequestPath, MapsTheUriToADecodedPath) {

@@ -66,6 +66,8 @@ struct ResolveCase {
   std::string body;
 };
 
+void PrintTo(const ResolveCase& c, std::ostream* out) { *out << c.uri; }
+
 class Resolve : public testing::TestWithParam<ResolveCase> {};
 
 TEST_P(Resolve, AnswersFromTheBundle) {

@@ -11,6 +11,8 @@ struct Case {
   const char* object_path;
 };
 
+void PrintTo(const Case& c, std::ostream* out) { *out << c.identifier; }
+
 class BusNames : public testing::TestWithParam<Case> {};
 
 TEST_P(BusNames, DerivesNameAndPathFromTheIdentifier) {

@@ -15,6 +15,8 @@ struct TypeCase {
   std::string type;
 };
 
+void PrintTo(const TypeCase& c, std::ostream* out) { *out << c.path << " as " << c.type; }
+
 class ContentType : public testing::TestWithParam<TypeCase> {};
 
 TEST_P(ContentType, ChoosesByContentThenByEnding) {
@@ -40,7 +42,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypeCase{"<svg xmlns='http://www.w3.org/2000/svg'/>", "logo.svg", "image/svg+xml"},
         TypeCase{"<p>hi</p>", "page.html", "text/html"},
         // An .svg path is never sniffed, even when it looks like HTML.
-        TypeCase{"<html></html>", "logo.svg", "image/svg+xml"},
+        TypeCase{"<html></html>", "looks-like-html.svg", "image/svg+xml"},
         // Unknown or no ending: HTML.
         TypeCase{"plain words", "notes.txt", "text/html"},
         TypeCase{"plain words", "README", "text/html"}, TypeCase{"", "empty.js", "text/javascript"},
