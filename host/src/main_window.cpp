@@ -40,7 +40,7 @@ GObjectPtr<WebKitSettings> make_settings() {
   // GPU instead recomposed the whole window every frame and kept a GL stack
   // with its shader compiler and texture caches in the web process. Under a
   // software GL that cost more than half a core for one swinging ball and
-  // about 40 % of the app's memory; the page uses nothing that needs a GPU.
+  // about 40 % of the web process's memory; the page needs no GPU.
   webkit_settings_set_hardware_acceleration_policy(s, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // The metronome sounds as soon as a stored scene is playing, without a
   // press, so the audio context must not wait for a user gesture.
