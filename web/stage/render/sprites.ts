@@ -47,12 +47,23 @@ class SpriteCache {
     private readonly makeSurface: SurfaceFactory,
   ) {}
 
+  /** The sprite of `key`, if it is kept; it becomes the most recently used. */
+  find(key: string): Sprite | undefined {
+    const sprite = this.sprites.get(key);
+    if (sprite) {
+      // Most recently used last, so the oldest is the one let go.
+      this.sprites.delete(key);
+      this.sprites.set(key, sprite);
+    }
+    return sprite;
+  }
+
   /**
-   * The sprite of `key`; made when missing by `draw`, on a bitmap of the
-   * given size whose transform scales by `scale` and puts (0, 0) on the
-   * device pixel (originX, originY).
+   * Draws the sprite of `key` with `draw` on a bitmap of the given size
+   * whose transform scales by `scale` and puts (0, 0) on the device pixel
+   * (originX, originY), and keeps it.
    */
-  get(
+  add(
     key: string,
     width: number,
     height: number,
@@ -61,13 +72,6 @@ class SpriteCache {
     scale: number,
     draw: (ctx: CanvasRenderingContext2D) => void,
   ): Sprite {
-    let sprite = this.sprites.get(key);
-    if (sprite) {
-      // Most recently used last, so the oldest is the one let go.
-      this.sprites.delete(key);
-      this.sprites.set(key, sprite);
-      return sprite;
-    }
     let surface: Surface;
     if (this.sprites.size >= this.max) {
       const [oldest, old] = this.sprites.entries().next().value as [string, Sprite];
@@ -82,7 +86,7 @@ class SpriteCache {
     ctx.setTransform(scale, 0, 0, scale, originX, originY);
     draw(ctx);
     ctx.restore();
-    sprite = { surface, originX, originY };
+    const sprite = { surface, originX, originY };
     this.sprites.set(key, sprite);
     return sprite;
   }
@@ -111,37 +115,34 @@ export class Sprites {
 
   /** A ball's body of `material` and `radius`, anchored at its centre. */
   body(material: number, radius: number, scale: number): Sprite {
+    const key = material + ':' + radius + ':' + scale;
+    const kept = this.bodies.find(key);
+    if (kept) return kept;
     const half = Math.ceil(radius * scale) + EDGE;
-    return this.bodies.get(
-      material + ':' + radius + ':' + scale,
-      2 * half,
-      2 * half,
-      half,
-      half,
-      scale,
-      (ctx) => drawMaterialBall(ctx, 0, 0, radius, material),
+    return this.bodies.add(key, 2 * half, 2 * half, half, half, scale, (ctx) =>
+      drawMaterialBall(ctx, 0, 0, radius, material),
     );
   }
 
   /** The shadow of a ball of `radius`, anchored at the shadow's centre. */
   shadow(radius: number, scale: number): Sprite {
+    const key = radius + ':' + scale;
+    const kept = this.shadows.find(key);
+    if (kept) return kept;
     const halfW = Math.ceil(SHADOW_HALF_WIDTH * radius * scale) + EDGE;
     const halfH = Math.ceil(SHADOW_HALF_HEIGHT * radius * scale) + EDGE;
-    return this.shadows.get(
-      radius + ':' + scale,
-      2 * halfW,
-      2 * halfH,
-      halfW,
-      halfH,
-      scale,
-      (ctx) => drawShadow(ctx, 0, -SHADOW_DROP * radius, radius),
+    return this.shadows.add(key, 2 * halfW, 2 * halfH, halfW, halfH, scale, (ctx) =>
+      drawShadow(ctx, 0, -SHADOW_DROP * radius, radius),
     );
   }
 
   /** The focus ring around a ball of `radius`, anchored at the ball's centre. */
   focusRing(radius: number, scale: number): Sprite {
+    const key = radius + ':' + scale;
+    const kept = this.rings.find(key);
+    if (kept) return kept;
     const half = Math.ceil(focusReach(radius) * scale) + EDGE;
-    return this.rings.get(radius + ':' + scale, 2 * half, 2 * half, half, half, scale, (ctx) =>
+    return this.rings.add(key, 2 * half, 2 * half, half, half, scale, (ctx) =>
       drawFocusRing(ctx, 0, 0, radius),
     );
   }
@@ -149,16 +150,13 @@ export class Sprites {
   /** A tempo bubble with its texts, anchored at its top-left corner. */
   bubble(bpm: number, detail: string, scale: number): Sprite {
     const tempo = Math.round(bpm);
+    const key = tempo + '|' + detail + '|' + scale;
+    const kept = this.bubbles.find(key);
+    if (kept) return kept;
     const width = Math.ceil(BUBBLE_WIDTH * scale) + 2 * EDGE;
     const height = Math.ceil(BUBBLE_HEIGHT * scale) + 2 * EDGE;
-    return this.bubbles.get(
-      tempo + '|' + detail + '|' + scale,
-      width,
-      height,
-      EDGE,
-      EDGE,
-      scale,
-      (ctx) => drawBubbleAt(ctx, 0, 0, tempo, detail),
+    return this.bubbles.add(key, width, height, EDGE, EDGE, scale, (ctx) =>
+      drawBubbleAt(ctx, 0, 0, tempo, detail),
     );
   }
 
@@ -168,6 +166,9 @@ export class Sprites {
    * clipped to the shaded ball and anchored at its centre.
    */
   contact(part: ContactPart, rn: number, ro: number, direction: number, scale: number): Sprite {
+    const key = part + ':' + rn + ':' + ro + ':' + direction + ':' + scale;
+    const kept = this.contacts.find(key);
+    if (kept) return kept;
     const angle = (2 * Math.PI * direction) / CONTACT_DIRECTIONS;
     const ux = Math.cos(angle);
     const uy = Math.sin(angle);
@@ -177,8 +178,7 @@ export class Sprites {
     const y0 = Math.floor(Math.max(d.y - d.r, -rn) * scale) - EDGE;
     const x1 = Math.ceil(Math.min(d.x + d.r, rn) * scale) + EDGE;
     const y1 = Math.ceil(Math.min(d.y + d.r, rn) * scale) + EDGE;
-    const key = part + ':' + rn + ':' + ro + ':' + direction + ':' + scale;
-    return this.contacts.get(key, x1 - x0, y1 - y0, -x0, -y0, scale, (ctx) => {
+    return this.contacts.add(key, x1 - x0, y1 - y0, -x0, -y0, scale, (ctx) => {
       ctx.beginPath();
       ctx.arc(0, 0, rn, 0, 2 * Math.PI);
       ctx.clip();
