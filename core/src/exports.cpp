@@ -232,6 +232,30 @@ CORE_EXPORT("wasmmotion_angle_at") double wasmmotion_angle_at(uint32_t handle, d
   return with_object(motions, kMotion, handle, 0.0, [&](core::Motion& m) { return m.angle_at(t); });
 }
 
+// The motion takes the schedule's beat clock after a change of it, and
+// eases its swing to `home_angle` from `now` on.
+CORE_EXPORT("wasmmotion_follow")
+void wasmmotion_follow(uint32_t handle, uint32_t schedule, double home_angle, double now) {
+  HandleStatus status;
+  const core::Schedule* source = schedules.borrow(schedule, status);
+  if (!source) {
+    fail(kSchedule, status);
+    return;
+  }
+  with_object(motions, kMotion, handle, 0, [&](core::Motion& m) {
+    m.follow(source->clock(), home_angle, now);
+    return 0;
+  });
+  schedules.give_back(schedule);
+}
+
+CORE_EXPORT("wasmmotion_shift") void wasmmotion_shift(uint32_t handle, double dt) {
+  with_object(motions, kMotion, handle, 0, [&](core::Motion& m) {
+    m.shift(dt);
+    return 0;
+  });
+}
+
 CORE_EXPORT("wasmmotion_free") void wasmmotion_free(uint32_t handle, uint32_t mode) {
   release(motions, kMotion, handle, mode);
 }
@@ -280,6 +304,48 @@ CORE_EXPORT("wasmschedule_shift") void wasmschedule_shift(uint32_t handle, doubl
     s.shift(dt);
     return 0;
   });
+}
+
+CORE_EXPORT("wasmschedule_set_tempo")
+void wasmschedule_set_tempo(uint32_t handle, double tempo) {
+  with_object(schedules, kSchedule, handle, 0, [&](core::Schedule& s) {
+    s.set_tempo(tempo);
+    return 0;
+  });
+}
+
+CORE_EXPORT("wasmschedule_change_at")
+void wasmschedule_change_at(uint32_t handle, double t, double tempo, double slope, double end) {
+  with_object(schedules, kSchedule, handle, 0, [&](core::Schedule& s) {
+    s.change_at(t, tempo, slope, end);
+    return 0;
+  });
+}
+
+CORE_EXPORT("wasmschedule_retime")
+void wasmschedule_retime(uint32_t handle, double now, double dt) {
+  with_object(schedules, kSchedule, handle, 0, [&](core::Schedule& s) {
+    s.retime(now, dt);
+    return 0;
+  });
+}
+
+CORE_EXPORT("wasmschedule_set_measure")
+void wasmschedule_set_measure(uint32_t handle, uint32_t measure) {
+  with_object(schedules, kSchedule, handle, 0, [&](core::Schedule& s) {
+    s.set_measure(measure);
+    return 0;
+  });
+}
+
+CORE_EXPORT("wasmschedule_phase_at") double wasmschedule_phase_at(uint32_t handle, double t) {
+  return with_object(schedules, kSchedule, handle, 0.0,
+                     [&](core::Schedule& s) { return s.phase_at(t); });
+}
+
+CORE_EXPORT("wasmschedule_beat_time") double wasmschedule_beat_time(uint32_t handle, double k) {
+  return with_object(schedules, kSchedule, handle, 0.0,
+                     [&](core::Schedule& s) { return s.clock().time_of(k); });
 }
 
 CORE_EXPORT("wasmschedule_free") void wasmschedule_free(uint32_t handle, uint32_t mode) {

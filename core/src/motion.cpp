@@ -1,16 +1,50 @@
 #include "motion.hpp"
 
-#include "tempo_curve.hpp"
+#include <math.h>
+
 #include "trig.hpp"
 
 namespace core {
 
 Motion::Motion(double tempo, double start, double home_angle)
-    : start_(start), period_(beat_seconds(tempo)), home_angle_(home_angle) {}
+    : clock_(tempo, start),
+      start_(start),
+      from_(home_angle),
+      to_(home_angle),
+      ease_start_(start),
+      ease_end_(start) {}
+
+double Motion::amplitude_at(double t) const {
+  if (!(t < ease_end_)) return to_;
+  if (t <= ease_start_) return from_;
+  // Smoothstep: the width starts and ends its change without a kink.
+  const double k = (t - ease_start_) / (ease_end_ - ease_start_);
+  return from_ + (to_ - from_) * k * k * (3.0 - 2.0 * k);
+}
 
 double Motion::angle_at(double t) const {
-  if (t <= start_) return home_angle_;
-  return home_angle_ * cos_pi((t - start_) / period_);
+  if (t <= start_) return amplitude_at(t);
+  return amplitude_at(t) * cos_pi(clock_.phase_at(t));
+}
+
+void Motion::follow(const BeatClock& clock, double home_angle, double now) {
+  if (!isfinite(home_angle) || !isfinite(now)) return;
+  from_ = amplitude_at(now);
+  to_ = home_angle;
+  clock_ = clock;
+  const double first = clock_.time_of(0.0);
+  if (isfinite(first)) start_ = first;
+  const TempoPiece& change = clock_.last();
+  const double begins = change.time > now ? change.time : now;
+  ease_start_ = now;
+  ease_end_ = begins + 60.0 / change.tempo;
+}
+
+void Motion::shift(double dt) {
+  clock_.shift(dt);
+  start_ += dt;
+  ease_start_ += dt;
+  ease_end_ += dt;
 }
 
 }  // namespace core

@@ -7,20 +7,19 @@
 namespace core {
 
 Schedule::Schedule(double tempo, double start, uint32_t measure)
-    : start_(start), beat_duration_(beat_seconds(tempo)), measure_(measure > 1 ? measure : 1) {}
+    : clock_(tempo, start), measure_(measure > 1 ? measure : 1) {}
 
-double Schedule::beat_time(uint64_t k) const {
-  return start_ + beat_duration_ * static_cast<double>(k);
+double Schedule::beat_duration() const {
+  return 60.0 / clock_.tempo_at_phase(static_cast<double>(next_index_));
 }
 
 uint32_t Schedule::due_before(double t) const {
-  if (!isfinite(t) || !isfinite(start_) || !isfinite(beat_duration_)) return 0;
-  if (!due(next_index_, t)) return 0;
+  if (!isfinite(t) || !due(next_index_, t)) return 0;
 
-  // Estimate the count from the distance to the bound, then settle it
-  // against the exact beat times: they rise with k, so a few steps either
-  // way correct any rounding in the estimate.
-  const double ahead = (t - start_) / beat_duration_ - static_cast<double>(next_index_);
+  // Estimate the count from the phase at the bound, then settle it against
+  // the exact beat times: they rise with k, so a few steps either way
+  // correct any rounding in the estimate.
+  const double ahead = clock_.phase_at(t) - static_cast<double>(next_index_);
   uint32_t count = 1;
   if (ahead >= kMaxBeatsPerCall) {
     count = kMaxBeatsPerCall;
@@ -39,6 +38,50 @@ void Schedule::hand_out(double* out, uint32_t count) {
     out[kValuesPerBeat * i + 1] = accented(k) ? 1.0 : 0.0;
   }
   next_index_ += count;
+}
+
+void Schedule::set_tempo(double tempo) {
+  clock_.change_at_phase(static_cast<double>(next_index_), tempo);
+}
+
+void Schedule::change_at(double t, double tempo, double slope, double end) {
+  if (!isfinite(t)) return;
+  // Never before a beat already handed out: those keep their times.
+  const double handed = static_cast<double>(next_index_);
+  if (clock_.phase_at(t) < handed) t = clock_.time_of(handed);
+  clock_.change_at_time(t, tempo, slope, end);
+}
+
+void Schedule::retime(double now, double dt) {
+  if (!isfinite(now) || !isfinite(dt) || dt == 0.0) return;
+  // Nothing handed out yet: the whole grid, beat 0 included, moves.
+  if (next_index_ == 0) {
+    clock_.shift(dt);
+    return;
+  }
+  // The swing leaves the old grid at the last beat handed out, or now if
+  // that has passed: a point where the picture already is.
+  const double last = static_cast<double>(next_index_ - 1);
+  double from_phase = last;
+  double from_time = clock_.time_of(last);
+  if (from_time < now) {
+    from_phase = clock_.phase_at(now);
+    from_time = now;
+  }
+  // The next beat goes to the first beat of the moved grid that leaves the
+  // swing at least half its pace to get there, so no beat is squeezed
+  // against the last one; when that is a later beat of the moved grid, the
+  // count of beats (and so the bars) goes on from there one beat later.
+  const double next = static_cast<double>(next_index_);
+  const double tempo = clock_.tempo_at_phase(next);
+  const double length = 60.0 / tempo;
+  double grid = next;
+  double t = clock_.time_of(grid) + dt;
+  while (t - from_time < 0.5 * length * (next - from_phase)) {
+    grid += 1.0;
+    t = clock_.time_of(grid) + dt;
+  }
+  clock_.bridge(from_phase, from_time, next, t, tempo);
 }
 
 }  // namespace core

@@ -1,8 +1,13 @@
 // The beat clock of one sounding ball: the time of every beat, which beats
-// open a bar, and each beat handed out exactly once.
+// open a bar, and each beat handed out exactly once. A tempo, bar or grid
+// change takes effect from the first beat not yet handed out, so nothing
+// already given to the voices moves.
 #pragma once
 
+#include <math.h>
 #include <stdint.h>
+
+#include "beat_clock.hpp"
 
 namespace core {
 
@@ -19,9 +24,9 @@ class Schedule {
 
   Schedule(double tempo, double start, uint32_t measure);
 
-  // Beat k falls at start + beat_duration * k, computed from k every time
-  // so that the times never drift, however long the ball sounds.
-  double beat_time(uint64_t k) const;
+  // Beat k's time, computed from k and the tempo piece it falls in every
+  // time, so that the times never drift, however long the ball sounds.
+  double beat_time(uint64_t k) const { return clock_.time_of(static_cast<double>(k)); }
   bool accented(uint64_t k) const { return k % measure_ == 0; }
 
   // How many beats before t have not been handed out yet, up to
@@ -35,18 +40,34 @@ class Schedule {
   // due_before with the same schedule state.
   void hand_out(double* out, uint32_t count);
 
-  void shift(double dt) { start_ += dt; }
+  void shift(double dt) { clock_.shift(dt); }
 
-  double start() const { return start_; }
-  double beat_duration() const { return beat_duration_; }
+  // From the next beat on the ball plays at `tempo` (clamped to 1..300);
+  // the beat before it keeps its time. Called again before that beat, the
+  // later call wins.
+  void set_tempo(double tempo);
+  // From the first beat at or after time t, the tempo moves by `slope` BPM
+  // a beat from `tempo` towards `end` and holds there.
+  void change_at(double t, double tempo, double slope, double end);
+  // The grid moves by dt seconds from the next beat on; the swing gets
+  // there from `now` without a jump.
+  void retime(double now, double dt);
+  void set_measure(uint32_t measure) { measure_ = measure > 1 ? measure : 1; }
+
+  double phase_at(double t) const { return clock_.phase_at(t); }
+  const BeatClock& clock() const { return clock_; }
+  // The beat length at the tempo of the next beat to be handed out.
+  double beat_duration() const;
   uint64_t next_index() const { return next_index_; }
   uint32_t measure() const { return measure_; }
 
  private:
-  bool due(uint64_t k, double t) const { return beat_time(k) < t; }
+  bool due(uint64_t k, double t) const {
+    const double time = beat_time(k);
+    return isfinite(time) && time < t;
+  }
 
-  double start_;
-  double beat_duration_;
+  BeatClock clock_;
   uint64_t next_index_ = 0;
   uint32_t measure_;
 };

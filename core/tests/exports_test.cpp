@@ -49,9 +49,17 @@ TEST(Exports, EveryOperationOnHandleZeroReportsANullObject) {
       {"gesture free by the collector", kGestureNull, [] { wasmgesture_free(0, 1); }},
       {"angle_at", motion_null, [] { wasmmotion_angle_at(0, 1); }},
       {"motion free", motion_null, [] { wasmmotion_free(0, 0); }},
+      {"motion shift", motion_null, [] { wasmmotion_shift(0, 1); }},
+      {"follow without a schedule", schedule_null, [] { wasmmotion_follow(0, 0, 0.5, 1); }},
       {"beat_duration", schedule_null, [] { wasmschedule_beat_duration(0); }},
       {"beats_until", schedule_null, [] { wasmschedule_beats_until(0, 1); }},
       {"shift", schedule_null, [] { wasmschedule_shift(0, 1); }},
+      {"schedule set_tempo", schedule_null, [] { wasmschedule_set_tempo(0, 60); }},
+      {"change_at", schedule_null, [] { wasmschedule_change_at(0, 1, 60, 1, 90); }},
+      {"retime", schedule_null, [] { wasmschedule_retime(0, 1, 0.1); }},
+      {"set_measure", schedule_null, [] { wasmschedule_set_measure(0, 3); }},
+      {"phase_at", schedule_null, [] { wasmschedule_phase_at(0, 1); }},
+      {"beat_time", schedule_null, [] { wasmschedule_beat_time(0, 1); }},
       {"schedule free", schedule_null, [] { wasmschedule_free(0, 0); }},
   };
   for (const Case& c : cases) EXPECT_EQ(core_error_of(c.call), c.message) << c.what;

@@ -34,6 +34,8 @@ export interface CoreExports {
 
   wasmmotion_new(tempo: number, start: number, homeAngle: number): number;
   wasmmotion_angle_at(handle: number, t: number): number;
+  wasmmotion_follow(handle: number, schedule: number, homeAngle: number, now: number): void;
+  wasmmotion_shift(handle: number, dt: number): void;
   wasmmotion_free(handle: number, mode: number): void;
 
   wasmschedule_new(tempo: number, start: number, measure: number): number;
@@ -43,6 +45,18 @@ export interface CoreExports {
   // words. The list goes back with free_buffer(address, count * 8, 8).
   wasmschedule_beats_until(handle: number, t: number): number;
   wasmschedule_shift(handle: number, dt: number): void;
+  wasmschedule_set_tempo(handle: number, tempo: number): void;
+  wasmschedule_change_at(
+    handle: number,
+    t: number,
+    tempo: number,
+    slope: number,
+    end: number,
+  ): void;
+  wasmschedule_retime(handle: number, now: number, dt: number): void;
+  wasmschedule_set_measure(handle: number, measure: number): void;
+  wasmschedule_phase_at(handle: number, t: number): number;
+  wasmschedule_beat_time(handle: number, k: number): number;
   wasmschedule_free(handle: number, mode: number): void;
 
   free_buffer(address: number, bytes: number, alignment: number): void;

@@ -2,6 +2,7 @@
 // the core module behind a handle.
 import { RELEASE_BY_OWNER, type CoreExports } from './exports';
 import { currentCore, type CoreModule } from './module';
+import type { WasmSchedule } from './schedule';
 
 export class WasmMotion {
   readonly #core: CoreModule;
@@ -17,6 +18,16 @@ export class WasmMotion {
 
   angle_at(t: number): number {
     return this.#ex.wasmmotion_angle_at(this.#handle, t);
+  }
+
+  // Takes the schedule's beat clock after a change of it, easing the swing
+  // to `homeAngle` from `now` on.
+  follow(schedule: WasmSchedule, homeAngle: number, now: number): void {
+    this.#ex.wasmmotion_follow(this.#handle, schedule.handle, homeAngle, now);
+  }
+
+  shift(dt: number): void {
+    this.#ex.wasmmotion_shift(this.#handle, dt);
   }
 
   free(): void {

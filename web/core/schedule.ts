@@ -42,6 +42,40 @@ export class WasmSchedule {
     this.#ex.wasmschedule_shift(this.#handle, dt);
   }
 
+  // From the first beat not handed out yet, the ball plays at `tempo`.
+  set_tempo(tempo: number): void {
+    this.#ex.wasmschedule_set_tempo(this.#handle, tempo);
+  }
+
+  // From the first beat at or after t, the tempo moves by `slope` BPM a
+  // beat from `tempo` towards `end` and holds there (slope 0: constant).
+  change_at(t: number, tempo: number, slope = 0, end = tempo): void {
+    this.#ex.wasmschedule_change_at(this.#handle, t, tempo, slope, end);
+  }
+
+  // The beat grid moves by dt seconds from the next beat on.
+  retime(now: number, dt: number): void {
+    this.#ex.wasmschedule_retime(this.#handle, now, dt);
+  }
+
+  set_measure(measure: number): void {
+    this.#ex.wasmschedule_set_measure(this.#handle, measure >>> 0);
+  }
+
+  // The beat phase at time t: beat k at phase k, a real number between.
+  phase_at(t: number): number {
+    return this.#ex.wasmschedule_phase_at(this.#handle, t);
+  }
+
+  beat_time(k: number): number {
+    return this.#ex.wasmschedule_beat_time(this.#handle, k);
+  }
+
+  /** The handle, for a motion to follow this schedule. */
+  get handle(): number {
+    return this.#handle;
+  }
+
   free(): void {
     this.#ex.wasmschedule_free(this.#handle, RELEASE_BY_OWNER);
     this.#core.schedules.unregister(this);

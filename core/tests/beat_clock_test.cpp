@@ -1,0 +1,159 @@
+#include "beat_clock.hpp"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <vector>
+
+#include "motion.hpp"
+#include "schedule.hpp"
+
+namespace core {
+namespace {
+
+std::vector<double> hand_out_until(Schedule& s, double t) {
+  const uint32_t count = s.due_before(t);
+  std::vector<double> values(2 * count);
+  s.hand_out(values.data(), count);
+  std::vector<double> times;
+  for (uint32_t i = 0; i < count; ++i) times.push_back(values[2 * i]);
+  return times;
+}
+
+// Time of beat n on a ramp whose tempo rises linearly with the beats,
+// tempo(b) = from + slope * b, until `to`, and holds there: the integral of
+// 60 / tempo, written out independently of the clock.
+double ramp_closed_form(double from, double slope, double to, double n) {
+  const double ramp = (to - from) / slope;
+  if (n <= ramp) return 60.0 / slope * log((from + slope * n) / from);
+  return 60.0 / slope * log(to / from) + 60.0 / to * (n - ramp);
+}
+
+TEST(BeatClock, ATempoChangeKeepsEveryEarlierBeatAndSpacesTheRestAnew) {
+  BeatClock c(120, 10.0);
+  c.change_at_phase(4, 60);
+  const double expected[] = {10, 10.5, 11, 11.5, 12, 13, 14};
+  for (int k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(c.time_of(k), expected[k]) << k;
+  // The phase is continuous through the change: the swing does not jump.
+  EXPECT_NEAR(c.phase_at(12.0 - 1e-9), 4.0, 1e-8);
+  EXPECT_NEAR(c.phase_at(12.5), 4.5, 1e-12);
+  // A later call for the same beat replaces the first (a held key).
+  c.change_at_phase(4, 240);
+  EXPECT_DOUBLE_EQ(c.time_of(6), 12.5);
+  EXPECT_EQ(c.size(), 2u);
+}
+
+TEST(BeatClock, RampsRisingAndFallingMatchTheirClosedFormWithoutDrift) {
+  struct Case {
+    double from, slope, to;
+  };
+  const Case cases[] = {{80, 0.25, 120}, {120, -0.25, 80}, {100, 5.0 / 4, 120}, {60, 0.01, 300}};
+  for (const Case& c : cases) {
+    BeatClock clock(120, 5.0);
+    clock.change_at_phase(8, c.from, c.slope, c.to);
+    const double t8 = 5.0 + 8 * 0.5;
+    for (double n : {0.0, 1.0, 37.0, 159.0, 160.0, 161.0, 1000.0, 10000.0}) {
+      const double expected = t8 + ramp_closed_form(c.from, c.slope, c.to, n);
+      // Relative to the whole span: no error grows with the beat count.
+      EXPECT_NEAR(clock.time_of(8 + n), expected, 1e-9 * (1 + expected)) << c.from << " " << n;
+      EXPECT_NEAR(clock.phase_at(expected), 8 + n, 1e-7) << c.from << " " << n;
+    }
+    EXPECT_DOUBLE_EQ(clock.tempo_at_phase(8 + 1e6), c.to);
+  }
+}
+
+TEST(BeatClock, ChangesAtATimeKeepTheRatioOfTwoBallsAtEveryStep) {
+  // A lead at 100 and a ball at 150 (3:2), both scaled by the same factor
+  // on every bar of the lead (four lead beats), as a trainer steps them.
+  BeatClock lead(100, 0.0);
+  BeatClock other(150, 0.0);
+  double tempo = 100;
+  for (int bar = 1; bar <= 5; ++bar) {
+    const double t = lead.time_of(4.0 * bar);
+    tempo += 5;
+    lead.change_at_time(t, tempo);
+    other.change_at_time(t, tempo * 1.5);
+  }
+  for (double t = 0; t < 20; t += 0.37) {
+    EXPECT_NEAR(other.phase_at(t), 1.5 * lead.phase_at(t), 1e-9) << t;
+  }
+  // The lead's bars: 0.6, 0.5714..., 0.5454..., 0.5217... s a beat.
+  EXPECT_NEAR(lead.time_of(8) - lead.time_of(7), 60.0 / 105, 1e-12);
+  EXPECT_NEAR(lead.time_of(24) - lead.time_of(23), 60.0 / 125, 1e-12);
+}
+
+TEST(BeatClock, BadChangesAreRefusedAndOldPiecesMakeRoom) {
+  BeatClock c(120, 0.0);
+  c.change_at_phase(NAN, 60);
+  c.change_at_phase(2, NAN);
+  c.change_at_time(INFINITY, 60);
+  c.bridge(1, 0.5, 1, 0.4, 60);  // goes nowhere
+  EXPECT_EQ(c.size(), 1u);
+  // A slope that leads away from its end is a constant tempo.
+  c.change_at_phase(2, 100, -1, 200);
+  EXPECT_EQ(c.last().slope, 0.0);
+  EXPECT_EQ(c.last().end, 100.0);
+  for (int k = 3; k < 100; ++k) c.change_at_phase(k, 60 + k);
+  EXPECT_EQ(c.size(), BeatClock::kCapacity);
+  EXPECT_NEAR(c.time_of(100) - c.time_of(99), 60.0 / 159, 1e-12);
+}
+
+TEST(Schedule, ATempoChangeTakesEffectFromTheFirstBeatNotHandedOut) {
+  Schedule s(120, 10.0, 4);
+  EXPECT_EQ(hand_out_until(s, 11.1), (std::vector<double>{10, 10.5, 11}));
+  s.set_tempo(60);  // beat 3 still at 11.5, then a second apart
+  EXPECT_EQ(hand_out_until(s, 14.6), (std::vector<double>{11.5, 12.5, 13.5, 14.5}));
+  EXPECT_DOUBLE_EQ(s.beat_duration(), 1.0);
+}
+
+TEST(Schedule, RetimingMovesTheGridFromTheNextBeatWithoutCrowdingIt) {
+  struct Case {
+    double dt;
+    std::vector<double> beats;  // handed out after beats 0..2 (10, 10.5, 11)
+  };
+  const Case cases[] = {
+      {0.2, {11.7, 12.2, 12.7}},
+      {-0.2, {11.3, 11.8, 12.3}},
+      // 0.45 s earlier would put the next beat 0.05 s after the swing's
+      // turn (now, 11.05): it comes at the moved grid's following beat.
+      {-0.45, {11.55, 12.05, 12.55}},
+  };
+  for (const Case& c : cases) {
+    Schedule s(120, 10.0, 4);
+    ASSERT_EQ(hand_out_until(s, 11.1).size(), 3u);
+    s.retime(11.05, c.dt);
+    const std::vector<double> beats = hand_out_until(s, c.beats.back() + 0.01);
+    ASSERT_EQ(beats.size(), c.beats.size()) << c.dt;
+    for (size_t i = 0; i < beats.size(); ++i) EXPECT_NEAR(beats[i], c.beats[i], 1e-12) << c.dt;
+  }
+}
+
+TEST(Schedule, AChangeAtATimeNeverMovesABeatAlreadyHandedOut) {
+  Schedule s(60, 0.0, 4);
+  ASSERT_EQ(hand_out_until(s, 2.5).size(), 3u);  // 0, 1, 2
+  s.change_at(1.5, 120, 0, 0);                   // asked for the past: from beat 3 on
+  EXPECT_EQ(hand_out_until(s, 4.1), (std::vector<double>{3, 3.5, 4}));
+}
+
+TEST(Motion, FollowsItsScheduleThroughATempoChangeWithoutAJump) {
+  Schedule s(60, 0.0, 4);
+  Motion m(60, 0.0, 0.6);
+  ASSERT_EQ(hand_out_until(s, 1.05).size(), 2u);  // beats at 0 and 1
+  const double before = m.angle_at(1.2);
+  s.set_tempo(120);  // from beat 2 at 2.0
+  m.follow(s.clock(), 0.3, 1.2);
+  EXPECT_NEAR(m.angle_at(1.2), before, 1e-12);
+  // Beat ends stay on the beats, the width easing from 0.6 to 0.3 by one
+  // beat after the change (2.5 s), and no faster than a smooth step.
+  EXPECT_NEAR(m.angle_at(2.0), 0.6 - 0.3 * (0.8 / 1.3) * (0.8 / 1.3) * (3 - 1.6 / 1.3), 1e-12);
+  EXPECT_NEAR(m.angle_at(2.5), -0.3, 1e-12);
+  EXPECT_NEAR(m.angle_at(3.0), 0.3, 1e-12);
+  double largest = 0;
+  for (double t = 1.2; t < 3; t += 0.001) {
+    largest = fmax(largest, fabs(m.angle_at(t + 0.001) - m.angle_at(t)));
+  }
+  EXPECT_LT(largest, 0.01);
+}
+
+}  // namespace
+}  // namespace core
