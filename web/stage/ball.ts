@@ -22,6 +22,7 @@ export interface Ball {
   retFrom: Point;
   retStart: number;
   start: number; // stage time of beat 0 of the current run
+  startOrder: number; // when it was started, among all starts (see lead.ts)
   material: number;
   note: number | null; // fixed tone, or null for Auto
   offsetBeats: number;

@@ -3,6 +3,7 @@ import { MAX_BALLS, START_DELAY } from './controller';
 import { lengthFromToneIndex, toneFrequency, toneIndexFromLength } from './scales';
 import { endDrag, pointerDown, pointerMove } from './pointer';
 import { applyScene, relayoutStage } from './scene-ops';
+import type { BallChange } from './ball';
 import { defaultSettings, loadCoreForTests, makeStage, storedScene } from './stage.fixture';
 
 beforeAll(loadCoreForTests);
@@ -149,7 +150,7 @@ describe('pause and resume', () => {
 });
 
 describe('edits', () => {
-  test('a new tone moves the thread and restarts a sounding ball; Auto keeps the thread', () => {
+  test('a new tone moves the thread of a sounding ball without a restart; Auto keeps the thread', () => {
     const { stage, audio } = makeStage();
     const ball = stage.createBall(640, 300);
     stage.balls.push(ball);
@@ -164,7 +165,8 @@ describe('edits', () => {
     expect(ball.bpm).toBeCloseTo(90, 9);
     expect(ball.homeAngle).toBeCloseTo(angle, 12);
     expect(ball.sounding).toBe(true);
-    expect(ball.start).toBeCloseTo(audio.time + START_DELAY, 12);
+    expect(ball.start).toBeCloseTo(audio.time - 2 + START_DELAY, 12);
+    expect(audio.registry.get(ball.schedule!)!.fundamental).toBeCloseTo(toneFrequency(14), 9);
     const thread = ball.thread;
     stage.editBall(0, { note: null });
     expect(ball.note).toBeNull();
@@ -184,6 +186,50 @@ describe('edits', () => {
     for (const ball of stage.balls) expect(ball.bpm).toBeCloseTo(expected, 9);
     expect(stage.balls[1]!.sounding).toBe(true);
     expect(stage.balls[0]!.sounding).toBe(false);
+  });
+
+  // A sounding ball at 120 BPM (beats every 0.5 s from 100.06), edited at
+  // 101.7 after the audio has been handed its beats up to 101.8.
+  function editedBall(change: BallChange) {
+    const t = makeStage();
+    const ball = t.stage.createBall(640, 300);
+    t.stage.balls.push(ball);
+    ball.gesture.set_tempo(120);
+    t.stage.syncBall(ball);
+    t.stage.startBall(ball);
+    t.audio.time = 101.7;
+    t.audio.tick();
+    const before = t.stage.ballPosition(ball, t.audio.time);
+    t.stage.editBall(0, change);
+    const after = t.stage.ballPosition(ball, t.audio.time);
+    for (t.audio.time = 101.75; t.audio.time < 104; t.audio.time += 0.02) t.audio.tick();
+    return { ...t, ball, jump: Math.hypot(after.x - before.x, after.y - before.y) };
+  }
+
+  test.each([
+    // [edit, the beats after the last one handed out (101.56)]
+    ['tempo 100', { bpm: 100 }, [102.06, 102.66, 103.26, 103.86]],
+    ['tempo 150', { bpm: 150 }, [102.06, 102.46, 102.86, 103.26, 103.66, 104.06]],
+    ['entry +0.5', { offset: 0.5 }, [102.31, 102.81, 103.31, 103.81]],
+    ['instrument', { material: 5 }, [102.06, 102.56, 103.06, 103.56, 104.06]],
+    ['chord', { voicing: 3 }, [102.06, 102.56, 103.06, 103.56, 104.06]],
+  ] as const)(
+    '%s: a sounding ball keeps its grid up to its next beat, and its swing',
+    (_, change, next) => {
+      const { ball, audio, jump } = editedBall(change);
+      const handed = audio.handed.filter((time) => time > 101.6);
+      expect(handed.length).toBe(next.length);
+      handed.forEach((time, i) => expect(time).toBeCloseTo(next[i]!, 9));
+      // Every beat so far on the old grid, once.
+      expect(audio.handed.filter((time) => time < 101.6)).toEqual([100.06, 100.56, 101.06, 101.56]);
+      expect(ball.sounding).toBe(true);
+      expect(jump).toBeLessThan(0.5);
+    },
+  );
+
+  test('a new tone, instrument or chord sounds from the next beat without a restart', () => {
+    const { ball, audio } = editedBall({ material: 7, voicing: 4 });
+    expect(audio.registry.get(ball.schedule!)).toMatchObject({ material: 7, intervals: [0, 3, 7] });
   });
 
   test('clamps what the editors send and ignores an index without a ball', () => {

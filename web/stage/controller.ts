@@ -8,6 +8,7 @@ import type { SceneBall, SetLabel } from '../storage';
 import { savePaused, saveScene } from '../storage';
 import { materialName, noteName } from '../texts/i18n';
 import type { Ball, BallChange } from './ball';
+import { leadBall, nextBeatIndex } from './lead';
 import { clampLength, makeLayout } from './layout';
 import { beatPulse, frameInterval, RETURN_DURATION, returnPosition } from './motion-math';
 import {
@@ -31,6 +32,8 @@ export interface StageAudio {
   now(): number;
   register(schedule: BeatSchedule, tone: ToneRecord): void;
   unregister(schedule: BeatSchedule): void;
+  // A sounding ball's new tone, instrument or chord, from its next beat.
+  setTone(schedule: BeatSchedule, tone: ToneRecord): void;
   // On resuming, `pausedFor` is how far the schedules were shifted.
   setPaused(on: boolean, pausedFor?: number): void;
   setAccent(mode: AccentMode): void;
@@ -87,6 +90,7 @@ export class StageController {
   lastTempo: number | null = null;
   hooks: StageHooks;
 
+  private startCount = 0;
   private previousFrameMs = 0;
   private lastInfoMs = -Infinity;
   private framePending = false;
@@ -161,6 +165,7 @@ export class StageController {
       retFrom: { ...anchor },
       retStart: 0,
       start: 0,
+      startOrder: 0,
       material: instrument,
       note: note === undefined || note === null ? null : clampTone(note),
       offsetBeats: offset ?? 0,
@@ -211,7 +216,12 @@ export class StageController {
     };
   }
 
-  startBall(ball: Ball): void {
+  /**
+   * Starts a ball: beat 0 START_DELAY from now (plus its entry), or at
+   * `at` when given (a time on the stage clock, at least that far ahead),
+   * so that a ball can join another's grid.
+   */
+  startBall(ball: Ball, at?: number): void {
     this.stopBall(ball);
     const g = ball.gesture;
     g.start();
@@ -219,7 +229,7 @@ export class StageController {
     // moved the angle: the swing starts from the gesture's own.
     ball.homeAngle = g.angle;
     const bpm = g.bpm;
-    const t0 = this.stageTime() + START_DELAY + ball.offsetBeats * (60 / bpm);
+    const t0 = (at ?? this.stageTime() + START_DELAY) + ball.offsetBeats * (60 / bpm);
     ball.motion = new WasmMotion(bpm, t0, ball.homeAngle);
     ball.schedule = new WasmSchedule(bpm, t0, this.measure);
     this.audio.register(ball.schedule, this.toneRecord(ball));
@@ -229,6 +239,7 @@ export class StageController {
     this.audio.tick();
     ball.sounding = true;
     ball.start = t0;
+    ball.startOrder = ++this.startCount;
     this.endHold(ball);
     ball.notation = false;
     if (this.hintShown) {
@@ -236,6 +247,23 @@ export class StageController {
       this.hooks.hideHint?.();
     }
     this.requestFrame();
+  }
+
+  /** The ball the others join: see lead.ts. */
+  leadBall(): Ball | null {
+    return leadBall(this.balls, this.selectedSeq);
+  }
+
+  /**
+   * The first beat of the lead ball that a ball started now can still
+   * meet (START_DELAY ahead), or null when no ball sounds.
+   */
+  nextLeadBeat(): number | null {
+    const lead = this.leadBall();
+    if (!lead?.schedule || this.paused) return null;
+    const earliest = this.stageTime() + START_DELAY;
+    const time = lead.schedule.beat_time(nextBeatIndex(lead.schedule.phase_at(earliest)));
+    return Number.isFinite(time) && time >= earliest - 1e-9 ? time : null;
   }
 
   stopBall(ball: Ball): void {
@@ -272,10 +300,17 @@ export class StageController {
     if (index >= 0) this.balls.splice(index, 1);
   }
 
+  /**
+   * An edit from the Scene tab, a key or a setting. A sounding ball is not
+   * restarted: it keeps its phase and swing, a new tempo or entry takes
+   * effect from its next beat on, and a new tone, instrument or chord
+   * sounds from its next beat.
+   */
   editBall(index: number, change: BallChange): void {
     const ball = this.balls[index];
     if (!ball) return;
-    const wasSounding = ball.sounding;
+    const sounding = ball.sounding;
+    const { bpm: oldBpm, offsetBeats: oldOffset } = ball;
     if (change.material !== undefined) {
       ball.material = clampMaterial(change.material);
       this.audio.prepare(ball.material).catch(() => {});
@@ -295,6 +330,7 @@ export class StageController {
         );
         ball.gesture.set_angle(homeAngle);
         ball.gesture.set_tempo(bpm);
+        if (sounding) ball.gesture.start();
       }
     }
     if (change.offset !== undefined) ball.offsetBeats = clampNumber(change.offset, 0, 0.9);
@@ -303,8 +339,33 @@ export class StageController {
     }
     this.syncBall(ball);
     if (change.bpm !== undefined) this.lastTempo = ball.bpm;
-    if (wasSounding) this.startBall(ball);
+    if (sounding && ball.schedule && ball.motion) {
+      const now = this.stageTime();
+      if (ball.bpm !== oldBpm) ball.schedule.set_tempo(ball.bpm);
+      if (ball.offsetBeats !== oldOffset) {
+        ball.schedule.retime(now, (ball.offsetBeats - oldOffset) * ball.schedule.beat_duration);
+      }
+      ball.motion.follow(ball.schedule, ball.homeAngle, now);
+      this.audio.setTone(ball.schedule, this.toneRecord(ball));
+      this.requestFrame();
+    }
     this.commitScene();
+  }
+
+  /**
+   * The settings that shape every sounding ball's bars and tempos changed
+   * (musical mode, beats per bar): each takes the new measure, and in
+   * musical mode a tempo on the classic scale, from its next beat on.
+   */
+  retuneSounding(): void {
+    for (let i = 0; i < this.balls.length; i++) {
+      const ball = this.balls[i]!;
+      if (!ball.sounding || !ball.schedule) continue;
+      ball.schedule.set_measure(this.measure);
+      if (this.settings.musical && snapTempo(ball.bpm) !== ball.bpm) {
+        this.editBall(i, { bpm: ball.bpm });
+      }
+    }
   }
 
   applyTempoToAll(bpm: number): void {
@@ -340,10 +401,6 @@ export class StageController {
     if (on === this.focusShown) return;
     this.focusShown = on;
     this.requestFrame();
-  }
-
-  restartSounding(): void {
-    for (const ball of this.balls) if (ball.sounding) this.startBall(ball);
   }
 
   // The user's pause: stored, so that the next start is paused too.
@@ -396,10 +453,7 @@ export class StageController {
       ball.start += d;
       ball.retStart += d;
       ball.gesture.set_reposition(false);
-      if (ball.sounding && ball.motion) {
-        ball.motion.free();
-        ball.motion = new WasmMotion(ball.gesture.bpm, ball.start, ball.homeAngle);
-      }
+      ball.motion?.shift(d);
       ball.schedule?.shift(d);
     }
     this.paused = false;
@@ -497,7 +551,7 @@ export class StageController {
       let pulse = 0;
       let accent = false;
       if (ball.sounding && ball.schedule) {
-        const beat = beatPulse(t, ball.start, ball.schedule.beat_duration);
+        const beat = beatPulse(ball.schedule.phase_at(t));
         if (beat.beatIndex >= 0) {
           pulse = beat.pulse;
           accent = beat.accent;

@@ -34,7 +34,7 @@ function threeBalls(musical = false) {
   return t;
 }
 
-// What a restart and the store leave of a ball: comparable across stages.
+// What an edit and the store leave of a ball: comparable across stages.
 function state(stage: StageController, ball: Ball) {
   return {
     bpm: ball.bpm,
@@ -50,11 +50,12 @@ function state(stage: StageController, ball: Ball) {
 
 describe('a key changes the selected ball as the Scene tab does', () => {
   test.each([
-    ['Up', (s: StageController) => stepSelectedTempo(s, 1, false), { bpm: 101.4 }],
-    ['Shift+Down', (s: StageController) => stepSelectedTempo(s, -1, true), { bpm: 90.4 }],
+    // From a stored fraction a key goes to whole tempos.
+    ['Up', (s: StageController) => stepSelectedTempo(s, 1, false), { bpm: 101 }],
+    ['Shift+Down', (s: StageController) => stepSelectedTempo(s, -1, true), { bpm: 91 }],
     ['Page Up', (s: StageController) => stepSelectedTone(s, 1), 'next tone'],
     ['Page Down', (s: StageController) => stepSelectedTone(s, -1), 'previous tone'],
-  ] as const)('%s restarts and stores it like the same edit', (_, key, edit) => {
+  ] as const)('%s keeps the rhythm and stores it like the same edit', (_, key, edit) => {
     const byKey = threeBalls();
     const byTab = threeBalls();
     byKey.stage.select(byKey.stage.balls[0]!);
@@ -68,7 +69,8 @@ describe('a key changes the selected ball as the Scene tab does', () => {
     expect(key(byKey.stage)).toBe(byKey.stage.balls[0]);
     const a = state(byKey.stage, byKey.stage.balls[0]!);
     expect(a).toEqual(state(byTab.stage, byTab.stage.balls[0]!));
-    expect(a.start).toBeCloseTo(101.7 + 0.06, 9); // restarted now
+    expect(a.start).toBeCloseTo(100 + 0.06, 9); // not restarted
+    expect(a.sounding).toBe(true);
   });
 
   test('in musical mode Up goes to the next classic tempo', () => {
@@ -106,7 +108,7 @@ describe('a key changes the selected ball as the Scene tab does', () => {
     expect(t.stage.sceneSnapshot()).toEqual(before);
   });
 
-  test('at the ends of the scale nothing restarts', () => {
+  test('at the ends of the scale nothing changes', () => {
     const t = threeBalls();
     const ball = t.stage.balls[0]!;
     t.stage.editBall(0, { bpm: 300, note: 25 });
@@ -152,6 +154,25 @@ describe('a ball added by key', () => {
       bpm: 77,
       playing: true,
     });
+  });
+
+  test('joins the grid: its beat 0 is the next beat of the lead ball', () => {
+    const t = makeStage(1280, 720);
+    const lead = t.stage.createBall(300, 250);
+    t.stage.balls.push(lead);
+    lead.gesture.set_tempo(132);
+    t.stage.syncBall(lead);
+    t.stage.startBall(lead);
+    t.stage.lastTempo = 132;
+    t.audio.time += 1.3;
+    const ball = addBallByKey(t.stage)!;
+    const beat = 60 / 132;
+    const k = Math.ceil((t.audio.time + 0.06 - lead.start) / beat);
+    expect(ball.start).toBeCloseTo(lead.start + k * beat, 9);
+    // Same tempo: every later beat of the two falls together.
+    for (const n of [1, 5, 40]) {
+      expect(ball.schedule!.beat_time(n)).toBeCloseTo(lead.schedule!.beat_time(k + n), 9);
+    }
   });
 
   test('the last tempo is that of the last pull; before any, 60 BPM, snapped in musical mode', () => {

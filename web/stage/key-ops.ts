@@ -1,6 +1,6 @@
 // What the keys do to the balls. Each change goes through the same
 // operation as the pointer or the Scene tab, so a ball changed by key
-// restarts and is stored exactly as it would be there.
+// keeps its rhythm and is stored exactly as it would be there.
 import type { Ball } from './ball';
 import { MAX_BALLS, type StageController } from './controller';
 import { snapTempo } from './scales';
@@ -80,8 +80,10 @@ export function removeSelected(stage: StageController): Removal {
 /**
  * Adds a ball in the middle of the widest free space on the rail, on the
  * thread of the ball at first start, swinging at the last tempo the user
- * gave a ball (on the classic scale in musical mode). It becomes the
- * selected ball and the scene is stored. Null when the stage is full.
+ * gave a ball (on the classic scale in musical mode), its beat 0 on the
+ * next beat of the lead ball when one sounds, so that it joins the grid.
+ * It becomes the selected ball and the scene is stored. Null when the
+ * stage is full.
  */
 export function addBallByKey(stage: StageController): Ball | null {
   if (stage.balls.length >= MAX_BALLS) return null;
@@ -91,12 +93,13 @@ export function addBallByKey(stage: StageController): Ball | null {
     l.width,
     l.ballRadius,
   );
+  const joins = stage.nextLeadBeat();
   const ball = stage.createBall(x, l.initialLength);
   stage.balls.push(ball);
   const tempo = stage.lastTempo ?? FIRST_KEY_TEMPO;
   ball.gesture.set_tempo(stage.settings.musical ? snapTempo(tempo) : tempo);
   stage.syncBall(ball);
-  stage.startBall(ball);
+  stage.startBall(ball, joins ?? undefined);
   stage.select(ball);
   stage.commitScene();
   return ball;

@@ -3,25 +3,18 @@ import { beatPulse, frameInterval, returnPosition } from './motion-math';
 
 describe('beat pulse', () => {
   test('rings on each beat, falls off towards mid-beat and counts accents in fours', () => {
-    const start = 10;
-    const beat = 0.5;
-    const onBeat = [0, 1, 2, 3, 4, 5, 8].map((k) =>
-      beatPulse(start + k * beat + 1e-9, start, beat),
-    );
+    const onBeat = [0, 1, 2, 3, 4, 5, 8].map((k) => beatPulse(k + 1e-9));
     expect(onBeat.map((p) => p.accent)).toEqual([true, false, false, false, true, false, true]);
     expect(onBeat.map((p) => p.beatIndex)).toEqual([0, 1, 2, 3, 4, 5, 8]);
     for (const p of onBeat) expect(p.pulse).toBeCloseTo(1, 6);
     // Halfway between beats the pulse is at its floor exp(-3.5).
-    expect(beatPulse(start + 0.25, start, beat).pulse).toBeCloseTo(Math.exp(-3.5), 10);
+    expect(beatPulse(0.5).pulse).toBeCloseTo(Math.exp(-3.5), 10);
     // Symmetric around the beat.
-    expect(beatPulse(start + 0.1, start, beat).pulse).toBeCloseTo(
-      beatPulse(start + 0.4, start, beat).pulse,
-      10,
-    );
+    expect(beatPulse(0.2).pulse).toBeCloseTo(beatPulse(0.8).pulse, 10);
   });
 
   test('shows nothing before beat 0 (start delay or entry offset)', () => {
-    expect(beatPulse(9.99, 10, 0.5)).toEqual({ pulse: 0, accent: false, beatIndex: -1 });
+    expect(beatPulse(-0.02)).toEqual({ pulse: 0, accent: false, beatIndex: -1 });
   });
 });
 

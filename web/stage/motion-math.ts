@@ -22,9 +22,9 @@ export interface Pulse {
   beatIndex: number; // the beat the frame is in, or -1 before beat 0
 }
 
-// The visual beat of a sounding ball at time t, counted from its own beat 0.
-export function beatPulse(t: number, start: number, beatDuration: number): Pulse {
-  const b = (t - start) / beatDuration;
+// The visual beat of a sounding ball at its beat phase b (beat k at phase
+// k, counted from its own beat 0).
+export function beatPulse(b: number): Pulse {
   const k = Math.floor(b);
   if (!(k >= 0)) return { pulse: 0, accent: false, beatIndex: -1 };
   const f = b - k;

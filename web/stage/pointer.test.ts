@@ -74,13 +74,15 @@ describe('creating balls by touch', () => {
 });
 
 describe('pulling, releasing, stopping, deleting', () => {
-  test('a pull and release starts the ball at the tempo of its angle, registered for sound', () => {
+  test('a pull and release starts the ball at the whole tempo nearest its angle, registered for sound', () => {
     const t = makeStage(W, H);
     const x = 640;
+    // 30 degrees is 75.75 BPM; the ball plays 76, from the angle of 76.
     pull(t, 1, [x, 200], [at(t, x, 300, Math.PI / 6)]);
     const ball = t.stage.balls[0]!;
-    expect(ball.bpm).toBeCloseTo(75.75, 6);
-    expect(ball.homeAngle).toBeCloseTo(Math.PI / 6, 9);
+    expect(ball.bpm).toBe(76);
+    expect(ball.homeAngle).toBeCloseTo((Math.PI / 3) * Math.sqrt(75 / 299), 12);
+    expect(t.stage.lastTempo).toBe(76);
     expect(ball.thread).toBeCloseTo(300, 6);
     expect(ball.sounding).toBe(true);
     expect(ball.dragging).toBe(false);

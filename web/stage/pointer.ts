@@ -147,8 +147,11 @@ export function endDrag(stage: StageController, page: PointerPage, pointerId: nu
   ball.pointerId = null;
   ball.deleting = false;
   page.setDragging(false);
-  if (code === GestureEvent.Start && stage.settings.musical) {
-    ball.gesture.set_tempo(snapTempo(ball.gesture.bpm));
+  // What the ball plays is what it shows: a whole tempo, or in musical mode
+  // one of the classic scale; the swing's angle follows.
+  if (code === GestureEvent.Start) {
+    const bpm = ball.gesture.bpm;
+    ball.gesture.set_tempo(stage.settings.musical ? snapTempo(bpm) : Math.round(bpm));
   }
   if (code === GestureEvent.Delete) {
     stage.deleteBall(ball);

@@ -135,6 +135,17 @@ export function snapTempo(bpm: number): number {
 }
 
 /** The classic name of a tempo ("Larghissimo" .. "Prestissimo"). */
+/**
+ * A tempo as it is shown: a whole number, or with one decimal when it has a
+ * fraction (a tempo stored by an older version), so that the number shown
+ * is the tempo played.
+ */
+export function shownTempo(bpm: number): string {
+  const whole = Math.round(bpm);
+  if (Math.abs(bpm - whole) < 0.05) return String(whole);
+  return bpm.toFixed(1);
+}
+
 export function tempoName(bpm: number): string {
   for (const row of TEMPO_NAMES) {
     if (bpm < row.below) return row.name;

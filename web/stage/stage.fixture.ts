@@ -36,6 +36,9 @@ export class ManualAudio implements StageAudio {
     void schedule.beat_duration;
     this.registry.delete(schedule);
   }
+  setTone(schedule: BeatSchedule, tone: ToneRecord): void {
+    if (this.registry.has(schedule)) this.registry.set(schedule, tone);
+  }
   setPaused(on: boolean, pausedFor = 0): void {
     this.paused = on;
     this.pausedFor = pausedFor;

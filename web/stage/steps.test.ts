@@ -4,11 +4,14 @@ import { stepTempo, stepTone } from './steps';
 describe('a key steps the tempo', () => {
   // [from, direction, big, musical, to]
   test.each([
-    // Free tempo: by 1 or 10, keeping a pulled ball's fraction, within 1..300.
-    [61.3, 1, false, false, 62.3],
-    [61.3, -1, false, false, 60.3],
-    [61.3, 1, true, false, 71.3],
-    [61.3, -1, true, false, 51.3],
+    // Free tempo: by 1 or 10 within 1..300; a stored fraction goes to the
+    // next whole number on that side, then on in whole steps.
+    [61, 1, false, false, 62],
+    [61.3, 1, false, false, 62],
+    [61.3, -1, false, false, 61],
+    [61.3, 1, true, false, 71],
+    [61.3, -1, true, false, 52],
+    [61.9, -1, false, false, 61],
     [300, 1, false, false, 300],
     [295, 1, true, false, 300],
     [1.5, -1, false, false, 1],

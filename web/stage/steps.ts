@@ -25,13 +25,17 @@ function classicNeighbour(bpm: number, direction: 1 | -1): number {
 
 /**
  * The tempo one step up or down from bpm: ±1 BPM, or ±10 when big, kept
- * within 1..300 and not rounded (a pulled ball keeps its fraction). In
+ * within 1..300. A fractional tempo (stored by an older version) first goes
+ * to the whole number on that side, so every step lands on a whole BPM. In
  * musical mode the next or previous classic tempo instead; big there goes
  * to the classic tempo nearest to ±10 BPM, at least one step and never off
  * the scale's ends.
  */
 export function stepTempo(bpm: number, direction: 1 | -1, big: boolean, musical: boolean): number {
-  if (!musical) return clamp(bpm + direction * (big ? BIG_STEP : 1), TEMPO_MIN, TEMPO_MAX);
+  if (!musical) {
+    const whole = direction > 0 ? Math.floor(bpm) : Math.ceil(bpm);
+    return clamp(whole + direction * (big ? BIG_STEP : 1), TEMPO_MIN, TEMPO_MAX);
+  }
   const next = classicNeighbour(bpm, direction);
   if (!big) return next;
   const first = MAELZEL_TEMPOS[0]!;

@@ -4,7 +4,7 @@ import { addedWords, ballWords, everyTempoWords, removedWords } from './announce
 
 afterEach(() => setLanguage('en'));
 
-const BALL = { number: 2, bpm: 119.6, toneIndex: 13, material: 5 };
+const BALL = { number: 2, bpm: 120, toneIndex: 13, material: 5 };
 
 describe('what the live region says, in both languages', () => {
   test.each([
@@ -16,6 +16,13 @@ describe('what the live region says, in both languages', () => {
       'a ball in musical mode',
       () => ballWords(BALL, true),
       'Ball 2: 120 Allegretto, G4, Organ',
+    ],
+    // A tempo stored with a fraction is said as it is shown, to a tenth.
+    [
+      'en',
+      'a stored fractional tempo',
+      () => ballWords({ ...BALL, bpm: 119.64 }, false),
+      'Ball 2: 119.6 BPM, G4, Organ',
     ],
     ['en', 'a ball added', () => addedWords(BALL, false), 'Ball 2 added: 120 BPM, G4, Organ'],
     ['es', 'a ball added', () => addedWords(BALL, false), 'Bola 2 añadida: 120 BPM, Sol4, Órgano'],

@@ -1,6 +1,6 @@
 // What the live region says about the balls, in the current language: the
 // same facts a sighted user reads in the ball info line.
-import { tempoName } from '../stage/scales';
+import { shownTempo, tempoName } from '../stage/scales';
 import { materialName, noteName, textWith } from '../texts/i18n';
 
 export interface SpokenBall {
@@ -12,8 +12,7 @@ export interface SpokenBall {
 
 /** A tempo as the ball info shows it: "120 BPM", or in musical mode "120 Allegretto". */
 export function spokenTempo(bpm: number, musical: boolean): string {
-  const tempo = Math.round(bpm);
-  return `${tempo} ${musical ? tempoName(tempo) : 'BPM'}`;
+  return `${shownTempo(bpm)} ${musical ? tempoName(Math.round(bpm)) : 'BPM'}`;
 }
 
 function values(ball: SpokenBall, musical: boolean) {

@@ -23,11 +23,18 @@ describe('ball info lines', () => {
       '10  60 Larghetto G4   Organ Major',
     ],
     [
-      'a tempo is shown whole, halves up',
+      'a tempo within a twentieth of a whole number is shown whole',
+      1,
+      { ...BELL_C4, bpm: 7.96 },
+      false,
+      ' 2   8 BPM C4   Bell',
+    ],
+    [
+      'a stored fractional tempo is shown to a tenth, as it plays',
       1,
       { ...BELL_C4, bpm: 7.5 },
       false,
-      ' 2   8 BPM C4   Bell',
+      ' 2 7.5 BPM C4   Bell',
     ],
     [
       'a long note name fills its column',
@@ -36,13 +43,13 @@ describe('ball info lines', () => {
       false,
       '12 300 BPM C7   Gong Sus4',
     ],
-    // The name belongs to the tempo as shown: 119.6 reads as 120, Allegretto.
+    // The name belongs to the nearest whole tempo: 119.6 is an Allegretto.
     [
-      'musical name of the shown tempo',
+      'musical name of a fractional tempo',
       0,
       { ...BELL_C4, bpm: 119.6 },
       true,
-      ' 1 120 Allegretto C4   Bell',
+      ' 1 119.6 Allegretto C4   Bell',
     ],
   ])('%s', (_, index, ball, musical, line) => {
     expect(ballInfoLine(index, ball, musical)).toBe(line);

@@ -1,6 +1,6 @@
 // The text block in the upper left corner: one line per ball, in columns
 // padded with blanks so the lines of a monospace block line up.
-import { tempoName } from '../stage/scales';
+import { shownTempo, tempoName } from '../stage/scales';
 import { materialName, noteName, voicingName } from '../texts/i18n';
 
 export interface BallInfoEntry {
@@ -13,11 +13,10 @@ export interface BallInfoEntry {
 // The number of a ball counts from 1; the tempo name (musical mode) names
 // the tempo as shown, so the two never disagree.
 export function ballInfoLine(index: number, ball: BallInfoEntry, musical: boolean): string {
-  const tempo = Math.round(ball.bpm);
   const fields = [
     String(index + 1).padStart(2),
-    String(tempo).padStart(3),
-    musical ? tempoName(tempo) : 'BPM',
+    shownTempo(ball.bpm).padStart(3),
+    musical ? tempoName(Math.round(ball.bpm)) : 'BPM',
     noteName(ball.toneIndex).padEnd(4),
     materialName(ball.material),
   ];

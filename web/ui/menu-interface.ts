@@ -113,15 +113,15 @@ export function makeMenuInterface(
     onMusicalChange: (on) => {
       settings.musical = on;
       saveMusical(on);
-      // Sounding balls take the new measure; the Tempos tab gains or drops
-      // the classic scale.
-      stage.restartSounding();
+      // Sounding balls take the new measure (and the classic scale) from
+      // their next beat; the Tempos tab gains or drops the classic scale.
+      stage.retuneSounding();
       controls.rebuildMenu();
     },
     onMeasureChange: (beats) => {
       settings.measure = clampMeasure(beats);
       saveMeasure(settings.measure);
-      if (settings.musical) stage.restartSounding();
+      stage.retuneSounding();
     },
     onAccentChange: (mode) => {
       settings.accent = mode;

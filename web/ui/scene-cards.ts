@@ -1,7 +1,7 @@
 // The Scene tab: one editor card per ball. The cards show what they were
 // built with; an edit goes to the stage and the card is not rebuilt.
 import { clampTempo } from '../storage';
-import { TONE_COUNT } from '../stage/scales';
+import { shownTempo, TONE_COUNT } from '../stage/scales';
 import { VOICINGS, MATERIAL_COUNT } from '../audio/clamps';
 import { fullRow, make } from './dom';
 import { materialName, noteName, text, voicingName, type TextKey } from '../texts/i18n';
@@ -54,7 +54,7 @@ function sceneCard(doc: Document, ball: BallSummary, i: number, menu: MenuInterf
   card.setAttribute('aria-label', title);
   card.append(make(doc, 'div', 'card-title', title));
 
-  const tempo = numberField(doc, 1, 300, Math.round(ball.bpm));
+  const tempo = numberField(doc, 1, 300, Number(shownTempo(ball.bpm)));
   tempo.addEventListener('change', () => {
     // An emptied field counts as 0; typed values are clamped, not refused.
     const bpm = clampTempo(Number(tempo.value));
@@ -62,7 +62,7 @@ function sceneCard(doc: Document, ball: BallSummary, i: number, menu: MenuInterf
     menu.onEditBall(i, { bpm });
     // In musical mode the ball snaps to the classic scale: show what it plays.
     const taken = menu.getSceneBalls()[i]?.bpm;
-    if (taken !== undefined) tempo.value = String(Math.round(taken));
+    if (taken !== undefined) tempo.value = shownTempo(taken);
   });
 
   const tones: [number, string][] = [
