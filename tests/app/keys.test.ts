@@ -67,11 +67,13 @@ describe('keys in the real window', () => {
       20_000,
       250,
     );
+    // What a pull plays is a whole tempo, as shown.
+    expect(Number.isInteger(pulled.bpm)).toBe(true);
     for (let i = 0; i < 3; i++) await session.exec('xdotool', ['key', 'Up']);
     const stored = await close(app);
     const balls: StoredBall[] = JSON.parse(stored.get('metronome.scene.v1')!);
     expect(balls).toHaveLength(1);
-    expect(balls[0]!.bpm).toBeCloseTo(pulled.bpm + 3, 9);
+    expect(balls[0]!.bpm).toBe(pulled.bpm + 3);
     expect(balls[0]!.playing).toBe(true);
   });
 });

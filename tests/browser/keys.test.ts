@@ -194,22 +194,20 @@ describe('the keys of the table, on the page', () => {
     });
   });
 
-  test("Up, Down and Shift step the selected ball's tempo and restart it; in musical mode along the classic scale", async () => {
+  test("Up, Down and Shift step the selected ball's tempo to whole numbers, keeping its rhythm; in musical mode along the classic scale", async () => {
     await withPage({ [KEY.scene]: THREE }, async (page) => {
       await selectSeq(page, 2); // the swinging one, at 100.4 BPM
+      const start = (await state(page)).balls[1]!.start;
       const tempos: number[] = [];
       for (const key of ['ArrowUp', 'ArrowUp', 'ArrowDown', 'Shift+ArrowUp', 'Shift+ArrowDown']) {
         await page.keyboard.press(key);
-        const s = await state(page);
-        const ball = s.balls[1]!;
+        const ball = (await state(page)).balls[1]!;
         tempos.push(ball.bpm);
-        // Restarted at once, as an edit in the Scene tab restarts it.
-        expect(ball.start - s.now).toBeGreaterThan(0);
-        expect(ball.start - s.now).toBeLessThanOrEqual(0.06 + 1e-9);
+        // Not restarted: the ball goes on from its beat 0.
+        expect(ball.start).toBe(start);
+        expect(ball.sounding).toBe(true);
       }
-      expect(tempos.map((t) => Math.round(t * 10) / 10)).toEqual([
-        101.4, 102.4, 101.4, 111.4, 101.4,
-      ]);
+      expect(tempos).toEqual([101, 102, 101, 111, 101]);
       expect((await storedScene(page))![1]).toMatchObject({ bpm: tempos[4], playing: true });
       expect(await said(page)).toBe('Ball 2: 101 BPM, G5, Bell');
     });
@@ -248,15 +246,16 @@ describe('the keys of the table, on the page', () => {
       expect(after.selected).toBe(2);
       expect(await storedScene(page)).toHaveLength(2);
       expect(await page.textContent('#ball-count')).toBe('2/12');
-      expect(await said(page)).toBe('Ball removed; 2 on the stage. Ball 1: 100 BPM, G5, Bell');
+      // A tempo stored with a fraction is said as it plays, to a tenth.
+      expect(await said(page)).toBe('Ball removed; 2 on the stage. Ball 1: 100.4 BPM, G5, Bell');
 
-      // The last tempo the user gave: 101.4 by Up on ball 2.
+      // The last tempo the user gave: 101 by Up on ball 2 (from 100.4).
       await page.keyboard.press('ArrowUp');
       await page.keyboard.press('n');
       const added = (await state(page)).balls[2]!;
       // The widest free space was left of the ball at a half of 1280 px.
       expect(added.pivotX).toBeCloseTo(320, 6);
-      expect([added.bpm, added.sounding]).toEqual([after.balls[0]!.bpm + 1, true]);
+      expect([added.bpm, added.sounding]).toEqual([101, true]);
       expect((await state(page)).selected).toBe(added.seq);
       expect((await storedScene(page))![2]).toMatchObject({ playing: true, bpm: added.bpm });
       expect(await said(page)).toBe('Ball 3 added: 101 BPM, A6, Bell');

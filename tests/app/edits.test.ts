@@ -1,0 +1,91 @@
+// Edits of a sounding ball in the real app, recorded from the sound server:
+// a ball changed by key goes on from its beat grid, with no strike between
+// its beats and no beat moved.
+import { afterEach, beforeEach, expect, test } from 'vitest';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { DesktopSession, TITLE, sleep, waitFor } from '../support/desktop';
+import { PulseServer } from '../support/pulse';
+import { coarseOnsets, levelOnsets, matchOnsets } from '../support/onsets';
+
+const RATE = 44100;
+const SCENE = JSON.stringify([
+  { x: 0.5, length: 0.3, material: 5, note: 14, bpm: 120, seq: 1, playing: true },
+]);
+
+function readSamples(file: string): Int16Array {
+  if (!existsSync(file)) return new Int16Array(0);
+  const bytes = readFileSync(file);
+  return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
+}
+
+let session: DesktopSession;
+let pulse: PulseServer;
+beforeEach(async () => {
+  session = await DesktopSession.start();
+  pulse = await PulseServer.start(session.home, session.env);
+});
+afterEach(async () => {
+  await session?.stop();
+  await pulse?.stop();
+});
+
+test('Up three times and Page Up once on a 120 BPM ball: every beat on its grid, the new tempo from the next beat', async () => {
+  await session.seedLocalStorage({ 'metronome.scene.v1': SCENE });
+  const file = join(session.home, 'capture.raw');
+  const recording = pulse.record(file);
+  const app = session.launch([], pulse.clientEnv);
+  const id = await session.waitForWindow();
+  await waitFor(
+    'the first click',
+    () => coarseOnsets(readSamples(file), 1500, 4000).length > 0,
+    60_000,
+    250,
+  );
+  await session.exec('xdotool', ['windowactivate', '--sync', id]);
+  await sleep(2000);
+  // The first key only selects the ball; the others change it, at moments
+  // that fall anywhere between its beats.
+  await session.exec('xdotool', ['key', 'Right']);
+  for (const [key, wait] of [
+    ['Up', 730],
+    ['Up', 310],
+    ['Up', 1170],
+    ['Prior', 660],
+  ] as const) {
+    await session.exec('xdotool', ['key', key]);
+    await sleep(wait);
+  }
+  await sleep(3000);
+  await session.exec('wmctrl', ['-c', TITLE]);
+  expect((await app.exited).code).toBe(0);
+  const samples = await recording.stop();
+
+  const onsets = levelOnsets(samples, coarseOnsets(samples, 1500, 4000)).slice(1);
+  expect(onsets.length).toBeGreaterThanOrEqual(14);
+  const intervals = onsets.slice(1).map((o, i) => o - onsets[i]!);
+  // Each interval is one beat of 120, 121, 122 or 123 BPM, in that order
+  // (two quick keys may land before the same beat): an edit strikes nothing
+  // in between and leaves the beats it has given. One BPM is some 180
+  // samples here; placing clicks of two tones by their level is good to a
+  // few.
+  const beats = [120, 121, 122, 123].map((bpm) => (60 * RATE) / bpm);
+  const kinds = intervals.map((d) => beats.findIndex((b) => Math.abs(d - b) <= 16));
+  const report = `intervals: ${intervals.join(' ')}`;
+  expect(kinds, report).not.toContain(-1);
+  expect(
+    kinds.every((k, i) => i === 0 || k >= kinds[i - 1]!),
+    report,
+  ).toBe(true);
+  expect(kinds[0], report).toBe(0);
+  expect(kinds[kinds.length - 1], report).toBe(3);
+  expect(Math.min(...intervals) / RATE, report).toBeGreaterThan(0.4);
+  // The last clicks, of one tone, matched to the sample: 123 BPM exactly.
+  const tail = matchOnsets(samples, onsets.slice(-6));
+  const last = tail.slice(1).map((o, i) => o - tail[i]!);
+  for (const d of last)
+    expect(Math.abs(d - beats[3]!), `last: ${last.join(' ')}`).toBeLessThan(1.5);
+
+  const stored = JSON.parse((await session.localStorage()).get('metronome.scene.v1')!);
+  expect(stored[0]).toMatchObject({ bpm: 123, note: 15, playing: true });
+});
