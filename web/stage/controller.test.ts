@@ -227,6 +227,33 @@ describe('edits', () => {
     },
   );
 
+  test('musical mode and beats per bar reach a sounding ball from its next beat, without a restart', () => {
+    const t = makeStage();
+    const ball = t.stage.createBall(640, 300);
+    t.stage.balls.push(ball);
+    ball.gesture.set_tempo(119.6);
+    t.stage.syncBall(ball);
+    t.stage.startBall(ball); // beats from 100.06, bars of 4
+    t.audio.time = 101;
+    t.audio.tick();
+    t.stage.settings.musical = true;
+    t.stage.settings.measure = 3;
+    t.stage.retuneSounding();
+    expect(ball.bpm).toBe(120); // the classic scale
+    expect(ball.start).toBeCloseTo(100.06, 12);
+    const beats = Array.from(ball.schedule!.beats_until(103));
+    const handed = t.audio.handed.length;
+    // Beat 3 (the first not handed out) keeps its time at 119.6 BPM; from
+    // there on beats are half a second apart and bars count threes from beat 0.
+    expect(handed).toBe(3);
+    const b3 = 100.06 + (3 * 60) / 119.6;
+    const expected = [b3, b3 + 0.5, b3 + 1, b3 + 1.5];
+    expect(beats.filter((_, i) => i % 2 === 0).map((x) => x.toFixed(9))).toEqual(
+      expected.filter((x) => x < 103).map((x) => x.toFixed(9)),
+    );
+    expect(beats.filter((_, i) => i % 2 === 1)).toEqual([1, 0, 0, 1].slice(0, beats.length / 2));
+  });
+
   test('a new tone, instrument or chord sounds from the next beat without a restart', () => {
     const { ball, audio } = editedBall({ material: 7, voicing: 4 });
     expect(audio.registry.get(ball.schedule!)).toMatchObject({ material: 7, intervals: [0, 3, 7] });
