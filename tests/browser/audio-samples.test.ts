@@ -3,6 +3,7 @@ import { readFileSync } from 'node:fs';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import type { Route } from 'playwright-core';
 import { SAMPLE_MAP } from '../../web/audio/sample-map';
+import { DECODE_WAIT } from '../../web/audio/zone-bank';
 import { openAudioSite, wavFacts, type AudioSite } from './audio-support';
 
 let site: AudioSite;
@@ -99,9 +100,8 @@ test('a note struck while its recording is decoding sounds the recording; past t
     await route.continue();
   });
   await page.route('**/samples/gong-*.wav', (route) => route.abort());
-  const compared = await page.evaluate(async () => {
+  const compared = await page.evaluate(async (wait) => {
     const { audio: A } = (window as any).mods;
-    const { DECODE_WAIT } = await import('/web/audio/zone-bank.ts' as string);
     const note = (material: number, fundamental: number) => ({
       material,
       fundamental,
@@ -114,7 +114,7 @@ test('a note struck while its recording is decoding sounds the recording; past t
     routed.engine.click(4, false, note(10, 130.81), 2.2);
     await Promise.all([routed.engine.prepare(1), routed.engine.prepare(11)]);
     // The timpani is still on its way when its wait runs out.
-    await new Promise((resolve) => setTimeout(resolve, (4 + DECODE_WAIT) * 1000 + 300));
+    await new Promise((resolve) => setTimeout(resolve, (4 + wait) * 1000 + 300));
     const bell = A.zoneFor(routed.engine, 1, 880);
     const twin = A.offlineEngine(6.5, { sampleBase: A.withoutSamples() });
     twin.engine.playSample(bell, 0.125, false, 880, 2.2, 1);
@@ -126,7 +126,7 @@ test('a note struck while its recording is decoding sounds the recording; past t
       heard: [0.125, 2, 4].map((t) => A.peakOf(a.subarray(t * A.RATE, (t + 1.5) * A.RATE))),
       difference: A.maxDifference(a, b),
     };
-  });
+  }, DECODE_WAIT);
   release();
   expect(compared.bell).toBe(true);
   expect(Math.min(...compared.heard)).toBeGreaterThan(0.01);
