@@ -179,18 +179,11 @@ describe('the first beat of an instrument not yet loaded', () => {
     const found = await firstBeats('set', 3, async (id) => {
       await waitForStage(session, id);
       await session.exec('xdotool', ['windowactivate', '--sync', id]);
-      // Tab to the Sets button (after the instruments' button) and open the
-      // sheet on its tab; on from the tab past the two after it to the Open
-      // buttons of the sets, and open the fifth, Blagovest.
-      await session.exec('xdotool', ['key', '--delay', '80', 'Tab', 'Tab', 'Return']);
-      await new Promise((r) => setTimeout(r, 500));
-      await session.exec('xdotool', [
-        'key',
-        '--delay',
-        '80',
-        ...Array<string>(7).fill('Tab'),
-        'Return',
-      ]);
+      // Back from the page to the menu button and open the sheet, on to
+      // the Sets tab, then through the Open buttons of the sets to the
+      // fifth, Blagovest.
+      const keys = ['shift+Tab', 'Return', 'Right', 'Right', 'Tab', 'Tab', 'Tab', 'Tab', 'Tab'];
+      await session.exec('xdotool', ['key', '--delay', '100', ...keys, 'Return']);
     });
     const scene = JSON.parse(found.stored.get('metronome.scene.v1') ?? '[]');
     expect(scene.map((b: { material: number }) => b.material)).toEqual([4]);

@@ -129,10 +129,10 @@ export class ZoneBank {
  * decoded before it sounds through the synthesised row instead. Decoding
  * ahead makes the wait rare (a material is decoded when it is chosen or put
  * on the stage), so it is met only when a ball starts at the moment its
- * instrument was chosen, or when the page starts on a stored scene; a
- * recording takes a few tens of milliseconds to decode, so the bound is
- * never reached unless the machine stalls, and a first beat a little late is
- * better than one in another instrument's voice.
+ * instrument is first wanted: a set or scheme opened, or the page started
+ * on a stored scene. A first beat a little late is better than one in
+ * another instrument's voice; past this bound, lateness would be heard as a
+ * stumble, and a machine that slow is better served by the stand-in.
  */
 export const DECODE_WAIT = 0.3;
 
