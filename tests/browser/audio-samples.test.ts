@@ -87,9 +87,9 @@ test('a recording that cannot be fetched or decoded leaves its material on the s
   await page.close();
 });
 
-// A note struck before its recording is decoded (a ball started at the
-// moment its instrument was chosen) waits for the recording and sounds it
-// at its own time; a recording that fails, or does not come within the
+// A note struck while its recording is being decoded (a ball started at
+// the moment its instrument was chosen) waits for the recording and sounds
+// it at its own time; a recording that fails, or does not come within the
 // wait's bound, leaves that note on the synthesised row.
 test('a note struck while its recording is decoding sounds the recording; past the bound or on failure, the synthesised row', async () => {
   const page = await site.page();
@@ -108,7 +108,9 @@ test('a note struck while its recording is decoding sounds the recording; past t
       intervals: [0],
     });
     const routed = A.offlineEngine(6.5, { sampleBase: A.withSamples() });
-    // Nothing prepared: the bell starts decoding at its first note.
+    // The instruments are asked for, as when chosen or put on the stage, and
+    // their first notes are struck before the decoding has ended.
+    for (const material of [1, 11, 10]) void routed.engine.prepare(material);
     routed.engine.click(0.125, false, note(1, 880), 2.2);
     routed.engine.click(2, false, note(11, 99), 2.2);
     routed.engine.click(4, false, note(10, 130.81), 2.2);

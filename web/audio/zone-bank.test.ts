@@ -66,10 +66,14 @@ describe('zone bank', () => {
 
   test('a note whose zone is on its way waits for that zone, not the others', async () => {
     const { bank, fetched, release } = stage();
-    // Struck before anything was prepared: the whole material starts.
+    // Struck before anyone asked for the material: the synthesised row,
+    // and nothing fetched.
+    expect(bank.pick(1, 390).kind).toBe('none');
+    expect(fetched).toEqual([]);
+    void bank.prepare(1);
+    expect(fetched.sort()).toEqual(['high.wav', 'low.wav', 'mid.wav']);
     const first = bank.pick(1, 390);
     expect(first.kind).toBe('decoding');
-    expect(fetched.sort()).toEqual(['high.wav', 'low.wav', 'mid.wav']);
     await release('high.wav');
     if (first.kind === 'decoding') await first.tried;
     expect(fileOf(bank.pick(1, 390))).toBe('high.wav');

@@ -3,7 +3,7 @@
 // recording.
 //
 // A material's zones are fetched and decoded together, the first time the
-// material is wanted (chosen for new balls, put on the stage, or struck):
+// material is asked for (chosen for new balls or put on the stage):
 // a stage of one instrument never holds the others' buffers, and once one
 // of its notes plays, a tone change to any other zone finds its recording
 // ready.
@@ -21,7 +21,8 @@ export interface DecodedZone {
 /**
  * What plays a note of a material now: a recording; or a recording still
  * being decoded, with a promise that settles when it has been tried; or
- * none, for a material without recordings or whose recordings all failed.
+ * none, for a material without recordings, whose recordings all failed, or
+ * that was never prepared.
  */
 export type ZonePick =
   | { kind: 'sample'; zone: DecodedZone }
@@ -67,11 +68,11 @@ export class ZoneBank {
     if (wanted < 0) return { kind: 'none' };
     const state = states[wanted]!;
     if (state.state === 'ready') return { kind: 'sample', zone: state.zone };
-    if (state.state === 'idle' || state.state === 'loading') {
-      // A note struck before its material was prepared starts the decoding.
-      this.prepare(m).catch(() => {});
-      return { kind: 'decoding', tried: this.load(m, wanted) };
-    }
+    if (state.state === 'loading') return { kind: 'decoding', tried: state.tried };
+    // Waiting is only for a decoding started ahead, when the instrument was
+    // chosen or put on the stage; a note of a material nobody asked for
+    // sounds at once through the synthesised row.
+    if (state.state === 'idle') return { kind: 'none' };
     // Its own zone failed: the nearest zone that did decode, if any, is
     // still the instrument (played further from its root, within the
     // sample voice's clamp).
