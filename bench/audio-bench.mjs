@@ -49,7 +49,7 @@ try {
           startTimer: false,
           sampleBase: location.origin + '/web/',
         });
-        await engine.samplesLoaded;
+        await engine.prepare(load.material);
         const tone = {
           material: load.material,
           fundamental: load.fundamental,

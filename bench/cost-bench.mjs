@@ -138,7 +138,7 @@ try {
     ratio('CPU at rest / reference with live audio', at(3).cpu, at(1).cpu, 1.5);
     ratio('CPU one swinging ball / reference animated ball', at(4).cpu, at(2).cpu, 1.2);
     ratio('CPU twelve swinging balls / reference animated ball', at(5).cpu, at(2).cpu, '-');
-    ratio('PSS at rest / reference with live audio', at(3).pss, at(1).pss, 1.15);
+    ratio('PSS at rest / reference with live audio', at(3).pss, at(1).pss, 1);
     ratio('start / reference with live audio', at(3).startMs, at(1).startMs, 1.1);
   } finally {
     await session.stop();

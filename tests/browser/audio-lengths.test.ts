@@ -68,10 +68,10 @@ describe('glass', () => {
 });
 
 describe('sample', () => {
-  // A Gong an octave and a bit below its root: the recording, slowed down,
+  // A Gong below the root of its lowest zone: the recording, slowed down,
   // lasts longer than the longest ring, and no strike is added.
   const fundamental = 55;
-  const rate = fundamental / SAMPLE_MAP[11]!.root;
+  const rate = fundamental / SAMPLE_MAP[11]![0]!.root;
 
   test.each([
     // BPM, ring length clamp(beat × 2.2, 0.25, 7)

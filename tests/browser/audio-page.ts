@@ -1,7 +1,8 @@
 // Page-side helpers of the audio engine's browser tests, loaded into the
 // blank test page as window.mods.audio.
 import { AudioEngine, type AudioEngineOptions } from '../../web/audio/engine';
-import { loadSampleBuffers } from '../../web/audio/sample-loader';
+import { MATERIAL_COUNT } from '../../web/audio/clamps';
+import { ZoneBank } from '../../web/audio/zone-bank';
 import { initCore, WasmSchedule } from '../../web/core';
 import { RATE } from './audio-analysis';
 
@@ -42,11 +43,15 @@ export function offlineEngine(seconds: number, options: AudioEngineOptions = {})
   return { ctx, engine };
 }
 
-// The recordings, fetched and decoded once per page by the engine's own
-// loader, for tests about what happens after loading.
-let recordingsOnce: Promise<(AudioBuffer | null)[]> | null = null;
-export function recordings(): Promise<(AudioBuffer | null)[]> {
-  recordingsOnce ??= loadSampleBuffers(new OfflineAudioContext(1, 1, RATE), withSamples());
+// Every zone of every recording, fetched and decoded once per page by the
+// engine's own loader, for tests about what happens after loading.
+let recordingsOnce: Promise<ZoneBank> | null = null;
+export function recordings(): Promise<ZoneBank> {
+  recordingsOnce ??= (async () => {
+    const bank = new ZoneBank(new OfflineAudioContext(1, 1, RATE), withSamples());
+    await Promise.all(Array.from({ length: MATERIAL_COUNT }, (_, m) => bank.prepare(m)));
+    return bank;
+  })();
   return recordingsOnce;
 }
 
@@ -54,8 +59,14 @@ export function recordings(): Promise<(AudioBuffer | null)[]> {
 // shared recordings.
 export async function engineWithRecordings(seconds: number, options: AudioEngineOptions = {}) {
   const made = offlineEngine(seconds, { sampleBase: withoutSamples(), ...options });
-  made.engine.buffers = await recordings();
+  made.engine.zones.adopt(await recordings());
   return made;
+}
+
+// The recording an engine plays for a note, or null when it has none ready.
+export function zoneFor(engine: AudioEngine, material: number, frequency: number) {
+  const pick = engine.zones.pick(material, frequency);
+  return pick.kind === 'sample' ? pick.zone : null;
 }
 
 export const TICK = 0.025;
@@ -116,5 +127,6 @@ export async function renderBeat(beat: {
   engine.tick();
   engine.unregister(clock);
   clock.free();
-  return { data: await render(ctx), buffer: engine.buffers[beat.material] ?? null };
+  const zone = zoneFor(engine, beat.material, beat.fundamental);
+  return { data: await render(ctx), buffer: zone?.buffer ?? null };
 }

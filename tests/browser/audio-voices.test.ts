@@ -118,7 +118,7 @@ test('a Bell A4 through the bell recording sounds at 440 Hz, within 10 cents', a
     const { audio: A } = (window as any).mods;
     const { ctx, engine } = await A.engineWithRecordings(1.6);
     engine.click(0.1, false, { material: 1, fundamental: 440, intervals: [0] }, 2.2);
-    const decoded = engine.buffers[1] !== null;
+    const decoded = A.zoneFor(engine, 1, 440) !== null;
     const data = await A.render(ctx);
     // After the strike, over 1.4 s of the ring; the loudest partial.
     const size = 1 << 17;
@@ -203,7 +203,8 @@ describe('an accented beat against a plain one', () => {
           { material: c.material, fundamental: 440, intervals: c.intervals },
           2.2,
         );
-        return { data: await A.render(ctx), decoded: engine.buffers[c.material] !== null };
+        const decoded = A.zoneFor(engine, c.material, 440) !== null;
+        return { data: await A.render(ctx), decoded };
       };
       const outcomes = [];
       for (const c of cases) {

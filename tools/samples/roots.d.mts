@@ -1,10 +1,10 @@
 // Types of roots.mjs for the TypeScript tests that measure the recordings.
 import type { Wav } from './wav.mjs';
 
-export interface RootRule {
-  file: string;
-  channels: number;
-  format: 'pcm16' | 'float32';
+export interface InstrumentRule {
+  name: string;
+  material: number;
+  own: number;
   from: number;
   length: number;
   low: number;
@@ -15,6 +15,17 @@ export interface RootRule {
   what: string;
 }
 
+export interface RootRule extends InstrumentRule {
+  file: string;
+  zone: number;
+  target: number;
+}
+
+export const ZONE_TARGETS: readonly number[];
+export const INSTRUMENTS: readonly InstrumentRule[];
 export const ROOTS: readonly RootRule[];
+export function zoneFile(name: string, zone: number): string;
+export function ruleAround(instrument: InstrumentRule, hz: number): InstrumentRule;
+export function zoneRule(instrument: InstrumentRule, zone: number): RootRule;
 export function rootPartial(wav: Wav, rule: RootRule): number;
 export function measureRoot(wav: Wav, rule: RootRule): number;

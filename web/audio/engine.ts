@@ -1,15 +1,15 @@
 // The audio engine: one audio context whose clock is the clock of the whole
 // stage, a registry of sounding beat schedules, and a look-ahead scheduler
 // that turns their beats into notes of the instrument voices.
-import { clampMaterial } from './clamps';
+import { MATERIAL_COUNT, clampMaterial } from './clamps';
 import { expandClick, ringDecay } from './click';
 import { createNoise } from './noise';
 import { chooseVoice } from './routing';
-import { defaultSampleBase, loadSampleBuffer } from './sample-loader';
-import { SAMPLE_MAP } from './sample-map';
+import { defaultSampleBase } from './sample-loader';
 import type { AccentMode, BeatSchedule, ToneRecord } from './types';
 import { QUIET } from './voice-plans';
 import * as voices from './voices';
+import { DECODE_WAIT, ZoneBank, within, type DecodedZone } from './zone-bank';
 
 // The timer only has to come round well within the look-ahead: a callback
 // up to 75 ms late still places every beat on its own time.
@@ -49,7 +49,8 @@ export class AudioEngine {
   readonly noise: AudioBuffer;
   readonly metronomes = new Map<BeatSchedule, ToneRecord>();
   timer: ReturnType<typeof setInterval> | null = null;
-  buffers: (AudioBuffer | null)[] = SAMPLE_MAP.map(() => null);
+  // The decoded recordings, zone by zone.
+  readonly zones: ZoneBank;
   muted = false;
   paused = false;
   accent: AccentMode = 'soft';
@@ -60,9 +61,7 @@ export class AudioEngine {
   private readonly pending = new Map<BeatSchedule, PendingBeat[]>();
   private readonly heldBack = new Map<BeatSchedule, PendingBeat[]>();
   private failureReported = false;
-  private readonly loading = new Map<number, Promise<void>>();
   private readonly useTimer: boolean;
-  private readonly sampleBase: string | URL | undefined;
   private readonly random: () => number;
   private disposed = false;
   private readonly onStateChange = (): void => {
@@ -73,7 +72,7 @@ export class AudioEngine {
 
   constructor(ctx: EngineContext, options: AudioEngineOptions = {}) {
     this.ctx = ctx;
-    this.sampleBase = options.sampleBase ?? defaultSampleBase();
+    this.zones = new ZoneBank(ctx, options.sampleBase ?? defaultSampleBase());
     this.master = ctx.createGain();
     this.master.gain.value = MASTER_LEVEL;
     this.master.connect(ctx.destination);
@@ -176,30 +175,22 @@ export class AudioEngine {
   }
 
   /**
-   * Fetches and decodes the recording of a material, once; settles when it
-   * has been tried. A recording is held only once its instrument is on the
-   * stage or chosen for new balls: the eight of them decoded are several
-   * megabytes that a stage of one instrument never plays. Until it has
-   * been decoded, and for good if it fails, the material sounds through its
+   * Fetches and decodes the recordings of a material, every zone, once;
+   * settles when they have been tried. A material's recordings are held
+   * only once its instrument is on the stage or chosen for new balls: all
+   * of them decoded are megabytes that a stage of one instrument never
+   * plays. For good if they fail, the material sounds through its
    * synthesised row.
    */
   prepare(material: number): Promise<void> {
-    const m = clampMaterial(material);
-    const entry = SAMPLE_MAP[m];
-    if (!entry) return Promise.resolve();
-    let pending = this.loading.get(m);
-    if (!pending) {
-      pending = loadSampleBuffer(this.ctx, entry, this.sampleBase).then((buffer) => {
-        if (!this.disposed) this.buffers[m] = buffer;
-      });
-      this.loading.set(m, pending);
-    }
-    return pending;
+    return this.zones.prepare(material);
   }
 
   /** Every recording; settles when all have been tried. */
   async loadSamples(): Promise<void> {
-    await Promise.all(SAMPLE_MAP.map((_, material) => this.prepare(material)));
+    await Promise.all(
+      Array.from({ length: MATERIAL_COUNT }, (_, material) => this.prepare(material)),
+    );
   }
 
   dispose(): void {
@@ -209,6 +200,7 @@ export class AudioEngine {
     this.updateTimer();
     this.ctx.removeEventListener('statechange', this.onStateChange);
     this.floor.stop();
+    this.zones.close();
     if (!isOffline(this.ctx)) this.ctx.close().catch(() => {});
   }
 
@@ -320,11 +312,36 @@ export class AudioEngine {
     level: number,
     out: AudioNode = this.master,
   ): void {
-    const m = clampMaterial(material);
-    const buffer = this.buffers[m] ?? null;
-    switch (chooseVoice(m, buffer !== null)) {
+    this.route(time, loud, clampMaterial(material), frequency, decay, level, out, true);
+  }
+
+  // A note whose recording is still being decoded waits for it, at most
+  // DECODE_WAIT past its time, and then sounds at once: the recording if it
+  // came, else the synthesised row.
+  private route(
+    time: number,
+    loud: boolean,
+    m: number,
+    frequency: number,
+    decay: number,
+    level: number,
+    out: AudioNode,
+    mayWait: boolean,
+  ): void {
+    const pick = this.zones.pick(m, frequency);
+    if (pick.kind === 'decoding' && mayWait) {
+      const wait = (time + DECODE_WAIT - this.ctx.currentTime) * 1000;
+      void within(pick.tried, wait).then(() => {
+        if (this.disposed) return;
+        const start = Math.max(time, this.ctx.currentTime);
+        this.route(start, loud, m, frequency, decay, level, out, false);
+      });
+      return;
+    }
+    switch (chooseVoice(m, pick.kind === 'sample')) {
       case 'sample':
-        this.playSample(buffer!, time, loud, m, frequency, decay, level, out);
+        if (pick.kind === 'sample')
+          this.playSample(pick.zone, time, loud, frequency, decay, level, out);
         break;
       case 'glass':
         this.playGlass(time, loud, frequency, decay, level, out);
@@ -336,16 +353,15 @@ export class AudioEngine {
   }
 
   playSample(
-    buffer: AudioBuffer,
+    zone: DecodedZone,
     time: number,
     loud: boolean,
-    material: number,
     frequency: number,
     decay: number,
     level: number,
     out: AudioNode = this.master,
   ): void {
-    voices.playSample(this.output(out), buffer, time, loud, material, frequency, decay, level);
+    voices.playSample(this.output(out), zone, time, loud, frequency, decay, level);
   }
 
   playGlass(

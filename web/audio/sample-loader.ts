@@ -1,5 +1,5 @@
 // Fetching and decoding the recordings.
-import { SAMPLE_MAP, type SampleEntry } from './sample-map';
+import type { SampleZone } from './sample-map';
 
 // Where the page's relative sample paths point: next to the page itself.
 export function defaultSampleBase(): string | undefined {
@@ -16,7 +16,7 @@ async function loadOne(ctx: BaseAudioContext, url: string): Promise<AudioBuffer>
 // The recording of one entry; null when it cannot be fetched or decoded.
 export async function loadSampleBuffer(
   ctx: BaseAudioContext,
-  entry: SampleEntry,
+  entry: SampleZone,
   base: string | URL | undefined,
 ): Promise<AudioBuffer | null> {
   try {
@@ -25,15 +25,4 @@ export async function loadSampleBuffer(
   } catch {
     return null;
   }
-}
-
-// All recordings at once; one that cannot be fetched or decoded gives null
-// without holding up the others. Resolves when every entry has finished.
-export async function loadSampleBuffers(
-  ctx: BaseAudioContext,
-  base: string | URL | undefined,
-): Promise<(AudioBuffer | null)[]> {
-  return Promise.all(
-    SAMPLE_MAP.map((entry) => (entry ? loadSampleBuffer(ctx, entry, base) : null)),
-  );
 }

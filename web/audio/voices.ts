@@ -1,6 +1,5 @@
 // The voices: node graphs for one note, each built fresh and stopped by its
 // own start and stop times, ending in the engine's master gain.
-import { SAMPLE_MAP } from './sample-map';
 import {
   GLASS_RISE,
   QUIET,
@@ -13,6 +12,7 @@ import {
   strikeGain,
   synthPlan,
 } from './voice-plans';
+import type { DecodedZone } from './zone-bank';
 
 export interface VoiceOutput {
   readonly ctx: BaseAudioContext;
@@ -122,20 +122,18 @@ export function playGlass(
 
 export function playSample(
   out: VoiceOutput,
-  buffer: AudioBuffer,
+  zone: DecodedZone,
   time: number,
   loud: boolean,
-  material: number,
   frequency: number,
   decay: number,
   level: number,
 ): void {
-  const entry = SAMPLE_MAP[material];
-  if (!entry) return;
   const { ctx } = out;
-  const plan = samplePlan(entry.root, frequency, loud, decay, level, buffer.duration);
-  // The decoded buffer is shared by every note of the material; a source
-  // only reads it.
+  const { buffer, root } = zone;
+  const plan = samplePlan(root, frequency, loud, decay, level, buffer.duration);
+  // The decoded buffer is shared by every note of its zone; a source only
+  // reads it.
   const source = ctx.createBufferSource();
   source.buffer = buffer;
   source.playbackRate.value = plan.rate;
