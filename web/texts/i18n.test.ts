@@ -3,6 +3,7 @@ import { KEYS } from '../storage/keys';
 import { MemoryStorage } from '../storage/memory-storage';
 import { useStorage } from '../storage/store';
 import {
+  ballCount,
   getLanguage,
   loadLanguage,
   materialName,
@@ -88,6 +89,7 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['open', 'Open', 'Abrir'],
   ['noSchemes', 'Nothing saved yet.', 'Nada guardado todavía.'],
   ['noTempos', 'No tempos. Add one.', 'Sin tempos. Añade uno.'],
+  ['ball', 'ball', 'bola'],
   ['balls', 'balls', 'bolas'],
   ['creditsHeading', 'Credits', 'Créditos'],
   ['tempoUnit', 'BPM', 'BPM'],
@@ -151,6 +153,7 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ],
   ['keysHelp', 'F1 or ?', 'F1 o ?'],
   ['keysList', 'This list of keys', 'Esta lista de teclas'],
+  ['noTempo', 'no tempo', 'sin tempo'],
   [
     'sayAdded',
     'Ball {number} added: {tempo}, {note}, {instrument}',
@@ -351,5 +354,19 @@ describe('texts with values', () => {
   ] as const)('%s %s', (code, key, values, expected) => {
     setLanguage(code);
     expect(textWith(key, values)).toBe(expected);
+  });
+});
+
+describe('counts of balls', () => {
+  test.each([
+    ['en', 0, '0 balls'],
+    ['en', 1, '1 ball'],
+    ['en', 2, '2 balls'],
+    ['en', 12, '12 balls'],
+    ['es', 1, '1 bola'],
+    ['es', 5, '5 bolas'],
+  ] as const)('%s: %i', (code, count, expected) => {
+    setLanguage(code);
+    expect(ballCount(count)).toBe(expected);
   });
 });

@@ -53,6 +53,7 @@ export const EN = Object.freeze({
   open: 'Open',
   noSchemes: 'Nothing saved yet.',
   noTempos: 'No tempos. Add one.',
+  ball: 'ball',
   balls: 'balls',
   creditsHeading: 'Credits',
   tempoUnit: 'BPM',
@@ -97,6 +98,7 @@ export const EN = Object.freeze({
   keysHelp: 'F1 or ?',
   keysList: 'This list of keys',
   // What the live region says after a change.
+  noTempo: 'no tempo',
   sayAdded: 'Ball {number} added: {tempo}, {note}, {instrument}',
   sayRemoved: 'Ball removed; {count} on the stage',
   sayBall: 'Ball {number}: {tempo}, {note}, {instrument}',

@@ -2,7 +2,7 @@
 // into its action (key-map.ts) and carries it out through the same
 // operations as the dock, the instrument menu, the sheet and the stage's
 // own key operations; the live region then says what changed.
-import type { Ball } from '../stage/ball';
+import { hasNoTempo, type Ball } from '../stage/ball';
 import type { StageController } from '../stage/controller';
 import {
   addBallByKey,
@@ -75,6 +75,7 @@ export function spoken(stage: StageController, ball: Ball): SpokenBall {
     bpm: ball.bpm,
     toneIndex: stage.toneIndexOf(ball),
     material: ball.material,
+    noTempo: hasNoTempo(ball),
   };
 }
 

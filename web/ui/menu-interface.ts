@@ -13,7 +13,7 @@ import {
   type AccentMode,
   type SceneBall,
 } from '../storage';
-import type { BallChange } from '../stage/ball';
+import { hasNoTempo, type BallChange } from '../stage/ball';
 import type { StageController } from '../stage/controller';
 import { applyScene, clearStage } from '../stage/scene-ops';
 import { setSceneBalls } from './set-scene';
@@ -25,6 +25,7 @@ export interface BallSummary {
   material: number;
   voicing: number;
   offset: number; // entry offset in beats
+  noTempo?: boolean; // at rest, never given a tempo: the card shows none
 }
 
 export interface MenuInterface {
@@ -80,6 +81,7 @@ export function makeMenuInterface(
         material: ball.material,
         voicing: ball.voicing,
         offset: ball.offsetBeats,
+        noTempo: hasNoTempo(ball),
       })),
     getShowTempo: () => settings.showTempo,
     getHaptics: () => settings.haptics,

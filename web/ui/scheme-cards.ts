@@ -2,7 +2,7 @@
 // storage each time the list is drawn.
 import { deleteScheme, loadSchemes, type Scheme } from '../storage';
 import { button, fullRow, make } from './dom';
-import { text } from '../texts/i18n';
+import { ballCount, text } from '../texts/i18n';
 
 export interface SchemeActions {
   open(scheme: Scheme): void;
@@ -35,7 +35,7 @@ export function buildSchemeCards(grid: HTMLElement | null, actions: SchemeAction
     row.append(open, remove);
     card.append(
       make(doc, 'div', 'card-title', scheme.name),
-      make(doc, 'div', 'card-meta', `${scheme.balls.length} ${text('balls')}`),
+      make(doc, 'div', 'card-meta', ballCount(scheme.balls.length)),
       row,
     );
     grid.append(card);
