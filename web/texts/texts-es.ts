@@ -70,7 +70,7 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   nameRemoveScheme: 'Quitar esquema',
   keysHeading: 'Teclas',
   keysNote:
-    'Las teclas no actúan mientras un campo de texto o de número tiene el foco, ni con Ctrl, Alt o Super pulsadas.',
+    'Las teclas no actúan mientras un campo de texto o de número tiene el foco, ni con Ctrl, Alt o Super pulsadas (salvo Ctrl+Z).',
   keysSpace: 'Espacio',
   keysPause: 'Pausa o reanudar',
   keysM: 'M',
@@ -94,6 +94,8 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   keysInstrument: 'Instrumento 1 a 12 para bolas nuevas, en el orden del menú de instrumentos',
   keysEscape: 'Esc',
   keysClose: 'Cerrar el menú o el menú de instrumentos; otra vez: quitar la selección',
+  keysUndo: 'Ctrl+Z',
+  keysBringBack: 'Recuperar la bola o el esquema recién borrado, durante unos segundos',
   keysHelp: 'F1 o ?',
   keysList: 'Esta lista de teclas',
   noTempo: 'sin tempo',
@@ -111,6 +113,12 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   sayUnlocked: 'Escenario desbloqueado',
   sayInstrument: 'Instrumento para bolas nuevas: {instrument}',
   sayEveryTempo: 'Todas las bolas: {tempo}',
+  undo: 'Deshacer',
+  noticeBallDeleted: 'Bola borrada',
+  noticeSchemeDeleted: 'Esquema {name} borrado',
+  sayBallBack: 'Bola {number} recuperada: {tempo}, {note}, {instrument}',
+  saySchemeBack: 'Esquema {name} recuperado',
+  sayNothingToUndo: 'Nada que deshacer',
   credits:
     'Zendula es un instrumento metrónomo con una bola colgada de un hilo.\n' +
     'Los instrumentos muestreados (caja china, campana, triángulo, campana grave, marimba, cencerro, timbal y gong) están generados con FluidSynth a partir de la SoundFont Fluid (R3) General MIDI de Frank Wen (licencia MIT); el gong combina un cuerpo de gong sintetizado con un platillo de Fluid (R3).',

@@ -35,6 +35,11 @@ export function addedWords(ball: SpokenBall, musical: boolean): string {
   return textWith('sayAdded', values(ball, musical));
 }
 
+/** A deleted ball brought back. */
+export function backWords(ball: SpokenBall, musical: boolean): string {
+  return textWith('sayBallBack', values(ball, musical));
+}
+
 /** A removal, and the ball selected after it if there is one. */
 export function removedWords(count: number, selected: SpokenBall | null, musical: boolean): string {
   const removed = textWith('sayRemoved', { count });

@@ -23,12 +23,14 @@ import type { Dock } from './dock';
 import { escapeStep, keyAction, type FocusKind, type KeyAction } from './key-map';
 import type { MaterialsMenu } from './materials-menu';
 import type { MenuSheet } from './menu-sheet';
+import type { Undo } from './undo';
 
 export interface KeyboardParts {
   dock: Dock;
   materials: MaterialsMenu;
   sheet: MenuSheet;
   say(message: string): void;
+  undo: Undo;
 }
 
 // Inputs that take typed keys; a check box only takes Space, as a button.
@@ -129,6 +131,11 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
           const next = result.selected ? spoken(stage, result.selected) : null;
           say(removedWords(stage.balls.length, next, musical()));
         }
+        if (result.deleted) parts.undo.deleted({ kind: 'ball', ball: result.deleted });
+        break;
+      }
+      case 'undo': {
+        parts.undo.undo();
         break;
       }
       case 'newBall': {

@@ -12,6 +12,7 @@ import {
   saveShowTempo,
   type AccentMode,
   type SceneBall,
+  type Scheme,
 } from '../storage';
 import { hasNoTempo, type BallChange } from '../stage/ball';
 import type { StageController } from '../stage/controller';
@@ -42,6 +43,8 @@ export interface MenuInterface {
   onLoadConfig(tempos: number[], balls: SceneBall[], name: string): void;
   onOpenSet(set: StarterSet): void;
   onClearScene(): void;
+  // A scheme was deleted from its card (and can be brought back for a while).
+  onSchemeDeleted(scheme: Scheme): void;
   onShowTempoChange(on: boolean): void;
   onHapticsChange(on: boolean): void;
   onMusicalChange(on: boolean): void;
@@ -59,6 +62,7 @@ export interface ControlsLink {
   refreshTexts(): void;
   // Every ball was given one tempo (tap tempo, the classic scale).
   tempoForAll?(bpm: number): void;
+  schemeDeleted?(scheme: Scheme): void;
 }
 
 export function makeMenuInterface(
@@ -103,6 +107,7 @@ export function makeMenuInterface(
       controls.updateSetName();
     },
     onClearScene: () => clearStage(stage),
+    onSchemeDeleted: (scheme) => controls.schemeDeleted?.(scheme),
 
     onShowTempoChange: (on) => {
       settings.showTempo = on;

@@ -6,7 +6,7 @@ import { ballCount, text } from '../texts/i18n';
 
 export interface SchemeActions {
   open(scheme: Scheme): void;
-  removed(): void;
+  removed(scheme: Scheme): void;
 }
 
 export function buildSchemeCards(grid: HTMLElement | null, actions: SchemeActions): void {
@@ -30,7 +30,7 @@ export function buildSchemeCards(grid: HTMLElement | null, actions: SchemeAction
     remove.setAttribute('aria-label', text('nameRemoveScheme'));
     remove.addEventListener('click', () => {
       deleteScheme(scheme.name);
-      actions.removed();
+      actions.removed(scheme);
     });
     row.append(open, remove);
     card.append(
