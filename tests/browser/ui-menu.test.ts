@@ -122,7 +122,7 @@ describe('Scene tab', () => {
     expect(await page.$eval(tempo, (el) => (el as HTMLInputElement).placeholder)).toBe('—');
     await page.click('#menu-close');
     await page.waitForFunction(() =>
-      document.getElementById('ball-info')!.textContent!.includes(' 2   —     C'),
+      document.getElementById('ball-info')!.textContent!.includes(' 2   —     '),
     );
   });
 

@@ -161,13 +161,13 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['keysList', 'This list of keys', 'Esta lista de teclas'],
   ['undo', 'Undo', 'Deshacer'],
   ['noticeBallDeleted', 'Ball deleted', 'Bola borrada'],
-  ['noticeSchemeDeleted', 'Scheme {name} deleted', 'Esquema {name} borrado'],
+  ['noticeSchemeDeleted', 'Scheme “{name}” deleted', 'Esquema «{name}» borrado'],
   [
     'sayBallBack',
     'Ball {number} back: {tempo}, {note}, {instrument}',
     'Bola {number} recuperada: {tempo}, {note}, {instrument}',
   ],
-  ['saySchemeBack', 'Scheme {name} back', 'Esquema {name} recuperado'],
+  ['saySchemeBack', 'Scheme “{name}” back', 'Esquema «{name}» recuperado'],
   ['sayNothingToUndo', 'Nothing to undo', 'Nada que deshacer'],
   ['noTempo', 'no tempo', 'sin tempo'],
   [

@@ -118,9 +118,9 @@ export const EN = Object.freeze({
   // The notice after a delete, with its button.
   undo: 'Undo',
   noticeBallDeleted: 'Ball deleted',
-  noticeSchemeDeleted: 'Scheme {name} deleted',
+  noticeSchemeDeleted: 'Scheme “{name}” deleted',
   sayBallBack: 'Ball {number} back: {tempo}, {note}, {instrument}',
-  saySchemeBack: 'Scheme {name} back',
+  saySchemeBack: 'Scheme “{name}” back',
   sayNothingToUndo: 'Nothing to undo',
   credits:
     'Zendula is a metronome instrument with a ball on a string.\n' +

@@ -115,9 +115,9 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   sayEveryTempo: 'Todas las bolas: {tempo}',
   undo: 'Deshacer',
   noticeBallDeleted: 'Bola borrada',
-  noticeSchemeDeleted: 'Esquema {name} borrado',
+  noticeSchemeDeleted: 'Esquema «{name}» borrado',
   sayBallBack: 'Bola {number} recuperada: {tempo}, {note}, {instrument}',
-  saySchemeBack: 'Esquema {name} recuperado',
+  saySchemeBack: 'Esquema «{name}» recuperado',
   sayNothingToUndo: 'Nada que deshacer',
   credits:
     'Zendula es un instrumento metrónomo con una bola colgada de un hilo.\n' +

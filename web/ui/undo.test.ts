@@ -109,10 +109,10 @@ describe('undoing a delete', () => {
     const scheme = loadSchemes()[0]!;
     deleteScheme('Campanas');
     b.undo.deleted({ kind: 'scheme', scheme });
-    expect(b.shown).toEqual(['Esquema Campanas borrado']);
+    expect(b.shown).toEqual(['Esquema «Campanas» borrado']);
     b.undo.undo();
     expect(loadSchemes()).toEqual([scheme]);
-    expect(b.said).toEqual(['Esquema Campanas recuperado']);
+    expect(b.said).toEqual(['Esquema «Campanas» recuperado']);
     expect(b.restored).toBe(1);
   });
 });
