@@ -1,9 +1,13 @@
 // Page-side helpers of the audio engine's browser tests, loaded into the
 // blank test page as window.mods.audio.
 import { AudioEngine, type AudioEngineOptions } from '../../web/audio/engine';
-import { MATERIAL_COUNT } from '../../web/audio/clamps';
+import { MATERIAL_COUNT, VOICINGS } from '../../web/audio/clamps';
 import { ZoneBank } from '../../web/audio/zone-bank';
 import { initCore, WasmSchedule } from '../../web/core';
+import { makeLayout } from '../../web/stage/layout';
+import { frequencyFromLength, toneFrequency } from '../../web/stage/scales';
+import { setSceneBalls } from '../../web/ui/set-scene';
+import { findStarterSet, STARTER_SETS } from '../../web/ui/starter-sets';
 import { RATE } from './audio-analysis';
 
 export * from './audio-analysis';
@@ -130,3 +134,68 @@ export async function renderBeat(beat: {
   const zone = zoneFor(engine, beat.material, beat.fundamental);
   return { data: await render(ctx), buffer: zone?.buffer ?? null };
 }
+
+// A ball of a scene as the engine hears it: its tone, tempo and beat 0.
+export interface SceneVoice {
+  tone: { material: number; fundamental: number; intervals: readonly number[] };
+  bpm: number;
+  start: number;
+  measure: number;
+}
+
+// Renders a whole scene for `seconds` with the recordings loaded, the
+// engine ticking every 25 ms as its timer would, and counts the samples at
+// or beyond full scale: the ones a 16-bit output would clip.
+export async function renderScene(
+  voices: readonly SceneVoice[],
+  seconds: number,
+  accent: 'ring' | 'soft' | 'off' = 'soft',
+): Promise<{ clipped: number; peak: number }> {
+  await loadCore();
+  const { ctx, engine } = await engineWithRecordings(seconds);
+  engine.setAccent(accent);
+  const clocks = voices.map((v) => {
+    const clock = schedule(v.bpm, v.start, v.measure);
+    engine.register(clock, v.tone);
+    return clock;
+  });
+  engine.tick();
+  const data = await renderStepped(ctx, () => engine.tick());
+  for (const clock of clocks) {
+    engine.unregister(clock);
+    clock.free();
+  }
+  let clipped = 0;
+  let peak = 0;
+  for (const x of data) {
+    const a = Math.abs(x);
+    if (a >= 1) clipped++;
+    if (a > peak) peak = a;
+  }
+  return { clipped, peak };
+}
+
+// The balls of a starter set as the stage starts them on a 1280 × 720
+// window: tone from the fixed note or the thread the set hangs it on,
+// beat 0 at `start` plus the entry offset, chord Single unless the set
+// names one, four beats to the bar.
+export function starterVoices(id: string, start: number): SceneVoice[] {
+  const set = findStarterSet(id);
+  if (!set) throw new Error(`no starter set ${id}`);
+  const layout = makeLayout(1280, 720, 36);
+  return setSceneBalls(set, layout).map((ball) => {
+    const fundamental =
+      ball.note !== undefined
+        ? toneFrequency(ball.note)
+        : frequencyFromLength(ball.length * layout.height, layout.minLength, layout.maxLength);
+    const bpm = ball.bpm ?? 60;
+    return {
+      tone: { material: ball.material, fundamental, intervals: VOICINGS[ball.voicing ?? 0]! },
+      bpm,
+      start: start + (ball.offset ?? 0) * (60 / bpm),
+      measure: 4,
+    };
+  });
+}
+
+export const starterSetIds = (): string[] => STARTER_SETS.map((set) => set.id);

@@ -323,7 +323,7 @@ describe('the keys of the table, on the page', () => {
       const rows = await page.$$eval('#keys-table tr', (trs) =>
         trs.map((tr) => [tr.querySelector('th')!.textContent, tr.querySelector('td')!.textContent]),
       );
-      expect(rows).toHaveLength(12);
+      expect(rows).toHaveLength(13);
       expect(rows.map(([k]) => k)).toEqual(
         lang === 'en'
           ? [
@@ -337,6 +337,7 @@ describe('the keys of the table, on the page', () => {
               'Delete',
               'N',
               '1 … 9, 0, -, =',
+              'Ctrl+Z',
               'Escape',
               'F1 or ?',
             ]
@@ -351,12 +352,61 @@ describe('the keys of the table, on the page', () => {
               'Supr',
               'N',
               '1 … 9, 0, -, =',
+              'Ctrl+Z',
               'Esc',
               'F1 o ?',
             ],
       );
       expect(rows[0]![1]).toBe(lang === 'en' ? 'Pause or resume' : 'Pausa o reanudar');
       expect(await page.textContent('#keys-title')).toBe(lang === 'en' ? 'Keys' : 'Teclas');
+    });
+  });
+});
+
+describe('bringing back what was deleted', () => {
+  test('Ctrl+Z brings back a ball removed by key; the notice offers it until it goes', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await selectSeq(page, 2); // the swinging one, at 100.4 BPM
+      const before = (await state(page)).balls[1]!;
+      await page.keyboard.press('Delete');
+      expect(await page.isVisible('#undo-notice')).toBe(true);
+      expect(await page.textContent('#undo-text')).toBe('Ball deleted');
+      expect(await page.textContent('#undo-btn')).toBe('Undo');
+      await page.keyboard.press('Control+z');
+      const back = (await state(page)).balls;
+      expect(back).toHaveLength(3);
+      expect(back[1]).toMatchObject({
+        pivotX: before.pivotX,
+        bpm: before.bpm,
+        tone: before.tone,
+        sounding: true,
+      });
+      expect(await said(page)).toBe('Ball 2 back: 100 BPM, G5, Bell');
+      expect(await page.isVisible('#undo-notice')).toBe(false);
+      expect(await storedScene(page)).toHaveLength(3);
+      // Nothing more to bring back.
+      await page.keyboard.press('Control+z');
+      expect(await said(page)).toBe('Nothing to undo');
+    });
+  });
+
+  test("the notice's Undo brings back a deleted scheme, in Spanish", async () => {
+    await withPage({ [KEY.scene]: THREE, [KEY.lang]: 'es' }, async (page) => {
+      await page.click('#menu-toggle');
+      await page.click('#tab-schemes');
+      await page.fill('#config-name', 'Tres');
+      await page.click('#config-save');
+      const saved = await stored(page, KEY.schemes);
+      await page.click('#config-grid .remove');
+      expect(await page.textContent('#undo-text')).toBe('Esquema «Tres» borrado');
+      expect(await said(page)).toBe('Esquema «Tres» borrado');
+      await page.click('#undo-btn');
+      expect(await stored(page, KEY.schemes)).toBe(saved);
+      expect(
+        await page.$$eval('#config-grid .card-title', (els) => els.map((e) => e.textContent)),
+      ).toEqual(['Tres']);
+      expect(await said(page)).toBe('Esquema «Tres» recuperado');
+      expect(await page.isVisible('#undo-notice')).toBe(false);
     });
   });
 });
@@ -457,7 +507,7 @@ describe('the live region', () => {
       // A press on empty space high on the stage makes a ball.
       await page.mouse.click(1180, 100);
       await page.waitForFunction(() => (window as any).app.stage.balls.length === 4);
-      expect(await said(page)).toMatch(/^Ball 4 added: 1 BPM, [A-G]\d, Bell$/);
+      expect(await said(page)).toMatch(/^Ball 4 added: no tempo, [A-G]\d, Bell$/);
       expect(await page.getAttribute('#announcer', 'aria-live')).toBe('polite');
     });
   });

@@ -168,6 +168,7 @@ describe('document', () => {
       'set-name',
       'menu-toggle',
       'menu',
+      'undo-notice',
       'announcer',
     ]);
   });
@@ -201,6 +202,8 @@ describe('document', () => {
       false,
     ],
     ['menu', 'div', {}, undefined, true],
+    ['undo-notice', 'div', {}, undefined, true],
+    ['undo-btn', 'button', { type: 'button' }, 'Undo', false],
     ['logo', 'svg', { viewBox: '0 0 96 76', 'aria-hidden': 'true', focusable: 'false' }, '', false],
     ['menu-title', 'h1', {}, 'ZEN:DULA', false],
     ['menu-close', 'button', { type: 'button', 'aria-label': 'Close' }, '×', false],

@@ -69,6 +69,12 @@ describe('opening and closing', () => {
     await page.click('#sets-toggle');
     expect([await activeTab(page), await shownPanels(page)]).toEqual([['sets'], ['sets']]);
     expect(await texts(page, '#sets-grid .card-title')).toHaveLength(13);
+    // One ball is counted in the singular.
+    expect((await texts(page, '#sets-grid .card-meta')).slice(4, 7)).toEqual([
+      '1 ball',
+      '2 balls',
+      '5 balls',
+    ]);
     // A press on the backdrop beside the sheet closes it.
     await page.mouse.click(40, 400);
     expect(await isHidden(page, '#menu')).toBe(true);
@@ -108,9 +114,15 @@ describe('Scene tab', () => {
     expect(await fieldValues(page, tempo)).toEqual(['1']);
     expect((await storedScene(page))!.map((b) => b.bpm)).toEqual([100, 1]);
 
+    // At 1 BPM and at rest the ball has no tempo to show; the card made
+    // afresh shows the dash, and so does the ball info.
+    await page.click('#menu-close');
+    await openTab(page, 'scene');
+    expect(await fieldValues(page, tempo)).toEqual(['']);
+    expect(await page.$eval(tempo, (el) => (el as HTMLInputElement).placeholder)).toBe('—');
     await page.click('#menu-close');
     await page.waitForFunction(() =>
-      document.getElementById('ball-info')!.textContent!.includes(' 2   1 BPM'),
+      document.getElementById('ball-info')!.textContent!.includes(' 2   —     '),
     );
   });
 
@@ -387,6 +399,7 @@ describe('language', () => {
     );
     await page.click('#config-save');
     expect(await texts(page, '#config-grid .card-title')).toEqual(['Esquema 1']);
+    expect(await texts(page, '#config-grid .card-meta')).toEqual(['1 bola']);
     await page.click('#tab-settings');
     expect(await fieldValues(page, '#lang-select')).toEqual(['es']);
   });

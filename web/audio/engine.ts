@@ -3,6 +3,7 @@
 // that turns their beats into notes of the instrument voices.
 import { MATERIAL_COUNT, clampMaterial } from './clamps';
 import { expandClick, ringDecay } from './click';
+import { createLimiter } from './limiter';
 import { createNoise } from './noise';
 import { chooseVoice } from './routing';
 import { defaultSampleBase } from './sample-loader';
@@ -75,7 +76,11 @@ export class AudioEngine {
     this.zones = new ZoneBank(ctx, options.sampleBase ?? defaultSampleBase());
     this.master = ctx.createGain();
     this.master.gain.value = MASTER_LEVEL;
-    this.master.connect(ctx.destination);
+    // Balls striking together add up; the limiter keeps their sum below
+    // full scale and leaves a ball alone as it is.
+    const limiter = createLimiter(ctx);
+    this.master.connect(limiter.input);
+    limiter.output.connect(ctx.destination);
     this.random = options.random ?? Math.random;
     this.noise = this.createNoise();
 

@@ -36,6 +36,18 @@ export interface Ball {
   lastY: number;
 }
 
+// The slowest tempo there is: the one a ball hanging straight down has.
+const FLOOR_TEMPO = 1;
+
+/**
+ * A ball at rest that was never pulled, or was pulled straight down, has no
+ * tempo of its own yet: the floor tempo it holds is not one it would play.
+ * It shows none ("—") rather than "1 BPM".
+ */
+export function hasNoTempo(ball: Pick<Ball, 'sounding' | 'bpm'>): boolean {
+  return !ball.sounding && !(ball.bpm > FLOOR_TEMPO);
+}
+
 // An edit from the Scene tab: one field at a time.
 export interface BallChange {
   material?: number;

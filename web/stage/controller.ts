@@ -8,6 +8,7 @@ import type { SceneBall, SetLabel } from '../storage';
 import { savePaused, saveScene } from '../storage';
 import { materialName, noteName } from '../texts/i18n';
 import type { Ball, BallChange } from './ball';
+import type { DeletedBall } from './deleted-ball';
 import { leadBall, nextBeatIndex } from './lead';
 import { clampLength, makeLayout } from './layout';
 import { beatPulse, frameInterval, RETURN_DURATION, returnPosition } from './motion-math';
@@ -65,7 +66,8 @@ export interface StageHooks {
   holdEnded?(anyHeld: boolean): void;
   // The user added or removed a ball (by pointer or key), for the page to say so.
   ballAdded?(ball: Ball): void;
-  ballRemoved?(): void;
+  // `deleted` is what it takes to bring the ball back.
+  ballRemoved?(deleted: DeletedBall): void;
   vibrate?(ms: number): void;
   sizeCanvas?(layout: StageLayout): void;
 }

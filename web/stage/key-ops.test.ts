@@ -136,7 +136,7 @@ describe('selecting and removing by key', () => {
     expect((storedScene(t.storage) as unknown[]).length).toBe(2);
     // At the right end the left neighbour takes over; the last one leaves none.
     expect(removeSelected(t.stage).selected?.seq).toBe(3);
-    expect(removeSelected(t.stage)).toEqual({ removed: true, selected: null });
+    expect(removeSelected(t.stage)).toMatchObject({ removed: true, selected: null });
     expect(removeSelected(t.stage)).toEqual({ removed: false, selected: null });
   });
 });

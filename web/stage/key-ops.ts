@@ -3,6 +3,7 @@
 // keeps its rhythm and is stored exactly as it would be there.
 import type { Ball } from './ball';
 import { MAX_BALLS, type StageController } from './controller';
+import { keepBall, type DeletedBall } from './deleted-ball';
 import { snapTempo } from './scales';
 import { freeSpaceCentre, neighbour } from './selection';
 import { stepTempo, stepTone } from './steps';
@@ -57,6 +58,7 @@ export function stepSelectedTone(stage: StageController, direction: 1 | -1): Bal
 export interface Removal {
   removed: boolean; // false: none was selected, and the key only selected one
   selected: Ball | null;
+  deleted?: DeletedBall; // what it takes to bring the removed ball back
 }
 
 /**
@@ -71,10 +73,11 @@ export function removeSelected(stage: StageController): Removal {
   const order = [...stage.balls].sort((a, b) => a.pivot.x - b.pivot.x || a.seq - b.seq);
   const at = order.indexOf(ball);
   const next = order[at + 1] ?? order[at - 1] ?? null;
+  const deleted = keepBall(stage, ball);
   stage.deleteBall(ball);
   stage.commitScene();
   stage.select(next);
-  return { removed: true, selected: next };
+  return { removed: true, selected: next, deleted };
 }
 
 /**

@@ -3,6 +3,7 @@
 // means is the gesture's decision; this feeds it and acts on its events.
 import type { Ball } from './ball';
 import { MAX_BALLS, type StageController } from './controller';
+import { keepBall, type DeletedBall } from './deleted-ball';
 import { snapTempo } from './scales';
 import type { Point } from './types';
 
@@ -71,6 +72,10 @@ export interface PointerPage {
   setDragging(on: boolean): void;
 }
 
+// Each held ball as it was when grabbed: a ball thrown away was first pulled
+// or stopped on its way down, and is brought back as it was before.
+const beforeHold = new WeakMap<Ball, DeletedBall>();
+
 export function beginDrag(
   stage: StageController,
   page: PointerPage,
@@ -78,6 +83,7 @@ export function beginDrag(
   pointerId: number,
   p: Point,
 ): void {
+  beforeHold.set(ball, keepBall(stage, ball));
   page.capture(pointerId);
   page.setDragging(true);
   // The ball touched last is the one the keys act on.
@@ -154,9 +160,11 @@ export function endDrag(stage: StageController, page: PointerPage, pointerId: nu
     ball.gesture.set_tempo(stage.settings.musical ? snapTempo(bpm) : Math.round(bpm));
   }
   if (code === GestureEvent.Delete) {
+    const grabbed = beforeHold.get(ball) ?? keepBall(stage, ball);
+    const deleted = { ...grabbed, index: stage.balls.indexOf(ball) };
     stage.deleteBall(ball);
     stage.commitScene();
-    stage.hooks.ballRemoved?.();
+    stage.hooks.ballRemoved?.(deleted);
     return;
   }
   onGestureEvent(ball, code, stage);

@@ -23,31 +23,38 @@ export function applyScene(
 // them; returns the balls stored as playing, for the caller to start.
 export function placeScene(stage: StageController, list: readonly SceneBall[]): Ball[] {
   for (const ball of [...stage.balls]) stage.deleteBall(ball);
-  const { width, height, ballRadius } = stage.layout;
   const playing: Ball[] = [];
   for (const entry of list.slice(0, MAX_BALLS)) {
-    const x = Math.min(Math.max(entry.x * width, ballRadius), width - ballRadius);
-    const ball = stage.createBall(
-      x,
-      entry.length * height,
-      clampMaterial(entry.material),
-      entry.note,
-      entry.offset,
-      entry.voicing,
-    );
-    if (entry.bpm !== undefined) ball.gesture.set_tempo(entry.bpm);
-    if (entry.angle !== undefined) ball.gesture.set_angle(entry.angle);
-    stage.syncBall(ball);
-    // Sequence numbers stay unique and growing across loads.
-    if (entry.seq !== undefined && entry.seq >= stage.nextSeq) {
-      ball.seq = entry.seq;
-      stage.nextSeq = entry.seq + 1;
-    }
+    const ball = ballFromRecord(stage, entry);
     stage.balls.push(ball);
     if (entry.playing === true) playing.push(ball);
   }
   spaceBalls(stage);
   return playing;
+}
+
+// A new ball (not yet in the list, not started) as a stored record has it,
+// on the rail of the current window.
+export function ballFromRecord(stage: StageController, entry: SceneBall): Ball {
+  const { width, height, ballRadius } = stage.layout;
+  const x = Math.min(Math.max(entry.x * width, ballRadius), width - ballRadius);
+  const ball = stage.createBall(
+    x,
+    entry.length * height,
+    clampMaterial(entry.material),
+    entry.note,
+    entry.offset,
+    entry.voicing,
+  );
+  if (entry.bpm !== undefined) ball.gesture.set_tempo(entry.bpm);
+  if (entry.angle !== undefined) ball.gesture.set_angle(entry.angle);
+  stage.syncBall(ball);
+  // Sequence numbers stay unique and growing across loads.
+  if (entry.seq !== undefined && entry.seq >= stage.nextSeq) {
+    ball.seq = entry.seq;
+    stage.nextSeq = entry.seq + 1;
+  }
+  return ball;
 }
 
 // Clearing also forgets which set or scheme was opened.

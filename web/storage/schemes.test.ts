@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, test } from 'vitest';
 import { KEYS } from './keys';
 import { MemoryStorage } from './memory-storage';
 import type { SceneBall } from './scene';
-import { deleteScheme, loadSchemes, saveScheme } from './schemes';
+import { deleteScheme, loadSchemes, restoreScheme, saveScheme } from './schemes';
 import { useStorage } from './store';
 
 let storage: MemoryStorage;
@@ -124,5 +124,32 @@ describe('deleting a scheme', () => {
     storage.items.set(KEYS.schemes, '[{"name":"A","presets":[],"junk":1}]');
     deleteScheme('B');
     expect(storage.items.get(KEYS.schemes)).toBe('[{"name":"A","presets":[],"junk":1}]');
+  });
+});
+
+describe('putting a deleted scheme back', () => {
+  test('it comes back whole, in its old place among the others', () => {
+    store([
+      { name: 'New', presets: [90], balls: [], savedAt: 30 },
+      { name: 'Mid', presets: [72, 144], balls: [ball, { ...ball, x: 0.2, seq: 2 }], savedAt: 20 },
+      { name: 'Old', presets: [], balls: [], savedAt: 10 },
+    ]);
+    const mid = loadSchemes()[1]!;
+    deleteScheme('Mid');
+    expect(restoreScheme(mid)).toBe(true);
+    expect(loadSchemes()).toEqual([
+      expect.objectContaining({ name: 'New' }),
+      { name: 'Mid', presets: [72, 144], balls: mid.balls, savedAt: 20 },
+      expect.objectContaining({ name: 'Old' }),
+    ]);
+  });
+
+  test('a scheme saved under its name since is newer, and stays', () => {
+    saveScheme('Groove', [60], [ball]);
+    const old = loadSchemes()[0]!;
+    deleteScheme('Groove');
+    saveScheme('Groove', [120], []);
+    expect(restoreScheme(old)).toBe(false);
+    expect(loadSchemes().map((s) => s.presets)).toEqual([[120]]);
   });
 });

@@ -93,3 +93,15 @@ export function deleteScheme(name: string): Scheme[] {
   if (rest.length !== schemes.length) writeSchemes(rest);
   return rest;
 }
+
+/**
+ * Puts a deleted scheme back as it was, with its time of saving, so that it
+ * takes its old place in the list. A scheme saved under its name since is
+ * newer and stays: then nothing is put back, and the result is false.
+ */
+export function restoreScheme(scheme: Scheme): boolean {
+  const schemes = loadSchemes();
+  if (schemes.some((s) => s.name === scheme.name)) return false;
+  writeSchemes(sanitizeSchemes([...schemes, scheme]));
+  return true;
+}

@@ -3,6 +3,7 @@ import { KEYS } from '../storage/keys';
 import { MemoryStorage } from '../storage/memory-storage';
 import { useStorage } from '../storage/store';
 import {
+  ballCount,
   getLanguage,
   loadLanguage,
   materialName,
@@ -88,6 +89,7 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['open', 'Open', 'Abrir'],
   ['noSchemes', 'Nothing saved yet.', 'Nada guardado todavía.'],
   ['noTempos', 'No tempos. Add one.', 'Sin tempos. Añade uno.'],
+  ['ball', 'ball', 'bola'],
   ['balls', 'balls', 'bolas'],
   ['creditsHeading', 'Credits', 'Créditos'],
   ['tempoUnit', 'BPM', 'BPM'],
@@ -104,8 +106,8 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['keysHeading', 'Keys', 'Teclas'],
   [
     'keysNote',
-    'Keys do nothing while a text or number field has focus, or with Ctrl, Alt or Super held.',
-    'Las teclas no actúan mientras un campo de texto o de número tiene el foco, ni con Ctrl, Alt o Super pulsadas.',
+    'Keys do nothing while a text or number field has focus, or with Ctrl, Alt or Super held (but Ctrl+Z).',
+    'Las teclas no actúan mientras un campo de texto o de número tiene el foco, ni con Ctrl, Alt o Super pulsadas (salvo Ctrl+Z).',
   ],
   ['keysSpace', 'Space', 'Espacio'],
   ['keysPause', 'Pause or resume', 'Pausa o reanudar'],
@@ -149,8 +151,25 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
     'Close the menu or the instrument menu; once more: clear the selection',
     'Cerrar el menú o el menú de instrumentos; otra vez: quitar la selección',
   ],
+  ['keysUndo', 'Ctrl+Z', 'Ctrl+Z'],
+  [
+    'keysBringBack',
+    'Bring back the ball or scheme just deleted, for a few seconds',
+    'Recuperar la bola o el esquema recién borrado, durante unos segundos',
+  ],
   ['keysHelp', 'F1 or ?', 'F1 o ?'],
   ['keysList', 'This list of keys', 'Esta lista de teclas'],
+  ['undo', 'Undo', 'Deshacer'],
+  ['noticeBallDeleted', 'Ball deleted', 'Bola borrada'],
+  ['noticeSchemeDeleted', 'Scheme “{name}” deleted', 'Esquema «{name}» borrado'],
+  [
+    'sayBallBack',
+    'Ball {number} back: {tempo}, {note}, {instrument}',
+    'Bola {number} recuperada: {tempo}, {note}, {instrument}',
+  ],
+  ['saySchemeBack', 'Scheme “{name}” back', 'Esquema «{name}» recuperado'],
+  ['sayNothingToUndo', 'Nothing to undo', 'Nada que deshacer'],
+  ['noTempo', 'no tempo', 'sin tempo'],
   [
     'sayAdded',
     'Ball {number} added: {tempo}, {note}, {instrument}',
@@ -351,5 +370,19 @@ describe('texts with values', () => {
   ] as const)('%s %s', (code, key, values, expected) => {
     setLanguage(code);
     expect(textWith(key, values)).toBe(expected);
+  });
+});
+
+describe('counts of balls', () => {
+  test.each([
+    ['en', 0, '0 balls'],
+    ['en', 1, '1 ball'],
+    ['en', 2, '2 balls'],
+    ['en', 12, '12 balls'],
+    ['es', 1, '1 bola'],
+    ['es', 5, '5 bolas'],
+  ] as const)('%s: %i', (code, count, expected) => {
+    setLanguage(code);
+    expect(ballCount(count)).toBe(expected);
   });
 });

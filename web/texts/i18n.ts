@@ -49,6 +49,11 @@ export function textWith(key: TextKey, values: Readonly<Record<string, string | 
   );
 }
 
+/** A number of balls as a card shows it: "1 ball", "3 balls", "0 balls". */
+export function ballCount(count: number): string {
+  return `${count} ${text(count === 1 ? 'ball' : 'balls')}`;
+}
+
 // An index without a name (out of range, fractional, NaN) gives the first.
 function nameAt(list: readonly string[], index: number): string {
   return list[index] ?? list[0]!;

@@ -53,6 +53,7 @@ export const EN = Object.freeze({
   open: 'Open',
   noSchemes: 'Nothing saved yet.',
   noTempos: 'No tempos. Add one.',
+  ball: 'ball',
   balls: 'balls',
   creditsHeading: 'Credits',
   tempoUnit: 'BPM',
@@ -70,7 +71,7 @@ export const EN = Object.freeze({
   // The list of keys in Settings: what to press, and what it does.
   keysHeading: 'Keys',
   keysNote:
-    'Keys do nothing while a text or number field has focus, or with Ctrl, Alt or Super held.',
+    'Keys do nothing while a text or number field has focus, or with Ctrl, Alt or Super held (but Ctrl+Z).',
   keysSpace: 'Space',
   keysPause: 'Pause or resume',
   keysM: 'M',
@@ -94,9 +95,12 @@ export const EN = Object.freeze({
   keysInstrument: 'Instrument 1 to 12 for new balls, in the order of the instrument menu',
   keysEscape: 'Escape',
   keysClose: 'Close the menu or the instrument menu; once more: clear the selection',
+  keysUndo: 'Ctrl+Z',
+  keysBringBack: 'Bring back the ball or scheme just deleted, for a few seconds',
   keysHelp: 'F1 or ?',
   keysList: 'This list of keys',
   // What the live region says after a change.
+  noTempo: 'no tempo',
   sayAdded: 'Ball {number} added: {tempo}, {note}, {instrument}',
   sayRemoved: 'Ball removed; {count} on the stage',
   sayBall: 'Ball {number}: {tempo}, {note}, {instrument}',
@@ -111,6 +115,13 @@ export const EN = Object.freeze({
   sayUnlocked: 'Stage unlocked',
   sayInstrument: 'Instrument for new balls: {instrument}',
   sayEveryTempo: 'Every ball: {tempo}',
+  // The notice after a delete, with its button.
+  undo: 'Undo',
+  noticeBallDeleted: 'Ball deleted',
+  noticeSchemeDeleted: 'Scheme “{name}” deleted',
+  sayBallBack: 'Ball {number} back: {tempo}, {note}, {instrument}',
+  saySchemeBack: 'Scheme “{name}” back',
+  sayNothingToUndo: 'Nothing to undo',
   credits:
     'Zendula is a metronome instrument with a ball on a string.\n' +
     'The sampled instruments (woodblock, bell, triangle, deep bell, marimba, cowbell, timpani and gong) are rendered with FluidSynth from the Fluid (R3) General MIDI SoundFont by Frank Wen (MIT licence); the gong combines a synthesised gong body with a Fluid (R3) cymbal.',

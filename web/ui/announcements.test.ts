@@ -44,6 +44,19 @@ describe('what the live region says, in both languages', () => {
       () => everyTempoWords(60, true),
       'Todas las bolas: 60 Larghetto',
     ],
+    // A ball at rest that was never given a tempo is not said to be at 1 BPM.
+    [
+      'en',
+      'a ball added with no tempo',
+      () => addedWords({ ...BALL, bpm: 1, noTempo: true }, false),
+      'Ball 2 added: no tempo, G4, Organ',
+    ],
+    [
+      'es',
+      'a ball with no tempo',
+      () => ballWords({ ...BALL, bpm: 1, noTempo: true }, true),
+      'Bola 2: sin tempo, Sol4, Órgano',
+    ],
   ] as const)('%s: %s', (code, _, say, expected) => {
     setLanguage(code);
     expect(say()).toBe(expected);

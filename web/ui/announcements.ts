@@ -1,13 +1,14 @@
 // What the live region says about the balls, in the current language: the
 // same facts a sighted user reads in the ball info line.
 import { shownTempo, tempoName } from '../stage/scales';
-import { materialName, noteName, textWith } from '../texts/i18n';
+import { materialName, noteName, text, textWith } from '../texts/i18n';
 
 export interface SpokenBall {
   number: number; // from 1, as in the ball info and the Scene tab
   bpm: number;
   toneIndex: number;
   material: number;
+  noTempo?: boolean; // at rest, never given a tempo
 }
 
 /** A tempo as the ball info shows it: "120 BPM", or in musical mode "120 Allegretto". */
@@ -18,7 +19,7 @@ export function spokenTempo(bpm: number, musical: boolean): string {
 function values(ball: SpokenBall, musical: boolean) {
   return {
     number: ball.number,
-    tempo: spokenTempo(ball.bpm, musical),
+    tempo: ball.noTempo ? text('noTempo') : spokenTempo(ball.bpm, musical),
     note: noteName(ball.toneIndex),
     instrument: materialName(ball.material),
   };
@@ -31,6 +32,11 @@ export function ballWords(ball: SpokenBall, musical: boolean): string {
 
 export function addedWords(ball: SpokenBall, musical: boolean): string {
   return textWith('sayAdded', values(ball, musical));
+}
+
+/** A deleted ball brought back. */
+export function backWords(ball: SpokenBall, musical: boolean): string {
+  return textWith('sayBallBack', values(ball, musical));
 }
 
 /** A removal, and the ball selected after it if there is one. */

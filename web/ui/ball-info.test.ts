@@ -69,3 +69,20 @@ describe('ball info lines', () => {
     expect(ballInfoText([], false)).toBe('');
   });
 });
+
+describe('a ball with no tempo', () => {
+  const RESTING = { ...BELL_C4, bpm: 1, noTempo: true };
+  test.each([
+    // The dash stands in the tempo's column and the unit's stays blank, so
+    // the note and the instrument line up with the lines above and below.
+    ['English', 'en', false, ' 3   —     C4   Bell'],
+    ['musical mode: no tempo name either', 'en', true, ' 3   — C4   Bell'],
+    ['Spanish', 'es', false, ' 3   —     Do4  Campana'],
+  ] as const)('%s', (_, code, musical, line) => {
+    setLanguage(code);
+    expect(ballInfoLine(2, RESTING, musical)).toBe(line);
+    expect(ballInfoLine(2, BELL_C4, false).indexOf('C4')).toBe(
+      ballInfoLine(2, RESTING, false).indexOf('C4'),
+    );
+  });
+});

@@ -8,18 +8,26 @@ export interface BallInfoEntry {
   toneIndex: number; // the fixed tone, or the one the thread gives
   material: number;
   voicing: number;
+  // No tempo to show: a ball at rest that was never given one.
+  noTempo?: boolean;
 }
+
+export const NO_TEMPO = '—';
 
 // The number of a ball counts from 1; the tempo name (musical mode) names
 // the tempo as shown, so the two never disagree.
 export function ballInfoLine(index: number, ball: BallInfoEntry, musical: boolean): string {
-  const fields = [
-    String(index + 1).padStart(2),
-    shownTempo(ball.bpm).padStart(3),
-    musical ? tempoName(Math.round(ball.bpm)) : 'BPM',
-    noteName(ball.toneIndex).padEnd(4),
-    materialName(ball.material),
-  ];
+  const fields = [String(index + 1).padStart(2)];
+  // Without a tempo the unit column stays blank, so the columns after it
+  // still line up; a tempo name would have nothing to name.
+  if (ball.noTempo) fields.push(NO_TEMPO.padStart(3), ...(musical ? [] : ['   ']));
+  else {
+    fields.push(
+      shownTempo(ball.bpm).padStart(3),
+      musical ? tempoName(Math.round(ball.bpm)) : 'BPM',
+    );
+  }
+  fields.push(noteName(ball.toneIndex).padEnd(4), materialName(ball.material));
   if (ball.voicing !== 0) fields.push(voicingName(ball.voicing));
   return fields.join(' ');
 }

@@ -15,6 +15,8 @@ import { buildMaterialsMenu } from './materials-menu';
 import { makeMenuInterface } from './menu-interface';
 import { buildMenuSheet, type MenuSheet, type TabName } from './menu-sheet';
 import { makeReadouts } from './readouts';
+import { makeUndo, noticeText, type Undo } from './undo';
+import { makeUndoNotice } from './undo-notice';
 
 export interface Controls {
   refreshTexts(): void;
@@ -48,6 +50,16 @@ export function installControls(
   const dock = attachDock(doc, stage, engine, () => readouts.updateBallInfo(), say);
 
   const rebuildMenu = (): void => sheet?.rebuildMenu();
+  // The notice's button and Ctrl+Z both undo.
+  const undoer: Undo = makeUndo({
+    stage,
+    notice: makeUndoNotice(doc, () => undoer.undo()),
+    say,
+    restored: () => {
+      if (sheet?.isOpen()) rebuildMenu();
+      readouts.updateBallInfo();
+    },
+  });
   const refreshTexts = (): void => {
     applyControlNames(doc);
     dock.refreshTexts();
@@ -62,9 +74,14 @@ export function installControls(
     rebuildMenu,
     refreshTexts,
     tempoForAll: (bpm) => say(everyTempoWords(bpm, stage.settings.musical)),
+    schemeDeleted: (scheme) => {
+      const what = { kind: 'scheme', scheme } as const;
+      undoer.deleted(what);
+      say(noticeText(what));
+    },
   });
   sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo());
-  attachKeyboard(doc, stage, { dock, materials, sheet, say });
+  attachKeyboard(doc, stage, { dock, materials, sheet, say, undo: undoer });
 
   const hooks: StageHooks = {
     updateBallCount: readouts.updateBallCount,
@@ -72,7 +89,10 @@ export function installControls(
     updateSetName: readouts.updateSetName,
     pauseChanged: dock.pauseChanged,
     ballAdded: (ball) => say(addedWords(spoken(stage, ball), stage.settings.musical)),
-    ballRemoved: () => say(removedWords(stage.balls.length, null, stage.settings.musical)),
+    ballRemoved: (deleted) => {
+      say(removedWords(stage.balls.length, null, stage.settings.musical));
+      undoer.deleted({ kind: 'ball', ball: deleted });
+    },
   };
   Object.assign(stage.hooks, hooks);
   dock.pauseChanged(stage.paused);

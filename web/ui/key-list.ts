@@ -14,6 +14,7 @@ export const KEY_LIST: readonly (readonly [keys: TextKey, action: TextKey])[] = 
   ['keysDelete', 'keysRemove'],
   ['keysN', 'keysNew'],
   ['keysDigits', 'keysInstrument'],
+  ['keysUndo', 'keysBringBack'],
   ['keysEscape', 'keysClose'],
   ['keysHelp', 'keysList'],
 ];

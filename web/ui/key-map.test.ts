@@ -121,6 +121,30 @@ describe('keys the page leaves alone', () => {
   });
 });
 
+describe('Ctrl+Z', () => {
+  const ctrlZ = press('z', { ctrl: true, code: 'KeyZ' });
+  test.each([
+    ['on the page', ON_PAGE, { type: 'undo' }],
+    ['with the sheet open', { focus: 'page', sheetOpen: true }, { type: 'undo' }],
+    ['on a focused button', { focus: 'control', sheetOpen: false }, { type: 'undo' }],
+    // A field keeps its own undo of what was typed.
+    ['in a field', { focus: 'field', sheetOpen: true }, null],
+  ] as const)('%s', (_, context, action) => {
+    expect(keyAction(ctrlZ, context)).toEqual(action);
+    expect(keyAction({ ...ctrlZ, key: 'Z' }, context)).toEqual(action);
+  });
+
+  test.each([
+    ['Z alone', press('z')],
+    ['Ctrl+Shift+Z (redo)', press('Z', { ctrl: true, shift: true })],
+    ['Ctrl+Alt+Z', press('z', { ctrl: true, alt: true })],
+    ['Super+Z', press('z', { meta: true })],
+    ['Ctrl+Z held', press('z', { ctrl: true, repeat: true })],
+  ])('%s does not undo', (_, p) => {
+    expect(keyAction(p, ON_PAGE)).toBeNull();
+  });
+});
+
 describe('Escape closes one thing at a time', () => {
   test.each([
     [{ sheetOpen: true, instrumentsOpen: true, selected: true }, 'sheet'],

@@ -13,6 +13,7 @@ export type KeyAction =
   | { type: 'remove' }
   | { type: 'newBall' }
   | { type: 'instrument'; index: number }
+  | { type: 'undo' }
   | { type: 'escape' }
   | { type: 'help' };
 
@@ -110,12 +111,17 @@ function actionOf(press: KeyPress): KeyAction | null {
 
 /**
  * The action of a key press, or null when the key is left to the browser:
- * with Ctrl, Alt or Super held (the desktop's), in a field (the field's; but
+ * with Ctrl, Alt or Super held (the desktop's; but Ctrl+Z brings back what
+ * was just deleted, also from the open sheet), in a field (the field's; but
  * Escape still closes the sheet, as any dialog closes), Space on a control
  * a keyboard user has focused (it presses that control), the stage's keys
  * while the sheet is open, and a held key that does not step.
  */
 export function keyAction(press: KeyPress, context: KeyContext): KeyAction | null {
+  if (isUndo(press)) {
+    // In a field Ctrl+Z is the field's own undo of what was typed.
+    return context.focus === 'field' || press.repeat ? null : { type: 'undo' };
+  }
   if (press.ctrl || press.alt || press.meta) return null;
   const action = actionOf(press);
   if (!action) return null;
@@ -126,6 +132,18 @@ export function keyAction(press: KeyPress, context: KeyContext): KeyAction | nul
   if (context.sheetOpen && STAGE_ACTIONS.has(action.type)) return null;
   if (press.repeat && !REPEATING.has(action.type)) return null;
   return action;
+}
+
+// Ctrl+Z, the desktop's undo: the one shortcut with Ctrl. By the letter it
+// prints, as the desktop's own undo goes; Ctrl+Shift+Z (redo) is not it.
+function isUndo(press: KeyPress): boolean {
+  return (
+    press.ctrl &&
+    !press.alt &&
+    !press.meta &&
+    !press.shift &&
+    (press.key === 'z' || press.key === 'Z')
+  );
 }
 
 /** What Escape closes or clears, in this order of precedence. */

@@ -2,7 +2,7 @@
 // into its action (key-map.ts) and carries it out through the same
 // operations as the dock, the instrument menu, the sheet and the stage's
 // own key operations; the live region then says what changed.
-import type { Ball } from '../stage/ball';
+import { hasNoTempo, type Ball } from '../stage/ball';
 import type { StageController } from '../stage/controller';
 import {
   addBallByKey,
@@ -23,12 +23,14 @@ import type { Dock } from './dock';
 import { escapeStep, keyAction, type FocusKind, type KeyAction } from './key-map';
 import type { MaterialsMenu } from './materials-menu';
 import type { MenuSheet } from './menu-sheet';
+import type { Undo } from './undo';
 
 export interface KeyboardParts {
   dock: Dock;
   materials: MaterialsMenu;
   sheet: MenuSheet;
   say(message: string): void;
+  undo: Undo;
 }
 
 // Inputs that take typed keys; a check box only takes Space, as a button.
@@ -75,6 +77,7 @@ export function spoken(stage: StageController, ball: Ball): SpokenBall {
     bpm: ball.bpm,
     toneIndex: stage.toneIndexOf(ball),
     material: ball.material,
+    noTempo: hasNoTempo(ball),
   };
 }
 
@@ -128,6 +131,11 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
           const next = result.selected ? spoken(stage, result.selected) : null;
           say(removedWords(stage.balls.length, next, musical()));
         }
+        if (result.deleted) parts.undo.deleted({ kind: 'ball', ball: result.deleted });
+        break;
+      }
+      case 'undo': {
+        parts.undo.undo();
         break;
       }
       case 'newBall': {

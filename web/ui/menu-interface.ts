@@ -12,8 +12,9 @@ import {
   saveShowTempo,
   type AccentMode,
   type SceneBall,
+  type Scheme,
 } from '../storage';
-import type { BallChange } from '../stage/ball';
+import { hasNoTempo, type BallChange } from '../stage/ball';
 import type { StageController } from '../stage/controller';
 import { applyScene, clearStage } from '../stage/scene-ops';
 import { setSceneBalls } from './set-scene';
@@ -25,6 +26,7 @@ export interface BallSummary {
   material: number;
   voicing: number;
   offset: number; // entry offset in beats
+  noTempo?: boolean; // at rest, never given a tempo: the card shows none
 }
 
 export interface MenuInterface {
@@ -41,6 +43,8 @@ export interface MenuInterface {
   onLoadConfig(tempos: number[], balls: SceneBall[], name: string): void;
   onOpenSet(set: StarterSet): void;
   onClearScene(): void;
+  // A scheme was deleted from its card (and can be brought back for a while).
+  onSchemeDeleted(scheme: Scheme): void;
   onShowTempoChange(on: boolean): void;
   onHapticsChange(on: boolean): void;
   onMusicalChange(on: boolean): void;
@@ -58,6 +62,7 @@ export interface ControlsLink {
   refreshTexts(): void;
   // Every ball was given one tempo (tap tempo, the classic scale).
   tempoForAll?(bpm: number): void;
+  schemeDeleted?(scheme: Scheme): void;
 }
 
 export function makeMenuInterface(
@@ -80,6 +85,7 @@ export function makeMenuInterface(
         material: ball.material,
         voicing: ball.voicing,
         offset: ball.offsetBeats,
+        noTempo: hasNoTempo(ball),
       })),
     getShowTempo: () => settings.showTempo,
     getHaptics: () => settings.haptics,
@@ -101,6 +107,7 @@ export function makeMenuInterface(
       controls.updateSetName();
     },
     onClearScene: () => clearStage(stage),
+    onSchemeDeleted: (scheme) => controls.schemeDeleted?.(scheme),
 
     onShowTempoChange: (on) => {
       settings.showTempo = on;

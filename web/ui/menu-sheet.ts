@@ -105,7 +105,10 @@ export function buildMenuSheet(
         );
         closeMenu();
       },
-      removed: () => rebuildSchemes(),
+      removed: (scheme) => {
+        rebuildSchemes();
+        menu.onSchemeDeleted(scheme);
+      },
     });
 
   const rebuildMenu = (): void => {

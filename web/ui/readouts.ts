@@ -1,6 +1,7 @@
 // What the page reads out about the stage: the ball-count chip, the
 // set-name button and the ball info block. The stage calls these from its
 // frame loop, so each touches the page only as much as it must.
+import { hasNoTempo } from '../stage/ball';
 import { MAX_BALLS, type StageController } from '../stage/controller';
 import { saveSetLabel } from '../storage';
 import { ballInfoText } from './ball-info';
@@ -64,6 +65,7 @@ export function makeReadouts(
         toneIndex: stage.toneIndexOf(ball),
         material: ball.material,
         voicing: ball.voicing,
+        noTempo: hasNoTempo(ball),
       }));
       const selected = stage.selectedBall();
       showInfo(

@@ -5,6 +5,7 @@ import { shownTempo, TONE_COUNT } from '../stage/scales';
 import { VOICINGS, MATERIAL_COUNT } from '../audio/clamps';
 import { fullRow, make } from './dom';
 import { materialName, noteName, text, voicingName, type TextKey } from '../texts/i18n';
+import { NO_TEMPO } from './ball-info';
 import type { BallSummary, MenuInterface } from './menu-interface';
 
 const AUTO = -1;
@@ -55,6 +56,11 @@ function sceneCard(doc: Document, ball: BallSummary, i: number, menu: MenuInterf
   card.append(make(doc, 'div', 'card-title', title));
 
   const tempo = numberField(doc, 1, 300, Number(shownTempo(ball.bpm)));
+  if (ball.noTempo) {
+    // An empty field shows the dash; typing a tempo gives the ball one.
+    tempo.value = '';
+    tempo.placeholder = NO_TEMPO;
+  }
   tempo.addEventListener('change', () => {
     // An emptied field counts as 0; typed values are clamped, not refused.
     const bpm = clampTempo(Number(tempo.value));

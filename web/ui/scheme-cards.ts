@@ -2,11 +2,11 @@
 // storage each time the list is drawn.
 import { deleteScheme, loadSchemes, type Scheme } from '../storage';
 import { button, fullRow, make } from './dom';
-import { text } from '../texts/i18n';
+import { ballCount, text } from '../texts/i18n';
 
 export interface SchemeActions {
   open(scheme: Scheme): void;
-  removed(): void;
+  removed(scheme: Scheme): void;
 }
 
 export function buildSchemeCards(grid: HTMLElement | null, actions: SchemeActions): void {
@@ -30,12 +30,12 @@ export function buildSchemeCards(grid: HTMLElement | null, actions: SchemeAction
     remove.setAttribute('aria-label', text('nameRemoveScheme'));
     remove.addEventListener('click', () => {
       deleteScheme(scheme.name);
-      actions.removed();
+      actions.removed(scheme);
     });
     row.append(open, remove);
     card.append(
       make(doc, 'div', 'card-title', scheme.name),
-      make(doc, 'div', 'card-meta', `${scheme.balls.length} ${text('balls')}`),
+      make(doc, 'div', 'card-meta', ballCount(scheme.balls.length)),
       row,
     );
     grid.append(card);

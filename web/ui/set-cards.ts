@@ -1,6 +1,6 @@
 // The Sets tab: a card for every starter set, in table order.
 import { button, make } from './dom';
-import { text } from '../texts/i18n';
+import { ballCount, text } from '../texts/i18n';
 import { STARTER_SETS, type StarterSet } from './starter-sets';
 
 export function buildSetCards(grid: HTMLElement | null, open: (set: StarterSet) => void): void {
@@ -18,7 +18,7 @@ export function buildSetCards(grid: HTMLElement | null, open: (set: StarterSet) 
     actions.append(openButton);
     card.append(
       make(doc, 'div', 'card-title', text(set.nameKey)),
-      make(doc, 'div', 'card-meta', `${set.balls.length} ${text('balls')}`),
+      make(doc, 'div', 'card-meta', ballCount(set.balls.length)),
       actions,
     );
     grid.append(card);

@@ -19,29 +19,20 @@ function layoutOf(width: number, height: number): StageLayout {
 
 describe('delete zone', () => {
   test.each([
-    // stage width, zone width
-    [300, 180],
-    [399, 239.4],
-    [400, 240],
-    [1280, 240],
-  ])('on a %d px wide stage it is %d px wide and centred', (width, zoneWidth) => {
-    const zone = deleteZoneRect(layoutOf(width, 720));
-    expect(zone.width).toBeCloseTo(zoneWidth, 9);
-    expect(zone.x).toBeCloseTo((width - zoneWidth) / 2, 9);
-  });
-
-  test.each([
-    // stage height, delete margin, top, height
-    [720, 100.8, 720 - 64 - 100.8 + 6, 100.8 - 12],
-    [400, 56, 400 - 64 - 56 + 6, 44],
+    // stage width and height, delete margin, top of the zone
+    [1280, 720, 100.8, 720 - 64 - 0.98 * 100.8],
+    [300, 720, 100.8, 720 - 64 - 0.98 * 100.8],
+    [640, 400, 56, 400 - 64 - 0.98 * 56],
   ])(
-    'on a %d px high stage its box follows the delete margin',
-    (height, margin, top, boxHeight) => {
-      const layout = layoutOf(640, height);
+    'on a %d × %d stage it spans the whole width, from its top to the bottom edge',
+    (width, height, margin, top) => {
+      const layout = layoutOf(width, height);
       expect(layout.deleteMargin).toBeCloseTo(margin, 9);
       const zone = deleteZoneRect(layout, { x: -1, y: -1, width: -1, height: -1 });
+      expect(zone.x).toBe(0);
+      expect(zone.width).toBe(width);
       expect(zone.y).toBeCloseTo(top, 9);
-      expect(zone.height).toBeCloseTo(boxHeight, 9);
+      expect(zone.y + zone.height).toBeCloseTo(height, 9);
     },
   );
 });

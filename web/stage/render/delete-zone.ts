@@ -1,9 +1,8 @@
-// The delete zone, shown at the bottom of the stage while a ball is held:
-// a rounded box with the "Delete" label, turning red while a held ball is
-// over it.
+// The delete zone, shown while a ball is held: the band at the bottom of
+// the stage where letting go deletes the ball, across the whole width,
+// with the "Delete" label; red while a held ball is in it.
 import type { StageLayout } from '../types';
 import { text } from '../../texts/i18n';
-import { roundedRectPath } from './shapes';
 
 export interface Rect {
   x: number;
@@ -12,11 +11,14 @@ export interface Rect {
   height: number;
 }
 
-const ZONE_MAX_WIDTH = 240;
-const ZONE_WIDTH_SHARE = 0.6; // of the stage width, on stages narrower than 400 px
-const ZONE_CORNER = 16;
-// The box sits above the dock, which takes the bottom 64 px of the stage.
-const ZONE_DOCK_CLEARANCE = 64;
+// The gesture's own rule for where a release deletes: its trash band ends
+// this far above the bottom of the stage (the dock's height), is one delete
+// margin high, and arms once the pointer is this share of the margin into
+// it; below the band, down to the bottom edge, the pointer stays armed.
+// The table of release points in pointer.test.ts holds the drawing to the
+// gesture.
+export const ZONE_DOCK_CLEARANCE = 64;
+export const ZONE_ARM_SHARE = 0.02;
 const LABEL_FONT = '600 14px ui-sans-serif, system-ui, sans-serif';
 
 const ZONE_LOOKS = Object.freeze({
@@ -34,20 +36,24 @@ const ZONE_LOOKS = Object.freeze({
   }),
 });
 
-/** The delete zone's box in stage pixels, written into `out`. */
+/** The delete zone in stage pixels, written into `out`: every point of it deletes. */
 export function deleteZoneRect(
   layout: StageLayout,
   out: Rect = { x: 0, y: 0, width: 0, height: 0 },
 ): Rect {
-  const width = Math.min(ZONE_MAX_WIDTH, ZONE_WIDTH_SHARE * layout.width);
-  out.x = (layout.width - width) / 2;
-  out.y = layout.height - ZONE_DOCK_CLEARANCE - layout.deleteMargin + 6;
-  out.width = width;
-  out.height = layout.deleteMargin - 12;
+  const top = layout.height - ZONE_DOCK_CLEARANCE - (1 - ZONE_ARM_SHARE) * layout.deleteMargin;
+  out.x = 0;
+  out.y = top;
+  out.width = layout.width;
+  out.height = layout.height - top;
   return out;
 }
 
-/** Draws the zone; `scratch` receives its box. A stage too small for a box draws nothing. */
+/**
+ * Draws the zone; `scratch` receives its rectangle. A line marks its top
+ * edge, where a release starts to delete; the label sits in the part
+ * above the dock. A stage too small for a zone draws nothing.
+ */
 export function drawDeleteZone(
   ctx: CanvasRenderingContext2D,
   layout: StageLayout,
@@ -57,15 +63,18 @@ export function drawDeleteZone(
   const zone = deleteZoneRect(layout, scratch);
   if (!(zone.width > 0 && zone.height > 0)) return;
   const look = hot ? ZONE_LOOKS.hot : ZONE_LOOKS.idle;
-  roundedRectPath(ctx, zone.x, zone.y, zone.width, zone.height, ZONE_CORNER);
   ctx.fillStyle = look.fill;
-  ctx.fill();
+  ctx.fillRect(zone.x, zone.y, zone.width, zone.height);
   ctx.strokeStyle = look.stroke;
   ctx.lineWidth = look.lineWidth;
+  ctx.beginPath();
+  ctx.moveTo(zone.x, zone.y);
+  ctx.lineTo(zone.x + zone.width, zone.y);
   ctx.stroke();
   ctx.font = LABEL_FONT;
   ctx.textAlign = 'center';
   ctx.textBaseline = 'middle';
   ctx.fillStyle = look.label;
-  ctx.fillText(text('trash'), zone.x + zone.width / 2, zone.y + zone.height / 2);
+  const aboveDock = Math.max(zone.y, layout.height - ZONE_DOCK_CLEARANCE);
+  ctx.fillText(text('trash'), zone.x + zone.width / 2, (zone.y + aboveDock) / 2);
 }

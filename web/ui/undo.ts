@@ -1,0 +1,93 @@
+// Bringing back what was just deleted: the last ball or scheme, for a few
+// seconds after it went, from the notice's Undo button or with Ctrl+Z. One
+// deletion is kept at a time; the next one takes its place.
+import { restoreBall, type DeletedBall } from '../stage/deleted-ball';
+import type { StageController } from '../stage/controller';
+import { restoreScheme, type Scheme } from '../storage';
+import { text, textWith } from '../texts/i18n';
+import { backWords } from './announcements';
+import { spoken } from './keyboard';
+
+/** How long a deletion can be undone, and the notice shows. */
+export const UNDO_SECONDS = 8;
+
+export type Deletion = { kind: 'ball'; ball: DeletedBall } | { kind: 'scheme'; scheme: Scheme };
+
+/** The notice that shows what went, with its Undo button. */
+export interface UndoNotice {
+  show(message: string, seconds: number): void;
+  hide(): void;
+}
+
+export interface UndoParts {
+  stage: StageController;
+  notice: UndoNotice;
+  say(message: string): void;
+  // Something came back: the open sheet's cards show it.
+  restored(): void;
+  // Milliseconds; the page's clock, which runs on while the stage is paused.
+  now?: () => number;
+}
+
+export interface Undo {
+  deleted(what: Deletion): void;
+  undo(): void;
+}
+
+export function noticeText(what: Deletion): string {
+  return what.kind === 'ball'
+    ? text('noticeBallDeleted')
+    : textWith('noticeSchemeDeleted', { name: what.scheme.name });
+}
+
+export function makeUndo(parts: UndoParts): Undo {
+  const { stage, notice, say } = parts;
+  const now = parts.now ?? (() => performance.now());
+  let last: Deletion | null = null;
+  let until = -Infinity;
+
+  const done = (): void => {
+    last = null;
+    notice.hide();
+  };
+
+  return {
+    deleted(what) {
+      last = what;
+      until = now() + UNDO_SECONDS * 1000;
+      notice.show(noticeText(what), UNDO_SECONDS);
+    },
+    undo() {
+      const what = now() < until ? last : null;
+      if (!what) {
+        done();
+        say(text('sayNothingToUndo'));
+        return;
+      }
+      if (what.kind === 'scheme') {
+        // A scheme saved under its name since is newer and stays.
+        const back = restoreScheme(what.scheme);
+        done();
+        say(
+          back ? textWith('saySchemeBack', { name: what.scheme.name }) : text('sayNothingToUndo'),
+        );
+        if (back) parts.restored();
+        return;
+      }
+      // Balls come back as they go: not while the stage is locked, and not
+      // onto a full stage; the deletion is kept for when they can.
+      if (stage.locked) {
+        say(text('sayLocked'));
+        return;
+      }
+      const ball = restoreBall(stage, what.ball);
+      if (!ball) {
+        say(text('sayFull'));
+        return;
+      }
+      done();
+      parts.restored();
+      say(backWords(spoken(stage, ball), stage.settings.musical));
+    },
+  };
+}
