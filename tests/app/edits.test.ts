@@ -1,6 +1,6 @@
-// Edits of a sounding ball in the real app, recorded from the sound server:
-// a ball changed by key goes on from its beat grid, with no strike between
-// its beats and no beat moved.
+// What the player does in the real app, recorded from the sound server: a
+// ball changed by key goes on from its beat grid, with no strike between
+// its beats and no beat moved; a full stage in phase never clips.
 import { afterEach, beforeEach, expect, test } from 'vitest';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
@@ -88,4 +88,43 @@ test('Up three times and Page Up once on a 120 BPM ball: every beat on its grid,
 
   const stored = JSON.parse((await session.localStorage()).get('metronome.scene.v1')!);
   expect(stored[0]).toMatchObject({ bpm: 123, note: 15, playing: true });
+});
+
+test('twelve Organ balls in phase, accents together, never reach full scale', async () => {
+  const scene = Array.from({ length: 12 }, (_, i) => ({
+    x: (i + 0.5) / 12,
+    length: 0.3,
+    material: 5,
+    note: 8 + i,
+    bpm: 120,
+    seq: i + 1,
+    playing: true,
+  }));
+  await session.seedLocalStorage({
+    'metronome.scene.v1': JSON.stringify(scene),
+    'metronome.accent.v1': 'ring',
+  });
+  const file = join(session.home, 'capture.raw');
+  const recording = pulse.record(file);
+  const app = session.launch([], pulse.clientEnv);
+  await session.waitForWindow();
+  await waitFor(
+    'the first click',
+    () => coarseOnsets(readSamples(file), 1500, 4000).length > 0,
+    60_000,
+    250,
+  );
+  await sleep(5000); // a few bars, each opening with twelve accents at once
+  await session.exec('wmctrl', ['-c', TITLE]);
+  expect((await app.exited).code).toBe(0);
+  const samples = await recording.stop();
+  let peak = 0;
+  let clipped = 0;
+  for (const x of samples) {
+    peak = Math.max(peak, Math.abs(x));
+    if (x >= 32767 || x <= -32768) clipped++;
+  }
+  // Loud, as twelve balls should be, and not one sample at full scale.
+  expect(peak).toBeGreaterThan(16000);
+  expect(clipped, `peak ${peak}`).toBe(0);
 });
