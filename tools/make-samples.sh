@@ -74,13 +74,15 @@
 # Mono 16-bit PCM WAVE, chosen by measurement: the font's samples are mono
 # and FluidSynth only pans them, so a second channel doubled the size and
 # the decoded memory for no difference a beat can carry; float samples
-# doubled them again below the noise of the sources. The files stay WAVE
-# rather than Ogg Vorbis or Opus (which would be about a tenth the size)
-# because the first beat of a newly chosen instrument waits for its
-# recording to be decoded, and WAVE decodes in a small fraction of the time
-# in both WebKitGTK's GStreamer and Chromium, with no encoder delay to trim,
-# bit for bit what this script measured; the package stays within its budget
-# (see tools/samples/report.mjs for the sizes).
+# doubled them again below the noise of the sources. The forty files are
+# 4.8 MB, 3.3 MB as the executable holds them (brotli), and the package
+# stays at 3.5 MB of its 8 MB budget. Ogg Vorbis (quality 4) would be
+# 0.46 MB and Opus (64 kbit/s) 0.53 MB, but the first beat of a newly
+# chosen instrument waits for its recording to be decoded, and PCM WAVE
+# needs only a conversion to float where a compressed file needs a codec
+# (and a trim of its encoder delay) in WebKitGTK's GStreamer and in
+# Chromium alike; the decoded memory, which is what a running stage holds,
+# is the same for every format.
 #
 # Nothing is random: sox runs without dither (-D), FluidSynth renders offline
 # to float, and the gong body is computed from fixed values, so every run
