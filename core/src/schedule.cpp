@@ -14,7 +14,9 @@ double Schedule::beat_time(uint64_t k) const {
 }
 
 uint32_t Schedule::due_before(double t) const {
-  if (!isfinite(t) || !isfinite(start_) || !isfinite(beat_duration_)) return 0;
+  if (!isfinite(t) || !isfinite(beat_duration_)) return 0;
+  if (!(fabs(start_) <= kClockRange)) return 0;  // NaN and infinities included
+  if (t > kClockRange) t = kClockRange;
   if (!due(next_index_, t)) return 0;
 
   // Estimate the count from the distance to the bound, then settle it

@@ -45,6 +45,10 @@ TEST(GestureCreation, RepairsBoundsSoThatMinimumNeverExceedsMaximum) {
       {NAN, 500, 100, 500, 500, 500},  // a NaN bound takes the other's value
       {60, NAN, 100, 60, 60, 60},
       {NAN, NAN, 100, 0, 0, 0},
+      {1, -INFINITY, 112, 1, 1, 1},  // so does an infinite one: a length stays finite
+      {-INFINITY, 600, 300, 600, 600, 600},
+      {-INFINITY, INFINITY, 100, 0, 0, 0},
+      {60, 600, NAN, 60, 600, 60},  // a length that is not a number: the shortest
   };
   for (const Case& c : cases) {
     GestureSetup setup = kStage;
