@@ -284,13 +284,12 @@ class Driver {
     check(isnan(seconds) || (seconds >= 0.2 && seconds <= 60.0), "a beat lasts 0.2 to 60 s");
   }
 
-  void beats_until(ScheduleState& s, double t, uint8_t misuse) {
-    const int before = reported;
-    const BeatListArea* area = wasmschedule_beats_until(s.handle, t);
-    check(reported == before, "asking a live schedule for its beats succeeds");
-    if (!area) return;
-    check(area->count > 0 && area->count % 2 == 0, "a list holds whole beats");
-    const BeatListArea list = *area;
+  // A list may hold a million beats. Its checks are left out of the
+  // coverage the fuzzer steers by: they add nothing to find, and traced
+  // they took half of every run's time.
+  __attribute__((no_sanitize("coverage"))) static void check_beats(ScheduleState& s,
+                                                                   const BeatListArea& list,
+                                                                   double t) {
     for (uint32_t i = 0; i < list.count; i += 2) {
       const double time = list.values[i];
       const double accent = list.values[i + 1];
@@ -302,6 +301,16 @@ class Driver {
       s.last_time = time;
       ++s.next_beat;
     }
+  }
+
+  void beats_until(ScheduleState& s, double t, uint8_t misuse) {
+    const int before = reported;
+    const BeatListArea* area = wasmschedule_beats_until(s.handle, t);
+    check(reported == before, "asking a live schedule for its beats succeeds");
+    if (!area) return;
+    check(area->count > 0 && area->count % 2 == 0, "a list holds whole beats");
+    const BeatListArea list = *area;
+    check_beats(s, list, t);
     const size_t bytes = size_t{list.count} * sizeof(double);
     if (misuse & 1) {
       // A list returned with the wrong size or alignment is refused and kept.

@@ -2,13 +2,18 @@
 # Runs every fuzz target of build/fuzz for SECONDS seconds (default 60) from
 # its committed seed corpus in fuzz/corpus/, and prints per target the
 # executions run and whether anything was found. Inputs the fuzzer adds go
-# to build/fuzz/corpus/, so the seeds stay as committed; an input that
-# breaks a target is kept as build/fuzz/findings/<target>-crash-<hash> and
-# makes the run end non-zero.
+# to build/fuzz/corpus/, so the seeds stay as committed and a later run
+# goes on from where this one stopped; with `fresh` after SECONDS they go
+# to an empty folder instead, so that a short run (make test) replays only
+# the seeds and takes the same time however long earlier runs were. An
+# input that breaks a target is kept as build/fuzz/findings/<target>-crash-
+# <hash> and makes the run end non-zero.
+# usage: run-fuzz.sh [SECONDS] [fresh]
 set -uo pipefail
 cd "$(dirname "$0")/.."
 
 seconds=${1:-60}
+fresh=${2:-}
 build=build/fuzz
 targets=("$build"/fuzz_*)
 if [[ ! -x ${targets[0]} ]]; then
@@ -21,6 +26,10 @@ failed=()
 for target in "${targets[@]}"; do
   name=${target##*/fuzz_}
   work="$build/corpus/$name"
+  if [[ $fresh == fresh ]]; then
+    work="$build/fresh/$name"
+    rm -rf "$work"
+  fi
   log="$build/$name.log"
   mkdir -p "$work"
   # One process, a bound per input so that a hang is a finding too, and the

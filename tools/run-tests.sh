@@ -19,7 +19,7 @@ suite "native, sanitized (ctest)" env ASAN_OPTIONS=detect_leaks=1:detect_stack_u
   UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build/asan --output-on-failure --no-tests=error -j2
 # Each fuzz target a few seconds from its seeds, which hold every input that
 # once broke one: a regression shows in every run.
-suite "fuzz targets (libFuzzer)" tools/run-fuzz.sh 5
+suite "fuzz targets (libFuzzer)" tools/run-fuzz.sh 5 fresh
 suite "typecheck" npx tsc --noEmit -p tsconfig.json
 suite "front-end units (vitest)" npx vitest run --project unit
 suite "browser (vitest + chromium)" npx vitest run --project browser
