@@ -9,6 +9,11 @@ WEB_OUT := $(BUILD)/web/index.html
 BUNDLE := $(BUILD)/bundle/bundle.bin
 NATIVE := $(BUILD)/native
 EXE := $(NATIVE)/host/zendula
+# The same program and native tests built with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and the fuzz targets (clang-14, libFuzzer).
+ASAN := $(BUILD)/asan
+FUZZ := $(BUILD)/fuzz
+FUZZ_SECONDS ?= 60
 # Where `make install` and `make uninstall` put and remove the program;
 # DESTDIR stages it under another root, as packagers do.
 PREFIX ?= /usr/local
@@ -21,13 +26,17 @@ WASM_FLAGS := --target=wasm32-wasi -std=c++20 -Oz -flto -fno-exceptions -fno-rtt
 	-Wall -Wextra -Werror -nostartfiles -Wl,--no-entry -Wl,--strip-all -Wl,--gc-sections \
 	-L/usr/lib/llvm-14/lib/clang/14.0.6/lib/wasi -lclang_rt.builtins-wasm32
 
-.PHONY: run test deps build-deps build install uninstall package bench format clean
+.PHONY: run test deps build-deps build asan fuzzers fuzz install uninstall package bench format clean
 
 run: deps build
 	$(EXE)
 
-test: deps build
+test: deps build asan fuzzers
 	tools/run-tests.sh
+
+# Every fuzz target for FUZZ_SECONDS each, from its seed corpus in fuzz/.
+fuzz: deps fuzzers
+	tools/run-fuzz.sh $(FUZZ_SECONDS)
 
 deps:
 	tools/install-deps.sh
@@ -65,6 +74,17 @@ $(BUNDLE): $(WEB_OUT) tools/make-bundle.mjs
 $(EXE): $(BUNDLE) FORCE
 	cmake -S . -B $(NATIVE) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(NATIVE) -j$$(nproc)
+
+# In a CMake tree of its own, so that the plain build stays as it is.
+asan: $(BUNDLE) FORCE
+	cmake -S . -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZENDULA_SANITIZE=ON >/dev/null
+	cmake --build $(ASAN) -j$$(nproc)
+
+# libFuzzer comes with clang only; the main build stays with g++.
+fuzzers: FORCE
+	cmake -S fuzz -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+	cmake --build $(FUZZ) -j$$(nproc)
 
 FORCE:
 

@@ -13,6 +13,13 @@ suite() {
 }
 
 suite "native (ctest)" ctest --test-dir build/native --output-on-failure --no-tests=error -j2
+# The same native tests built with AddressSanitizer and UndefinedBehaviorSanitizer
+# (make asan): any report ends the test with it, which fails it.
+suite "native, sanitized (ctest)" env ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1 \
+  UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build/asan --output-on-failure --no-tests=error -j2
+# Each fuzz target a few seconds from its seeds, which hold every input that
+# once broke one: a regression shows in every run.
+suite "fuzz targets (libFuzzer)" tools/run-fuzz.sh 5 fresh
 suite "typecheck" npx tsc --noEmit -p tsconfig.json
 suite "front-end units (vitest)" npx vitest run --project unit
 suite "browser (vitest + chromium)" npx vitest run --project browser

@@ -18,12 +18,14 @@ struct LengthBounds {
 // Every length clamp needs ordered bounds that are numbers. The stage's
 // bounds invert on a very short window (the minimum grows with the ball,
 // the maximum shrinks with the window); there the ball must still fit on
-// the stage, so the maximum wins and the minimum is lowered to it. A NaN
-// bound takes the other bound's value; two NaN bounds become 0.
+// the stage, so the maximum wins and the minimum is lowered to it. A bound
+// that is not a finite number (NaN or infinite: no stage measures that)
+// takes the other bound's value; two such bounds become 0. A length is
+// then always finite.
 LengthBounds repair_bounds(double min, double max) {
-  if (isnan(min)) min = max;
-  if (isnan(max)) max = min;
-  if (isnan(min)) min = max = 0.0;
+  if (!isfinite(min)) min = max;
+  if (!isfinite(max)) max = min;
+  if (!isfinite(min)) min = max = 0.0;
   if (min > max) min = max;
   return {min, max};
 }
@@ -40,7 +42,8 @@ Gesture::Gesture(const GestureSetup& setup)
   const LengthBounds bounds = repair_bounds(setup.min_length, setup.max_length);
   min_length_ = bounds.min;
   max_length_ = bounds.max;
-  length_ = clamp(setup.length, min_length_, max_length_);
+  // A length that is not a number starts at the shortest thread.
+  length_ = isnan(setup.length) ? min_length_ : clamp(setup.length, min_length_, max_length_);
 }
 
 double Gesture::anchor_x() const { return pivot_x_ + length_ * sine(angle_); }
@@ -121,6 +124,9 @@ GestureEvent Gesture::move_while_sounding(double x, double y) {
 void Gesture::pull_to(double x, double y) {
   const double dx = x - pivot_x_;
   const double dy = y - pivot_y_;
+  // A position that is not a number (a broken event, or a pivot no stage
+  // has) pulls nothing: the thread keeps its length, angle and tempo.
+  if (isnan(dx) || isnan(dy)) return;
   length_ = clamp(hypot(dx, dy), min_length_, max_length_);
 
   // Direction from the pivot, 0 straight down, positive towards +x; a
@@ -163,12 +169,18 @@ void Gesture::start() {
   sounding_ = true;
 }
 
+// A tempo that is not a number changes nothing: the ball keeps its own.
 void Gesture::set_tempo(double tempo) {
+  if (isnan(tempo)) return;
   bpm_ = clamp(tempo, kMinTempo, kMaxTempo);
   const double magnitude = angle_for_tempo(tempo);
   angle_ = angle_ < 0.0 ? -magnitude : magnitude;
 }
 
-void Gesture::set_angle(double angle) { angle_ = clamp(angle, -kHalfPi, kHalfPi); }
+// An angle that is not a number changes nothing: the thread stays put.
+void Gesture::set_angle(double angle) {
+  if (isnan(angle)) return;
+  angle_ = clamp(angle, -kHalfPi, kHalfPi);
+}
 
 }  // namespace core

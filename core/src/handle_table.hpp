@@ -46,6 +46,21 @@ class HandleTable {
   static constexpr uint32_t kLastGeneration = (1u << (32 - kIndexBits - kTagBits)) - 1;
   static_assert(Tag > 0 && Tag < (1u << kTagBits));
 
+  constexpr HandleTable() = default;
+  HandleTable(const HandleTable&) = delete;
+  HandleTable& operator=(const HandleTable&) = delete;
+
+#if !defined(__wasm__)
+  // The module's tables last as long as the module, so there the class
+  // stays trivially destructible and costs no exit code. A table made
+  // natively (the tests make one per case) gives back its objects and
+  // slot chunks when it goes.
+  ~HandleTable() {
+    for (uint32_t index = 0; index < count_; ++index) heap_release(slot_at(index).object);
+    for (Slot* chunk : chunks_) heap_release(chunk);
+  }
+#endif
+
   // Builds an object from `args` and returns its handle, or 0 (with
   // NoMemory) when the memory or the slots are exhausted.
   template <typename... Args>

@@ -2,15 +2,23 @@
 
 #include <math.h>
 
+#include "numeric.hpp"
 #include "trig.hpp"
 
 namespace core {
+namespace {
+
+// A thread hangs within a quarter turn either side of straight down; a home
+// angle that is not a number hangs straight down.
+double hanging(double angle) { return isnan(angle) ? 0.0 : clamp(angle, -kHalfPi, kHalfPi); }
+
+}  // namespace
 
 Motion::Motion(double tempo, double start, double home_angle)
     : clock_(tempo, start),
       start_(start),
-      from_(home_angle),
-      to_(home_angle),
+      from_(hanging(home_angle)),
+      to_(hanging(home_angle)),
       ease_start_(start),
       ease_end_(start) {}
 
@@ -24,13 +32,18 @@ double Motion::amplitude_at(double t) const {
 
 double Motion::angle_at(double t) const {
   if (t <= start_) return amplitude_at(t);
-  return amplitude_at(t) * cos_pi(clock_.phase_at(t));
+  // A time, start or tempo that is not a number, or a time so far from
+  // the start that the phase overflows, gives no place in the swing: the
+  // ball stays at home rather than vanish from the stage.
+  const double phase = clock_.phase_at(t);
+  if (!isfinite(phase)) return amplitude_at(t);
+  return amplitude_at(t) * cos_pi(phase);
 }
 
 void Motion::follow(const BeatClock& clock, double home_angle, double now) {
   if (!isfinite(home_angle) || !isfinite(now)) return;
   from_ = amplitude_at(now);
-  to_ = home_angle;
+  to_ = hanging(home_angle);
   clock_ = clock;
   const double first = clock_.time_of(0.0);
   if (isfinite(first)) start_ = first;

@@ -14,7 +14,9 @@ double Schedule::beat_duration() const {
 }
 
 uint32_t Schedule::due_before(double t) const {
-  if (!isfinite(t) || !due(next_index_, t)) return 0;
+  if (!isfinite(t)) return 0;
+  if (t > kClockRange) t = kClockRange;
+  if (!due(next_index_, t)) return 0;
 
   // Estimate the count from the phase at the bound, then settle it against
   // the exact beat times: they rise with k, so a few steps either way

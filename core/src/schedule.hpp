@@ -21,6 +21,13 @@ class Schedule {
   static constexpr uint32_t kMaxBeatsPerCall = (1u << 20) - 1;
   // Each beat is a (time, accent) pair of doubles in the list.
   static constexpr uint32_t kValuesPerBeat = 2;
+  // Beats are handed out only at times within this many seconds either
+  // side of 0 (2^40 s, some 35,000 years of an audio clock that starts at
+  // 0). There a double still tells times a quarter of a millisecond
+  // apart, so every beat falls strictly after the one before; further out
+  // the steps of the fastest tempo would round away and beats would pile
+  // up on one time.
+  static constexpr double kClockRange = 1099511627776.0;
 
   Schedule(double tempo, double start, uint32_t measure);
 
@@ -31,8 +38,10 @@ class Schedule {
 
   // How many beats before t have not been handed out yet, up to
   // kMaxBeatsPerCall. A beat counts only when its time is a number below
-  // t: a NaN or infinite start, a NaN tempo or a NaN or infinite bound
-  // yields no beat at all, so every call ends and allocates nothing.
+  // t and within kClockRange: a NaN or infinite start, a NaN tempo or a
+  // NaN or infinite bound yields no beat at all, so every call ends and
+  // allocates nothing, and a start out of range yields none until a shift
+  // brings it back.
   uint32_t due_before(double t) const;
 
   // Writes the next `count` beats as (time, accent) pairs into `out`
@@ -64,7 +73,7 @@ class Schedule {
  private:
   bool due(uint64_t k, double t) const {
     const double time = beat_time(k);
-    return isfinite(time) && time < t;
+    return fabs(time) <= kClockRange && time < t;  // NaN and infinities are never due
   }
 
   BeatClock clock_;

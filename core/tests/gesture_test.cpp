@@ -45,6 +45,10 @@ TEST(GestureCreation, RepairsBoundsSoThatMinimumNeverExceedsMaximum) {
       {NAN, 500, 100, 500, 500, 500},  // a NaN bound takes the other's value
       {60, NAN, 100, 60, 60, 60},
       {NAN, NAN, 100, 0, 0, 0},
+      {1, -INFINITY, 112, 1, 1, 1},  // so does an infinite one: a length stays finite
+      {-INFINITY, 600, 300, 600, 600, 600},
+      {-INFINITY, INFINITY, 100, 0, 0, 0},
+      {60, 600, NAN, 60, 600, 60},  // a length that is not a number: the shortest
   };
   for (const Case& c : cases) {
     GestureSetup setup = kStage;
@@ -449,6 +453,32 @@ TEST(GestureSetters, SetAngleClampsToAQuarterTurnAndLeavesTheTempo) {
     g.set_angle(c.angle);
     EXPECT_EQ(g.angle(), c.want) << c.angle;
     EXPECT_EQ(g.bpm(), 90) << c.angle;
+  }
+}
+
+// The stage reads length, angle and tempo back after every call and draws
+// them; a NaN handed in (a broken pointer event, a bad stored value) must
+// not turn the ball into one that cannot be drawn or heard.
+TEST(GestureSetters, NumbersThatAreNotNumbersChangeNothing) {
+  struct Case {
+    const char* what;
+    std::function<void(Gesture&)> call;
+  };
+  const Case cases[] = {
+      {"a pull to a NaN x", [](Gesture& g) { g.on_move(NAN, 400); }},
+      {"a pull to a NaN y", [](Gesture& g) { g.on_move(260, NAN); }},
+      {"a NaN tempo", [](Gesture& g) { g.set_tempo(NAN); }},
+      {"a NaN angle", [](Gesture& g) { g.set_angle(NAN); }},
+  };
+  for (const Case& c : cases) {
+    Gesture g(kStage);
+    g.on_down(200, 300);
+    g.on_move(320, 250);  // a pull: length, angle and tempo all off their starts
+    const double length = g.length(), angle = g.angle(), bpm = g.bpm();
+    c.call(g);
+    EXPECT_EQ(g.length(), length) << c.what;
+    EXPECT_EQ(g.angle(), angle) << c.what;
+    EXPECT_EQ(g.bpm(), bpm) << c.what;
   }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <math.h>
 
+#include "numeric.hpp"
+
 namespace core {
 namespace {
 
@@ -53,10 +55,27 @@ TEST(Motion, ZeroHomeAngleStaysDownAndNegativeStartsLeft) {
   EXPECT_NEAR(left.angle_at(1.0), 0.4, 1e-12);
 }
 
-TEST(Motion, NanInputsGiveNanAfterTheStart) {
-  EXPECT_TRUE(isnan(Motion(NAN, 0.0, 0.5).angle_at(1.0)));
-  EXPECT_EQ(Motion(NAN, 0.0, 0.5).angle_at(-1.0), 0.5);
-  EXPECT_TRUE(isnan(Motion(60, 0.0, 0.5).angle_at(NAN)));
+// The stage draws whatever angle comes back, so each is a finite angle
+// within a quarter turn, whatever the numbers the swing was made with.
+TEST(Motion, InputsThatAreNotNumbersLeaveTheBallAtHome) {
+  struct Case {
+    const char* what;
+    double tempo, start, home, t, angle;
+  };
+  const Case cases[] = {
+      {"NaN tempo, after the start", NAN, 0.0, 0.5, 1.0, 0.5},
+      {"NaN tempo, before the start", NAN, 0.0, 0.5, -1.0, 0.5},
+      {"NaN time", 60, 0.0, 0.5, NAN, 0.5},
+      {"infinite time", 60, 0.0, 0.5, INFINITY, 0.5},
+      {"NaN start", 60, NAN, 0.5, 1.0, 0.5},
+      {"a distance that overflows", 60, -1.7e308, 0.5, 1.7e308, 0.5},
+      {"NaN home angle", 60, 0.0, NAN, 0.5, 0.0},
+      {"a home angle past a quarter turn", 60, 0.0, 2.08, 0.0, kHalfPi},
+      {"an infinite home angle", 60, 0.0, -INFINITY, 2.0, -kHalfPi},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Motion(c.tempo, c.start, c.home).angle_at(c.t), c.angle) << c.what;
+  }
 }
 
 }  // namespace

@@ -151,6 +151,37 @@ TEST(Schedule, AHugeBoundIsServedOverSeveralCallsWithoutRepeats) {
   EXPECT_EQ(take(s, 1e300).front().time, 0.2 * Schedule::kMaxBeatsPerCall);
 }
 
+// Far from 0 a double cannot tell one beat from the next: from a start of
+// -1e300 every beat would round to -1e300, and the stage would strike
+// thousands at once. Out there the schedule stays silent, and a shift that
+// brings its start back in range lets it sound again.
+TEST(Schedule, BeatsComeOnlyWhereTheirTimesStayApart) {
+  struct Case {
+    const char* what;
+    double start, bound;
+    uint32_t beats;
+  };
+  const Case cases[] = {
+      {"a start too far back", -1e300, 0, 0},
+      {"a start too far ahead", 1e300, 1e301, 0},
+      {"a start just in range", -Schedule::kClockRange, -Schedule::kClockRange + 1.1, 6},
+      {"a bound beyond the range", Schedule::kClockRange - 1.0, 1e300, 5},
+  };
+  for (const Case& c : cases) {
+    Schedule s(300, c.start, 4);
+    const std::vector<Beat> beats = take(s, c.bound);
+    EXPECT_EQ(beats.size(), c.beats) << c.what;
+    for (size_t i = 1; i < beats.size(); ++i) {
+      EXPECT_GT(beats[i].time, beats[i - 1].time) << c.what;
+      EXPECT_LE(beats[i].time, Schedule::kClockRange) << c.what;
+    }
+  }
+  Schedule back(300, -1e300, 4);
+  EXPECT_TRUE(take(back, 10).empty());
+  back.shift(1e300);  // the start is 0 again
+  EXPECT_EQ(take(back, 1.0).size(), 5u);
+}
+
 TEST(Schedule, NonFiniteInputsHandOutNothingAndEveryCallEnds) {
   struct Case {
     const char* what;

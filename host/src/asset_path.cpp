@@ -86,14 +86,19 @@ std::string request_path(std::string_view uri, std::string_view scheme) {
 
   std::string prefix(scheme);
   prefix += "://localhost";
+  // The path starts right after the host, with its slash: a longer host
+  // ("localhost.example", "localhost:8080") is another host, whose request
+  // is served the page like that of any other.
   std::string_view path;
   if (uri.starts_with(prefix)) path = uri.substr(prefix.size());
+  if (!path.empty() && !path.starts_with('/')) path = {};
 
   if (path.ends_with('/')) path.remove_suffix(1);
 
   std::string decoded = percent_decode_lossy(path);
+  if (decoded.starts_with('/')) decoded.erase(0, 1);
+  // Checked after the slash is gone, so that "//" is the root like "/".
   if (decoded.empty()) return "index.html";
-  if (decoded.front() == '/') decoded.erase(0, 1);
   return decoded;
 }
 

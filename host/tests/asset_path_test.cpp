@@ -48,7 +48,12 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"zendula://localhost/%zz%4", "%zz%4"},
         // Another scheme or host leaves an empty path: the page.
         PathCase{"https://localhost/index.html", "index.html"},
-        PathCase{"zendula://otherhost/x", "index.html"}));
+        PathCase{"zendula://otherhost/x", "index.html"},
+        // A host that merely starts like ours is another host.
+        PathCase{"zendula://localhostb/roken.js", "index.html"},
+        PathCase{"zendula://localhost:8080/about", "index.html"},
+        // Two slashes are the root too, not an empty path.
+        PathCase{"zendula://localhost//", "index.html"}));
 
 TEST(CandidateKeys, TriesThePathThenHtmlThenIndexThenThePage) {
   const auto keys = candidate_keys("assets");
