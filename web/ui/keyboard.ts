@@ -4,6 +4,7 @@
 // own key operations; the live region then says what changed.
 import type { Ball } from '../stage/ball';
 import type { StageController } from '../stage/controller';
+import type { Practice } from '../stage/practice';
 import {
   addBallByKey,
   removeSelected,
@@ -29,6 +30,7 @@ export interface KeyboardParts {
   materials: MaterialsMenu;
   sheet: MenuSheet;
   say(message: string): void;
+  practice?: Practice | null;
 }
 
 // Inputs that take typed keys; a check box only takes Space, as a button.
@@ -111,6 +113,11 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
         break;
       case 'tap':
         sheet.tapTempo();
+        break;
+      case 'practice':
+        if (!parts.practice) break;
+        say(text(parts.practice.toggle() ? 'sayPracticeOn' : 'sayPracticeOff'));
+        sheet.syncPractice();
         break;
       case 'tempo':
         sayBall(stepSelectedTempo(stage, action.step, action.big));

@@ -14,6 +14,8 @@ import {
   type SceneBall,
 } from '../storage';
 import type { BallChange } from '../stage/ball';
+import type { Practice } from '../stage/practice';
+import type { SilenceSettings, TrainerSettings } from '../stage/practice-plan';
 import type { StageController } from '../stage/controller';
 import { applyScene, clearStage } from '../stage/scene-ops';
 import { setSceneBalls } from './set-scene';
@@ -25,6 +27,18 @@ export interface BallSummary {
   material: number;
   voicing: number;
   offset: number; // entry offset in beats
+}
+
+export interface PracticeValues {
+  trainer: TrainerSettings;
+  silence: SilenceSettings;
+  timerMinutes: number;
+}
+
+export interface PracticeChange {
+  trainer?: Partial<TrainerSettings>;
+  silence?: Partial<SilenceSettings>;
+  timerMinutes?: number;
 }
 
 export interface MenuInterface {
@@ -48,6 +62,9 @@ export interface MenuInterface {
   onAccentChange(mode: AccentMode): void;
   onTapTempo(bpm: number): void;
   onLanguageChange(): void;
+  // The Practice tab; a stage without practice leaves the tab inert.
+  getPractice?(): PracticeValues;
+  onPracticeChange?(change: PracticeChange): void;
 }
 
 // What the interface needs of the controls around the stage. The sheet is
@@ -64,6 +81,7 @@ export function makeMenuInterface(
   stage: StageController,
   engine: Pick<AudioEngine, 'setAccent'>,
   controls: ControlsLink,
+  practice: Practice | null = null,
 ): MenuInterface {
   const settings = stage.settings;
   const setPresets = (list: readonly number[]): void => {
@@ -133,5 +151,17 @@ export function makeMenuInterface(
       if (stage.balls.length > 0) controls.tempoForAll?.(stage.balls[0]!.bpm);
     },
     onLanguageChange: () => controls.refreshTexts(),
+    ...(practice && {
+      getPractice: () => ({
+        trainer: { ...practice.trainer },
+        silence: { ...practice.silence },
+        timerMinutes: practice.timerMinutes,
+      }),
+      onPracticeChange: (change: PracticeChange) => {
+        if (change.silence) practice.setSilence(change.silence);
+        if (change.trainer) practice.setTrainer(change.trainer);
+        if (change.timerMinutes !== undefined) practice.setTimerMinutes(change.timerMinutes);
+      },
+    }),
   };
 }
