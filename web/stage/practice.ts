@@ -295,10 +295,12 @@ export class Practice {
     for (const ball of this.players()) this.retempo(ball, t, ball.bpm * factor);
     this.level += 1;
     this.nextStepBar += this.trainer.bars;
-    this.events.stepped?.(lead.bpm);
+    // The last step is told as the target reached, not as one more step.
     if (this.level >= stepCount(this.trainer) && !this.reached) {
       this.reached = true;
       this.events.reachedTarget?.(lead.bpm);
+    } else {
+      this.events.stepped?.(lead.bpm);
     }
   }
 
