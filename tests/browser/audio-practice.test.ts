@@ -143,3 +143,28 @@ test('a ball at 3:2 against a falling trainer stays silent through every silent 
     ).toBe(true);
   }
 });
+
+test('a smooth trainer 100 to 120 BPM over bars of four: every beat on its sample of the closed-form ramp', async () => {
+  const seconds = 12;
+  const { onsets } = await renderPractice({
+    seconds,
+    balls: [{ bpm: 100, fundamental: 440 }],
+    trainer: { on: true, from: 100, to: 120, step: 5, bars: 1, mode: 'smooth' },
+    silence: { on: false, play: 3, rest: 1 },
+  });
+  // 5 BPM a bar of four beats: the tempo rises 1.25 BPM a beat from beat 0
+  // and holds at 120 from beat 16; beat n is the integral of 60 / tempo.
+  const slope = 1.25;
+  const ramp = (120 - 100) / slope;
+  const timeOf = (n: number) =>
+    0.06 +
+    (n <= ramp
+      ? (60 / slope) * Math.log((100 + slope * n) / 100)
+      : (60 / slope) * Math.log(120 / 100) + (60 / 120) * (n - ramp));
+  const expected = Array.from({ length: 40 }, (_, n) => timeOf(n)).filter((t) => t < seconds);
+  expect(expected.length).toBeGreaterThan(20);
+  expect(onsets).toHaveLength(expected.length);
+  onsets.forEach((frame, i) =>
+    expect(Math.abs(frame - expected[i]! * RATE), `beat ${i}`).toBeLessThanOrEqual(1),
+  );
+});

@@ -323,7 +323,7 @@ describe('the keys of the table, on the page', () => {
       const rows = await page.$$eval('#keys-table tr', (trs) =>
         trs.map((tr) => [tr.querySelector('th')!.textContent, tr.querySelector('td')!.textContent]),
       );
-      expect(rows).toHaveLength(12);
+      expect(rows).toHaveLength(13);
       expect(rows.map(([k]) => k)).toEqual(
         lang === 'en'
           ? [
@@ -331,6 +331,7 @@ describe('the keys of the table, on the page', () => {
               'M',
               'L',
               'T',
+              'P',
               'Up / Down',
               'Left / Right',
               'Page Up / Page Down',
@@ -345,6 +346,7 @@ describe('the keys of the table, on the page', () => {
               'M',
               'L',
               'T',
+              'P',
               'Arriba / Abajo',
               'Izquierda / Derecha',
               'Re Pág / Av Pág',
