@@ -69,7 +69,7 @@ test('a stored Organ ball at 100 BPM with the trainer 100 to 120 by 5 every bar 
         mode: 'step',
       }),
     },
-    12,
+    14,
   );
   // Each interval is the beat of one of the trainer's tempos, within 1 ms.
   const tempos = [100, 105, 110, 115, 120];
