@@ -110,3 +110,22 @@ test('a stepping trainer is told at each step and at its target; P switches prac
     timeout: 8000,
   });
 });
+
+test('the practice timer shows what is left, then pauses the stage (stored) and starts afresh', async () => {
+  page = await openUi(site, {
+    [KEY.scene]: restingBalls(1, 0.6, { playing: true }),
+    [TIMER]: '0.05', // three seconds
+  });
+  expect(await page.textContent('#practice-time')).toMatch(/^Time left 0:0[23]$/);
+  expect(await stored(page, KEY.paused)).toBeNull();
+  await page.waitForFunction(
+    () =>
+      (document.getElementById('announcer')!.textContent ?? '').startsWith('Practice time is up'),
+    null,
+    { timeout: 6000 },
+  );
+  expect(await stored(page, KEY.paused)).toBe('1');
+  expect(await page.getAttribute('#pause-btn', 'aria-pressed')).toBe('true');
+  // The next run of the timer starts afresh.
+  expect(await page.textContent('#practice-time')).toBe('Time left 0:03');
+});
