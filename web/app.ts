@@ -21,6 +21,7 @@ import { initialBallRadius, makeLayout } from './stage/layout';
 import { attachPointer } from './stage/pointer';
 import { invalidateStage, releaseStageCaches, renderStage } from './stage/render';
 import type { Ball } from './stage/ball';
+import { Practice } from './stage/practice';
 import { placeScene, relayoutStage } from './stage/scene-ops';
 import type { StageSettings } from './stage/settings';
 import { installControls } from './ui/controls';
@@ -29,6 +30,7 @@ import { loadLanguage } from './texts/i18n';
 export interface App {
   stage: StageController;
   engine: AudioEngine;
+  practice: Practice;
   // Settles when the boot sequence has finished, or rejects when the core
   // could not be loaded or the boot failed (both already reported).
   booted: Promise<void>;
@@ -77,6 +79,11 @@ export function startApp(): App {
     },
   );
 
+  // Practice hears of every start and edit from here on, so that a stored
+  // scene that starts playing at boot starts practising with it.
+  const practice = new Practice(stage);
+  engine.silentAt = (time) => practice.silentAt(time);
+
   const boot = (): void => {
     loadLanguage();
     stage.setLabel = loadSetLabel();
@@ -89,7 +96,7 @@ export function startApp(): App {
     } else {
       playing = placeScene(stage, scene);
     }
-    installControls(stage, engine);
+    installControls(stage, engine, practice);
     stage.ready = true;
     // The first frame is drawn, and rasterised, before any beat is due:
     // what the page does for the first time (the canvas's buffers, the
@@ -127,5 +134,5 @@ export function startApp(): App {
   }
   attachPointer(canvas, stage);
   stage.startFrameClock(performance.now());
-  return { stage, engine, booted };
+  return { stage, engine, practice, booted };
 }

@@ -135,6 +135,92 @@ TEST(Schedule, AChangeAtATimeNeverMovesABeatAlreadyHandedOut) {
   EXPECT_EQ(hand_out_until(s, 4.1), (std::vector<double>{3, 3.5, 4}));
 }
 
+// Time of beat n of a step trainer that starts at `from` and moves by
+// `step` BPM every `beats` beats until it holds at `to`, summed segment by
+// segment.
+double step_closed_form(double from, double to, double step, int beats, long n) {
+  const double dir = to > from ? 1.0 : -1.0;
+  double t = 0.0;
+  double tempo = from;
+  while (n > 0) {
+    const long run = tempo == to ? n : (n < beats ? n : beats);
+    t += run * 60.0 / tempo;
+    n -= run;
+    tempo = dir > 0 ? fmin(tempo + step, to) : fmax(tempo - step, to);
+  }
+  return t;
+}
+
+TEST(Schedule, AStepTrainerRunAsThePageRunsItKeepsEveryBeatOnItsClosedForm) {
+  struct Case {
+    double from, to, step;
+    int beats_per_step;
+  };
+  // Rising, falling, and a last step cut short at the target.
+  const Case cases[] = {{80, 120, 4, 16}, {120, 80, 7.5, 16}, {100, 120, 5, 4}, {60, 70, 4, 12}};
+  for (const Case& c : cases) {
+    // The lead, and a ball at 3:2 against it, stepped together by the
+    // same factor: each step is given to both clocks half a second before
+    // the lead's bar line, while beats are handed out 0.1 s ahead every
+    // 25 ms, as the engine does.
+    Schedule lead(c.from, 1.0, 4);
+    Schedule other(c.from * 1.5, 1.0, 4);
+    double tempo = c.from;
+    double other_tempo = c.from * 1.5;
+    long next_step = c.beats_per_step;
+    std::vector<double> lead_times;
+    std::vector<double> other_times;
+    for (double now = 1.0; lead_times.size() <= 10000; now += 0.025) {
+      const double bar_line = lead.beat_time(next_step);
+      if (tempo != c.to && bar_line - now <= 0.5) {
+        const double next = c.to > c.from ? fmin(tempo + c.step, c.to) : fmax(tempo - c.step, c.to);
+        lead.change_at(bar_line, next, 0, 0);
+        // Each ball from its own tempo by the step's factor, as the page does.
+        other_tempo *= next / tempo;
+        other.change_at(bar_line, other_tempo, 0, 0);
+        tempo = next;
+        next_step += c.beats_per_step;
+      }
+      for (double t : hand_out_until(lead, now + 0.1)) lead_times.push_back(t);
+      for (double t : hand_out_until(other, now + 0.1)) other_times.push_back(t);
+    }
+    for (long n = 0; n <= 10000; ++n) {
+      const double expected = 1.0 + step_closed_form(c.from, c.to, c.step, c.beats_per_step, n);
+      ASSERT_NEAR(lead_times[n], expected, 1e-9 * expected) << c.from << " beat " << n;
+    }
+    // Every third beat of the 3:2 ball falls on every second beat of the lead.
+    for (size_t j = 0; 3 * j < other_times.size() && 2 * j < lead_times.size(); ++j) {
+      ASSERT_NEAR(other_times[3 * j], lead_times[2 * j], 1e-9 * lead_times[2 * j])
+          << c.from << " " << j;
+    }
+  }
+}
+
+TEST(Schedule, ASmoothTrainerKeepsA3To2BallOnItsRatioAndItsClosedForm) {
+  // One step's worth per four bars of four lead beats, both ways; the
+  // ball at 3:2 ramps by the same BPM per beat of its own.
+  for (const double dir : {1.0, -1.0}) {
+    const double from = dir > 0 ? 80 : 120;
+    const double to = dir > 0 ? 120 : 80;
+    const double slope = dir * 4.0 / 16;
+    Schedule lead(100, 0.0, 4);
+    Schedule other(150, 0.0, 4);
+    // A few beats are out already: the trainer starts at the lead's bar 1.
+    ASSERT_EQ(hand_out_until(lead, 1.25).size(), 3u);   // 0, 0.6, 1.2
+    ASSERT_EQ(hand_out_until(other, 1.25).size(), 4u);  // 0, 0.4, 0.8, 1.2
+    const double bar1 = lead.beat_time(4);
+    lead.change_at(bar1, from, slope, to);
+    other.change_at(bar1, from * 1.5, slope, to * 1.5);
+    for (double n : {0.0, 1.0, 100.0, 159.0, 160.0, 161.0, 10000.0}) {
+      const double expected = bar1 + ramp_closed_form(from, slope, to, n);
+      EXPECT_NEAR(lead.beat_time(4 + static_cast<uint64_t>(n)), expected, 1e-9 * expected) << n;
+    }
+    for (double t = bar1; t < bar1 + 20000; t += 7.3) {
+      EXPECT_NEAR(other.phase_at(t) - 6, 1.5 * (lead.phase_at(t) - 4), 1e-6) << dir << " " << t;
+    }
+  }
+}
+
 TEST(Motion, FollowsItsScheduleThroughATempoChangeWithoutAJump) {
   Schedule s(60, 0.0, 4);
   Motion m(60, 0.0, 0.6);

@@ -66,7 +66,7 @@ async function controls(page: Page): Promise<AxNode[]> {
   };
   await take('body');
   await page.click('#menu-toggle');
-  for (const tab of ['scene', 'tempos', 'sets', 'schemes', 'settings']) {
+  for (const tab of ['scene', 'tempos', 'sets', 'schemes', 'practice', 'settings']) {
     await page.click(`#tab-${tab}`);
     await take('#menu');
   }
@@ -118,6 +118,17 @@ const NAMES: [string, string, string][] = [
   ['combobox', 'Accent', 'Acento'],
   ['button', 'Tap tempo', 'Pulsar tempo'],
   ['combobox', 'Language', 'Idioma'],
+  ['tab', 'Practice', 'Práctica'],
+  ['checkbox', 'Tempo trainer', 'Entrenador de tempo'],
+  ['spinbutton', 'From (BPM)', 'Desde (BPM)'],
+  ['spinbutton', 'To (BPM)', 'Hasta (BPM)'],
+  ['spinbutton', 'Step (BPM)', 'Paso (BPM)'],
+  ['spinbutton', 'Every (bars)', 'Cada (compases)'],
+  ['combobox', 'Change', 'Cambio'],
+  ['checkbox', 'Silent bars', 'Compases en silencio'],
+  ['spinbutton', 'Play (bars)', 'Sonar (compases)'],
+  ['spinbutton', 'Silent (bars)', 'Callar (compases)'],
+  ['spinbutton', 'Pause after (minutes, 0 = off)', 'Pausar tras (minutos, 0 = no)'],
 ];
 
 describe('the accessibility tree', () => {

@@ -162,6 +162,7 @@ describe('document', () => {
       'materials-menu',
       'sets-toggle',
       'ball-count',
+      'practice-time',
       'dock',
       'foot',
       'ball-info',
@@ -187,6 +188,7 @@ describe('document', () => {
       false,
     ],
     ['ball-count', 'span', { class: 'count-chip' }, '1/12', false],
+    ['practice-time', 'span', {}, '', true],
     ['lock-btn', 'button', { type: 'button', 'aria-pressed': 'false' }, 'Lock', false],
     ['mute-btn', 'button', { type: 'button', 'aria-pressed': 'false' }, 'Mute', false],
     ['pause-btn', 'button', { type: 'button', 'aria-pressed': 'false' }, 'Pause', false],
@@ -315,7 +317,7 @@ describe('document', () => {
     ]);
   });
 
-  test('the sheet holds header, five tabs and five panels paired by name, no tab active', async () => {
+  test('the sheet holds header, six tabs and six panels paired by name, no tab active', async () => {
     const sheet = await page.evaluate(() => {
       const describe = (el: Element) =>
         el.tagName.toLowerCase() +
@@ -360,6 +362,7 @@ describe('document', () => {
       ['tab', 'button', 'tempos', 'tab-tempos', 'Tempos'],
       ['tab', 'button', 'sets', 'tab-sets', 'Sets'],
       ['tab', 'button', 'schemes', 'tab-schemes', 'Schemes'],
+      ['tab', 'button', 'practice', 'tab-practice', 'Practice'],
       ['tab', 'button', 'settings', 'tab-settings', 'Settings'],
     ]);
     expect(sheet.panels).toEqual([
@@ -398,6 +401,14 @@ describe('document', () => {
       [
         'section',
         'panel',
+        'practice',
+        'panel-practice tabpanel tab-practice',
+        true,
+        ['p#practice-hint.panel-hint', 'div.settings-block'],
+      ],
+      [
+        'section',
+        'panel',
         'settings',
         'panel-settings tabpanel tab-settings',
         true,
@@ -408,7 +419,7 @@ describe('document', () => {
 
   test('the settings rows come in order, the musical ones hidden', async () => {
     const rows = await page.evaluate(() =>
-      [...document.querySelectorAll('.settings-block > *')].map((row) => [
+      [...document.querySelectorAll('#panel-settings .settings-block > *')].map((row) => [
         row.tagName.toLowerCase(),
         row.className,
         row.id || null,
@@ -431,6 +442,27 @@ describe('document', () => {
     expect(languages).toEqual([
       ['en', 'English'],
       ['es', 'Español'],
+    ]);
+  });
+
+  test('the practice rows come in order: the trainer, the silent bars, the timer', async () => {
+    const rows = await page.evaluate(() =>
+      [...document.querySelectorAll('#panel-practice .settings-block > *')].map((row) => [
+        row.className,
+        [...row.querySelectorAll('input, select')].map((c) => c.id),
+      ]),
+    );
+    expect(rows).toEqual([
+      ['toggle-row', ['trainer-on']],
+      ['setting-row', ['trainer-from']],
+      ['setting-row', ['trainer-to']],
+      ['setting-row', ['trainer-step']],
+      ['setting-row', ['trainer-bars']],
+      ['setting-row', ['trainer-mode']],
+      ['toggle-row', ['silence-on']],
+      ['setting-row', ['silence-play']],
+      ['setting-row', ['silence-rest']],
+      ['setting-row', ['timer-minutes']],
     ]);
   });
 

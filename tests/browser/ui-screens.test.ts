@@ -15,7 +15,7 @@ const REFERENCES = fileURLToPath(new URL('./ui-references/', import.meta.url));
 const UPDATE = process.env.UPDATE_REFERENCES === '1';
 const CHANNEL_TOLERANCE = 24;
 const MAX_DIFFERING_SHARE = 0.0002;
-const TABS = ['scene', 'tempos', 'sets', 'schemes', 'settings'] as const;
+const TABS = ['scene', 'tempos', 'sets', 'schemes', 'practice', 'settings'] as const;
 
 const SEED = {
   [KEY.scene]: [

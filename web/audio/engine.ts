@@ -55,6 +55,8 @@ export class AudioEngine {
   muted = false;
   paused = false;
   accent: AccentMode = 'soft';
+  // Practice's silent bars: a beat at such a time is passed over unplayed.
+  silentAt: ((time: number) => boolean) | null = null;
 
   private readonly floor: ConstantSourceNode;
   // Per schedule: the beats handed out and not yet begun, and those taken
@@ -227,7 +229,8 @@ export class AudioEngine {
         while (first + 3 < beats.length && beats[first + 2]! < now) first += 2;
         for (let i = first; i + 1 < beats.length; i += 2) {
           const time = beats[i]!;
-          if (Number.isFinite(time)) this.handOn(schedule, time, beats[i + 1]! > 0.5, tone, decay);
+          if (!Number.isFinite(time) || this.silentAt?.(time)) continue;
+          this.handOn(schedule, time, beats[i + 1]! > 0.5, tone, decay);
         }
       } catch (error) {
         this.reportFailure(error);

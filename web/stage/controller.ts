@@ -70,6 +70,10 @@ export interface StageHooks {
   ballRemoved?(deleted: DeletedBall): void;
   vibrate?(ms: number): void;
   sizeCanvas?(layout: StageLayout): void;
+  // A ball's new schedule exists and no beat of it is handed out yet, so
+  // practice can still set its tempo from beat 0; an edit of a sounding ball.
+  ballStarted?(ball: Ball): void;
+  ballEdited?(ball: Ball): void;
 }
 
 export class StageController {
@@ -235,6 +239,7 @@ export class StageController {
     ball.motion = new WasmMotion(bpm, t0, ball.homeAngle);
     ball.schedule = new WasmSchedule(bpm, t0, this.measure);
     this.audio.register(ball.schedule, this.toneRecord(ball));
+    this.hooks.ballStarted?.(ball);
     // Beat 0 is 60 ms away: handed to the voices now, it cannot be made
     // late by whatever else the page's thread does next (at start, the
     // controls and the first frame).
@@ -349,6 +354,7 @@ export class StageController {
       }
       ball.motion.follow(ball.schedule, ball.homeAngle, now);
       this.audio.setTone(ball.schedule, this.toneRecord(ball));
+      this.hooks.ballEdited?.(ball);
       this.requestFrame();
     }
     this.commitScene();

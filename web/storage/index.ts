@@ -6,3 +6,11 @@ export { type SceneBall, loadScene, saveScene, sanitizeSceneBalls, storedSceneBa
 export { type Scheme, loadSchemes, saveScheme, deleteScheme, restoreScheme } from './schemes';
 export { type SetLabel, loadSetLabel, saveSetLabel } from './set-label';
 export * from './settings';
+export {
+  loadTrainer,
+  saveTrainer,
+  loadSilence,
+  saveSilence,
+  loadTimerMinutes,
+  saveTimerMinutes,
+} from './practice';

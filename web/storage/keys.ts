@@ -16,4 +16,7 @@ export const KEYS = Object.freeze({
   musical: 'metronome.musical.v1',
   measure: 'metronome.measure.v1',
   accent: 'metronome.accent.v1',
+  trainer: 'metronome.trainer.v1',
+  silence: 'metronome.silence.v1',
+  timer: 'metronome.timer.v1',
 });

@@ -5,6 +5,7 @@ import type { AudioEngine } from '../audio/engine';
 import { clampMaterial } from '../audio/clamps';
 import { saveMaterial } from '../storage';
 import type { StageController, StageHooks } from '../stage/controller';
+import type { Practice } from '../stage/practice';
 import { addedWords, everyTempoWords, removedWords } from './announcements';
 import { makeAnnouncer } from './announcer';
 import { applyControlNames } from './control-names';
@@ -14,6 +15,7 @@ import { attachKeyboard, spoken } from './keyboard';
 import { buildMaterialsMenu } from './materials-menu';
 import { makeMenuInterface } from './menu-interface';
 import { buildMenuSheet, type MenuSheet, type TabName } from './menu-sheet';
+import { attachPracticeReadout } from './practice-readout';
 import { makeReadouts } from './readouts';
 import { makeUndo, noticeText, type Undo } from './undo';
 import { makeUndoNotice } from './undo-notice';
@@ -30,6 +32,7 @@ export interface Controls {
 export function installControls(
   stage: StageController,
   engine: Pick<AudioEngine, 'setMuted' | 'setAccent'>,
+  practice: Practice | null = null,
   doc: Document = document,
 ): Controls {
   let sheet: MenuSheet | null = null;
@@ -67,21 +70,30 @@ export function installControls(
     rebuildMenu();
     readouts.updateSetName();
     readouts.updateBallInfo();
+    practiceReadout?.refreshTexts();
   };
 
-  const menu = makeMenuInterface(stage, engine, {
-    updateSetName: () => readouts.updateSetName(),
-    rebuildMenu,
-    refreshTexts,
-    tempoForAll: (bpm) => say(everyTempoWords(bpm, stage.settings.musical)),
-    schemeDeleted: (scheme) => {
-      const what = { kind: 'scheme', scheme } as const;
-      undoer.deleted(what);
-      say(noticeText(what));
+  const menu = makeMenuInterface(
+    stage,
+    engine,
+    {
+      updateSetName: () => readouts.updateSetName(),
+      rebuildMenu,
+      refreshTexts,
+      tempoForAll: (bpm) => say(everyTempoWords(bpm, stage.settings.musical)),
+      schemeDeleted: (scheme) => {
+        const what = { kind: 'scheme', scheme } as const;
+        undoer.deleted(what);
+        say(noticeText(what));
+      },
     },
-  });
+    practice,
+  );
   sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo());
-  attachKeyboard(doc, stage, { dock, materials, sheet, say, undo: undoer });
+  attachKeyboard(doc, stage, { dock, materials, sheet, say, undo: undoer, practice });
+  const practiceReadout = practice
+    ? attachPracticeReadout(doc, practice, say, () => stage.settings.musical)
+    : null;
 
   const hooks: StageHooks = {
     updateBallCount: readouts.updateBallCount,

@@ -8,6 +8,7 @@ export const KEY_LIST: readonly (readonly [keys: TextKey, action: TextKey])[] = 
   ['keysM', 'keysMute'],
   ['keysL', 'keysLock'],
   ['keysT', 'keysTap'],
+  ['keysP', 'keysPractice'],
   ['keysUpDown', 'keysTempo'],
   ['keysLeftRight', 'keysSelect'],
   ['keysPages', 'keysTone'],

@@ -28,6 +28,8 @@ const TABLE: [string, KeyPress, KeyAction][] = [
   ['Shift+M', press('M', { shift: true }), { type: 'mute' }],
   ['L', press('l'), { type: 'lock' }],
   ['T', press('t'), { type: 'tap' }],
+  ['P', press('p'), { type: 'practice' }],
+  ['Shift+P', press('P', { shift: true }), { type: 'practice' }],
   ['Up', press('ArrowUp'), { type: 'tempo', step: 1, big: false }],
   ['Down', press('ArrowDown'), { type: 'tempo', step: -1, big: false }],
   ['Shift+Up', press('ArrowUp', { shift: true }), { type: 'tempo', step: 1, big: true }],
@@ -100,7 +102,7 @@ describe('keys the page leaves alone', () => {
     const sheet = { focus: 'page' as FocusKind, sheetOpen: true };
     const acting = TABLE.filter(([, p]) => keyAction(p, sheet)).map(([, , a]) => a.type);
     expect(new Set(acting)).toEqual(
-      new Set(['pause', 'mute', 'lock', 'tap', 'instrument', 'escape', 'help']),
+      new Set(['pause', 'mute', 'lock', 'tap', 'practice', 'instrument', 'escape', 'help']),
     );
   });
 

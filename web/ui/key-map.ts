@@ -7,6 +7,7 @@ export type KeyAction =
   | { type: 'mute' }
   | { type: 'lock' }
   | { type: 'tap' }
+  | { type: 'practice' }
   | { type: 'tempo'; step: 1 | -1; big: boolean }
   | { type: 'select'; step: 1 | -1 }
   | { type: 'tone'; step: 1 | -1 }
@@ -50,6 +51,8 @@ const BY_KEY: Readonly<Record<string, KeyAction>> = {
   L: { type: 'lock' },
   t: { type: 'tap' },
   T: { type: 'tap' },
+  p: { type: 'practice' },
+  P: { type: 'practice' },
   n: { type: 'newBall' },
   N: { type: 'newBall' },
   Delete: { type: 'remove' },

@@ -4,6 +4,7 @@
 // own key operations; the live region then says what changed.
 import { hasNoTempo, type Ball } from '../stage/ball';
 import type { StageController } from '../stage/controller';
+import type { Practice } from '../stage/practice';
 import {
   addBallByKey,
   removeSelected,
@@ -31,6 +32,7 @@ export interface KeyboardParts {
   sheet: MenuSheet;
   say(message: string): void;
   undo: Undo;
+  practice?: Practice | null;
 }
 
 // Inputs that take typed keys; a check box only takes Space, as a button.
@@ -114,6 +116,11 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
         break;
       case 'tap':
         sheet.tapTempo();
+        break;
+      case 'practice':
+        if (!parts.practice) break;
+        say(text(parts.practice.toggle() ? 'sayPracticeOn' : 'sayPracticeOff'));
+        sheet.syncPractice();
         break;
       case 'tempo':
         sayBall(stepSelectedTempo(stage, action.step, action.big));

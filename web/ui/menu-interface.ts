@@ -15,6 +15,8 @@ import {
   type Scheme,
 } from '../storage';
 import { hasNoTempo, type BallChange } from '../stage/ball';
+import type { Practice } from '../stage/practice';
+import type { SilenceSettings, TrainerSettings } from '../stage/practice-plan';
 import type { StageController } from '../stage/controller';
 import { applyScene, clearStage } from '../stage/scene-ops';
 import { setSceneBalls } from './set-scene';
@@ -27,6 +29,18 @@ export interface BallSummary {
   voicing: number;
   offset: number; // entry offset in beats
   noTempo?: boolean; // at rest, never given a tempo: the card shows none
+}
+
+export interface PracticeValues {
+  trainer: TrainerSettings;
+  silence: SilenceSettings;
+  timerMinutes: number;
+}
+
+export interface PracticeChange {
+  trainer?: Partial<TrainerSettings>;
+  silence?: Partial<SilenceSettings>;
+  timerMinutes?: number;
 }
 
 export interface MenuInterface {
@@ -52,6 +66,9 @@ export interface MenuInterface {
   onAccentChange(mode: AccentMode): void;
   onTapTempo(bpm: number): void;
   onLanguageChange(): void;
+  // The Practice tab; a stage without practice leaves the tab inert.
+  getPractice?(): PracticeValues;
+  onPracticeChange?(change: PracticeChange): void;
 }
 
 // What the interface needs of the controls around the stage. The sheet is
@@ -69,6 +86,7 @@ export function makeMenuInterface(
   stage: StageController,
   engine: Pick<AudioEngine, 'setAccent'>,
   controls: ControlsLink,
+  practice: Practice | null = null,
 ): MenuInterface {
   const settings = stage.settings;
   const setPresets = (list: readonly number[]): void => {
@@ -140,5 +158,17 @@ export function makeMenuInterface(
       if (stage.balls.length > 0) controls.tempoForAll?.(stage.balls[0]!.bpm);
     },
     onLanguageChange: () => controls.refreshTexts(),
+    ...(practice && {
+      getPractice: () => ({
+        trainer: { ...practice.trainer },
+        silence: { ...practice.silence },
+        timerMinutes: practice.timerMinutes,
+      }),
+      onPracticeChange: (change: PracticeChange) => {
+        if (change.silence) practice.setSilence(change.silence);
+        if (change.trainer) practice.setTrainer(change.trainer);
+        if (change.timerMinutes !== undefined) practice.setTimerMinutes(change.timerMinutes);
+      },
+    }),
   };
 }

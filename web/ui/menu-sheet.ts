@@ -9,12 +9,13 @@ import { buildSceneCards } from './scene-cards';
 import { buildSchemeCards } from './scheme-cards';
 import { defaultSchemeName } from './scheme-name';
 import { buildSetCards } from './set-cards';
+import { wirePracticeTab } from './practice-tab';
 import { wireSettingsTab } from './settings-tab';
 import { applySheetTexts } from './sheet-texts';
 import { buildTempoCards } from './tempo-cards';
 import { trapFocus } from './focus-trap';
 
-export type TabName = 'scene' | 'tempos' | 'sets' | 'schemes' | 'settings';
+export type TabName = 'scene' | 'tempos' | 'sets' | 'schemes' | 'settings' | 'practice';
 
 export interface MenuSheet {
   /** Opens on a tab; `opener` gets the focus back when the sheet closes. */
@@ -27,6 +28,8 @@ export interface MenuSheet {
   openKeys(): void;
   /** One tap of tap tempo. */
   tapTempo(): void;
+  /** Puts the practice values into the Practice tab (after the practice key). */
+  syncPractice(): void;
 }
 
 /**
@@ -114,6 +117,7 @@ export function buildMenuSheet(
   const rebuildMenu = (): void => {
     applySheetTexts(doc);
     settingsTab.syncSettings();
+    practiceTab.syncPractice();
     rebuildScene();
     rebuildTempos();
     rebuildSets();
@@ -121,6 +125,7 @@ export function buildMenuSheet(
   };
 
   const settingsTab = wireSettingsTab(doc, menu, rebuildMenu);
+  const practiceTab = wirePracticeTab(doc, menu);
 
   // Opening moves the focus into the sheet, onto the open tab, so that a
   // reader says where it is and Tab goes on from there.
@@ -223,5 +228,6 @@ export function buildMenuSheet(
     isOpen,
     openKeys,
     tapTempo: () => settingsTab.tapTempo(),
+    syncPractice: () => practiceTab.syncPractice(),
   };
 }

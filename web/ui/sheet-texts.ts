@@ -28,6 +28,20 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['keys-title', 'keysHeading'],
   ['keys-note', 'keysNote'],
   ['credits-title', 'creditsHeading'],
+  ['tab-practice', 'tabPractice'],
+  ['practice-hint', 'practiceHint'],
+  ['trainer-on-label', 'trainerOn'],
+  ['trainer-from-label', 'trainerFrom'],
+  ['trainer-to-label', 'trainerTo'],
+  ['trainer-step-label', 'trainerStep'],
+  ['trainer-bars-label', 'trainerBars'],
+  ['trainer-mode-label', 'trainerMode'],
+  ['trainer-mode-step', 'trainerModeStep'],
+  ['trainer-mode-smooth', 'trainerModeSmooth'],
+  ['silence-on-label', 'silenceOn'],
+  ['silence-play-label', 'silencePlay'],
+  ['silence-rest-label', 'silenceRest'],
+  ['timer-minutes-label', 'timerMinutes'],
 ];
 
 /** The product's name with its colon set apart for the raised-colon style. */
