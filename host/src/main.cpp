@@ -16,6 +16,7 @@
 
 #include "app_context.hpp"
 #include "close_signals.hpp"
+#include "command_line.hpp"
 #include "main_window.hpp"
 #include "session_bus.hpp"
 #include "single_instance.hpp"
@@ -34,8 +35,8 @@ int fail(const std::string& line, int status = kStartupFailure) {
   return status;
 }
 
-// GTK is given the program name only: the host takes no options, and
-// GTK must not take any of the user's arguments for its own.
+// GTK is given the program name only: the arguments that reach this far
+// belong to the first instance, and GTK must not take any for its own.
 Result<bool> init_toolkit(const char* program) {
   int argc = 1;
   char* args[] = {const_cast<char*>(program), nullptr};
@@ -104,7 +105,34 @@ struct Shell {
   }
 };
 
+// --help and --version are answered before anything else is touched: no
+// display, no bus, no window, so they work over ssh, in scripts and while
+// another instance runs.
+std::optional<int> answer_command_line(int argc, char** argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  std::string out;
+  switch (command_action(arguments)) {
+    case CommandAction::Run:
+      return std::nullopt;
+    case CommandAction::Help:
+      out = help_text();
+      break;
+    case CommandAction::Version:
+      out = version_text();
+      break;
+  }
+  // A full disk or a closed pipe is an error, not an answer.
+  const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+  if (!written || std::fflush(stdout) != 0) {
+    std::perror("zendula: standard output");
+    return 1;
+  }
+  return 0;
+}
+
 int run(int argc, char** argv) {
+  if (auto answered = answer_command_line(argc, argv)) return *answered;
   // Assets are unpacked into buffers that live only until the web engine has
   // read them. With the allocator's sliding threshold, after the first large
   // one is freed the next ones come from a worker thread's heap and stay

@@ -22,6 +22,7 @@ const INSTALLED = [
   'bin/zendula',
   `share/applications/${IDENTIFIER}.desktop`,
   `share/metainfo/${IDENTIFIER}.metainfo.xml`,
+  'share/man/man1/zendula.1.gz',
   `share/icons/hicolor/scalable/apps/${IDENTIFIER}.svg`,
   ...ICON_SIZES.map((size) => `share/icons/hicolor/${size}x${size}/apps/${IDENTIFIER}.png`),
 ].sort();

@@ -342,6 +342,12 @@ export class StageController {
     this.requestFrame();
   }
 
+  // The sound device sleeps at rest; whatever may make a ball sound next
+  // opens it first, so that the first beat finds it running.
+  wakeAudio(): void {
+    this.audio.resume().catch(() => {});
+  }
+
   restartSounding(): void {
     for (const ball of this.balls) if (ball.sounding) this.startBall(ball);
   }

@@ -99,6 +99,8 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
       say(text('sayLocked'));
       return;
     }
+    // A key that can set a ball sounding opens the sleeping sound device first.
+    if (action.type === 'pause' || action.type === 'newBall') stage.wakeAudio();
     switch (action.type) {
       case 'pause':
         dock.togglePause();
