@@ -25,7 +25,12 @@ function answer(args: string[], env: NodeJS.ProcessEnv): Promise<Answer> {
   return new Promise((resolve) => {
     execFile(EXECUTABLE, args, { env, timeout: 10_000 }, (error, stdout, stderr) => {
       const code = error ? ((error as { code?: number }).code ?? null) : 0;
-      resolve({ code: typeof code === 'number' ? code : null, stdout, stderr, ms: Date.now() - started });
+      resolve({
+        code: typeof code === 'number' ? code : null,
+        stdout,
+        stderr,
+        ms: Date.now() - started,
+      });
     });
   });
 }
