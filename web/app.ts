@@ -24,7 +24,8 @@ import type { Ball } from './stage/ball';
 import { placeScene, relayoutStage } from './stage/scene-ops';
 import type { StageSettings } from './stage/settings';
 import { installControls } from './ui/controls';
-import { loadLanguage } from './texts/i18n';
+import { loadLanguage, text } from './texts/i18n';
+import { hostChannel, makeKeepAwake } from './ui/keep-awake';
 
 export interface App {
   stage: StageController;
@@ -74,6 +75,7 @@ export function startApp(): App {
       },
       requestFrame: (draw) => requestAnimationFrame(draw),
       stageStill: releaseStageCaches,
+      swingingChanged: makeKeepAwake(hostChannel(), () => text('idleReason')),
     },
   );
 

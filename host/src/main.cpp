@@ -17,6 +17,7 @@
 #include "app_context.hpp"
 #include "close_signals.hpp"
 #include "command_line.hpp"
+#include "idle_inhibit.hpp"
 #include "main_window.hpp"
 #include "session_bus.hpp"
 #include "single_instance.hpp"
@@ -76,6 +77,7 @@ struct Shell {
 
   AppContext* context;
   SingleInstance* instance = nullptr;
+  IdleInhibitor* idle = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<MainWindow> window;
   bool closing = false;
@@ -83,7 +85,8 @@ struct Shell {
 
   void open_window() {
     if (closing) return;
-    auto created = MainWindow::create(*context, [this] { close(); });
+    auto created = MainWindow::create(
+        *context, [this] { close(); }, [this](JSCValue* message) { idle->page_message(message); });
     if (!created) {
       std::fprintf(stderr, "Failed to setup app: %s\n", created.error().message.c_str());
       status = 1;
@@ -91,6 +94,7 @@ struct Shell {
       return;
     }
     window = created.take();
+    idle->follow(window->window());
   }
 
   // The one way out, whatever asked for it. The name goes first, while the
@@ -100,6 +104,7 @@ struct Shell {
   void close() {
     if (closing) return;
     closing = true;
+    idle->release();
     instance->release();
     g_main_loop_quit(loop);
   }
@@ -156,6 +161,11 @@ int run(int argc, char** argv) {
   });
   if (instance.claim(arguments_utf8(argc, argv)) == InstanceRole::HandedOver) return 0;
   shell.instance = &instance;
+
+  // Only a first instance keeps the screen awake; a launch that hands over
+  // never gets this far.
+  IdleInhibitor idle(context.value().identifier);
+  shell.idle = &idle;
 
   ThemePortal theme;
   theme.follow();

@@ -65,6 +65,9 @@ export interface StageHooks {
   ballRemoved?(): void;
   vibrate?(ms: number): void;
   sizeCanvas?(layout: StageLayout): void;
+  // Whether a ball swings on a running stage: the desktop should not go
+  // idle meanwhile. Told on every change, and again by `tellSwinging`.
+  swingingChanged?(swinging: boolean): void;
 }
 
 export class StageController {
@@ -91,6 +94,7 @@ export class StageController {
   private lastInfoMs = -Infinity;
   private framePending = false;
   private pictureMoving = false;
+  private swinging = false;
 
   constructor(
     readonly audio: StageAudio,
@@ -231,6 +235,7 @@ export class StageController {
     ball.start = t0;
     this.endHold(ball);
     ball.notation = false;
+    this.noteSwinging();
     if (this.hintShown) {
       this.hintShown = false;
       this.hooks.hideHint?.();
@@ -250,7 +255,22 @@ export class StageController {
       ball.motion = null;
     }
     ball.sounding = false;
+    this.noteSwinging();
     this.requestFrame();
+  }
+
+  // A ball swings on a running stage: the one state in which the page asks
+  // the desktop to stay awake.
+  private noteSwinging(): void {
+    const swinging = !this.paused && this.balls.some((b) => b.sounding);
+    if (swinging === this.swinging) return;
+    this.swinging = swinging;
+    this.hooks.swingingChanged?.(swinging);
+  }
+
+  /** Tells the hook again (its words changed language). */
+  tellSwinging(): void {
+    this.hooks.swingingChanged?.(this.swinging);
   }
 
   // A hold ended by the stage (a menu restarting, deleting or rebuilding
@@ -392,6 +412,7 @@ export class StageController {
     this.paused = true;
     for (const ball of this.balls) ball.gesture.set_reposition(true);
     this.audio.setPaused(true);
+    this.noteSwinging();
     this.hooks.pauseChanged?.(true);
     this.requestFrame();
   }
@@ -410,6 +431,7 @@ export class StageController {
     }
     this.paused = false;
     this.audio.setPaused(false, d);
+    this.noteSwinging();
     this.hooks.pauseChanged?.(false);
     this.requestFrame();
   }

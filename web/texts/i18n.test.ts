@@ -170,6 +170,7 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['sayMuted', 'Sound off', 'Sonido apagado'],
   ['sayUnmuted', 'Sound on', 'Sonido encendido'],
   ['sayLocked', 'Stage locked', 'Escenario bloqueado'],
+  ['idleReason', 'A metronome is playing', 'Un metrónomo está sonando'],
   ['sayUnlocked', 'Stage unlocked', 'Escenario desbloqueado'],
   [
     'sayInstrument',

@@ -55,6 +55,8 @@ export function installControls(
     rebuildMenu();
     readouts.updateSetName();
     readouts.updateBallInfo();
+    // The desktop is told why it stays awake in the page's language.
+    stage.tellSwinging();
   };
 
   const menu = makeMenuInterface(stage, engine, {
