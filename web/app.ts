@@ -15,7 +15,7 @@ import {
   loadShowTempo,
   loadVoicing,
 } from './storage';
-import { sizeCanvas } from './stage/canvas';
+import { sizeCanvas, watchPixelRatio } from './stage/canvas';
 import { StageController } from './stage/controller';
 import { initialBallRadius, makeLayout } from './stage/layout';
 import { attachPointer } from './stage/pointer';
@@ -119,6 +119,12 @@ export function startApp(): App {
   booted.catch(() => {});
 
   addEventListener('resize', () => relayoutStage(stage, innerWidth, innerHeight));
+  // Another screen's scale: the same stage, drawn again at the new ratio.
+  watchPixelRatio(window, () => {
+    sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
+    invalidateStage();
+    stage.requestFrame();
+  });
   sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
   document.addEventListener('visibilitychange', () => stage.setPageHidden(document.hidden));
   // Whatever the user does on the page may change what the stage shows: a

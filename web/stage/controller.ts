@@ -292,7 +292,9 @@ export class StageController {
     if (index >= 0) this.balls.splice(index, 1);
   }
 
-  editBall(index: number, change: BallChange): void {
+  // `store` false leaves storing the scene to the caller (a held key
+  // stores once, when it is let go).
+  editBall(index: number, change: BallChange, store = true): void {
     const ball = this.balls[index];
     if (!ball) return;
     const wasSounding = ball.sounding;
@@ -324,7 +326,8 @@ export class StageController {
     this.syncBall(ball);
     if (change.bpm !== undefined) this.lastTempo = ball.bpm;
     if (wasSounding) this.startBall(ball);
-    this.commitScene();
+    if (store) this.commitScene();
+    else this.requestFrame();
   }
 
   applyTempoToAll(bpm: number): void {
