@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "identity.hpp"
+#include "preferred_languages.hpp"
 #include "scheme_handler.hpp"
 
 namespace zendula {
@@ -19,6 +20,22 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
   return adopt(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.get(),
                    "base-cache-directory", cache.get(), nullptr)));
+}
+
+// The page speaks the desktop's language on a first start: it reads it from
+// the web view's preferred languages, which follow the locale only when
+// the locale is installed. These follow its variables in any case.
+void set_preferred_languages(WebKitWebContext* web_context) {
+  std::vector<std::string_view> names;
+  for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
+    names.emplace_back(*name);
+  }
+  const auto tags = preferred_languages(names);
+  if (tags.empty()) return;
+  std::vector<const gchar*> list;
+  for (const auto& tag : tags) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(web_context, list.data());
 }
 
 GObjectPtr<WebKitSettings> make_settings() {
@@ -92,6 +109,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
       adopt(webkit_web_context_new_with_website_data_manager(self->data_manager_.get()));
   if (!self->web_context_) return Error{"the web context could not be created"};
   register_asset_scheme(self->web_context_.get(), *context.bundle);
+  set_preferred_languages(self->web_context_.get());
 
   auto settings = make_settings();
   auto policies =
