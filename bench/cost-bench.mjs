@@ -7,7 +7,8 @@
 //
 // For each: the time from launch to the page painted; the share of one
 // core used by the program's processes, the X server and the sound server
-// over 15 s, 3 s after the page painted; and the proportional memory (PSS)
+// over 15 s, 3 s after the page painted (at rest, Zendula has let its sound
+// device sleep by then); and the proportional memory (PSS)
 // of the program's processes at the end. Figures are the mean over the
 // rounds, which alternate the order; the ratios against the reference are
 // what to read on a shared, noisy machine.
@@ -135,7 +136,15 @@ try {
     const ratio = (label, a, b, goal) =>
       console.log(`${label}: ${(a / b).toFixed(2)} (goal at most ${goal})`);
     console.log(`ratios over ${ROUNDS} rounds:`);
+    // At rest the sound device sleeps: the app should cost what a still page
+    // costs, not what a page holding a sound stream costs.
     ratio('CPU at rest / reference with live audio', at(3).cpu, at(1).cpu, 1.5);
+    ratio('CPU at rest / reference still page', at(3).cpu, at(0).cpu, '-');
+    console.log(
+      `CPU at rest - reference still page: ${(at(3).cpu - at(0).cpu).toFixed(2)} % of a core ` +
+        `(goal at most 0.5); reference live audio - still page: ` +
+        `${(at(1).cpu - at(0).cpu).toFixed(2)} % of a core`,
+    );
     ratio('CPU one swinging ball / reference animated ball', at(4).cpu, at(2).cpu, 1.2);
     ratio('CPU twelve swinging balls / reference animated ball', at(5).cpu, at(2).cpu, '-');
     ratio('PSS at rest / reference with live audio', at(3).pss, at(1).pss, 1);

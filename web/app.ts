@@ -15,7 +15,7 @@ import {
   loadShowTempo,
   loadVoicing,
 } from './storage';
-import { sizeCanvas } from './stage/canvas';
+import { sizeCanvas, watchPixelRatio } from './stage/canvas';
 import { StageController } from './stage/controller';
 import { initialBallRadius, makeLayout } from './stage/layout';
 import { attachPointer } from './stage/pointer';
@@ -25,7 +25,8 @@ import { Practice } from './stage/practice';
 import { placeScene, relayoutStage } from './stage/scene-ops';
 import type { StageSettings } from './stage/settings';
 import { installControls } from './ui/controls';
-import { loadLanguage } from './texts/i18n';
+import { loadLanguage, text } from './texts/i18n';
+import { hostChannel, makeKeepAwake } from './ui/keep-awake';
 
 export interface App {
   stage: StageController;
@@ -76,6 +77,7 @@ export function startApp(): App {
       },
       requestFrame: (draw) => requestAnimationFrame(draw),
       stageStill: releaseStageCaches,
+      swingingChanged: makeKeepAwake(hostChannel(), () => text('idleReason')),
     },
   );
 
@@ -124,6 +126,12 @@ export function startApp(): App {
   booted.catch(() => {});
 
   addEventListener('resize', () => relayoutStage(stage, innerWidth, innerHeight));
+  // Another screen's scale: the same stage, drawn again at the new ratio.
+  watchPixelRatio(window, () => {
+    sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
+    invalidateStage();
+    stage.requestFrame();
+  });
   sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
   document.addEventListener('visibilitychange', () => stage.setPageHidden(document.hidden));
   // Whatever the user does on the page may change what the stage shows: a

@@ -16,6 +16,8 @@
 
 #include "app_context.hpp"
 #include "close_signals.hpp"
+#include "command_line.hpp"
+#include "idle_inhibit.hpp"
 #include "main_window.hpp"
 #include "session_bus.hpp"
 #include "single_instance.hpp"
@@ -34,8 +36,8 @@ int fail(const std::string& line, int status = kStartupFailure) {
   return status;
 }
 
-// GTK is given the program name only: the host takes no options, and
-// GTK must not take any of the user's arguments for its own.
+// GTK is given the program name only: the arguments that reach this far
+// belong to the first instance, and GTK must not take any for its own.
 Result<bool> init_toolkit(const char* program) {
   int argc = 1;
   char* args[] = {const_cast<char*>(program), nullptr};
@@ -75,6 +77,7 @@ struct Shell {
 
   AppContext* context;
   SingleInstance* instance = nullptr;
+  IdleInhibitor* idle = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<MainWindow> window;
   bool closing = false;
@@ -82,7 +85,8 @@ struct Shell {
 
   void open_window() {
     if (closing) return;
-    auto created = MainWindow::create(*context, [this] { close(); });
+    auto created = MainWindow::create(
+        *context, [this] { close(); }, [this](JSCValue* message) { idle->page_message(message); });
     if (!created) {
       std::fprintf(stderr, "Failed to setup app: %s\n", created.error().message.c_str());
       status = 1;
@@ -90,6 +94,7 @@ struct Shell {
       return;
     }
     window = created.take();
+    idle->follow(window->window());
   }
 
   // The one way out, whatever asked for it. The name goes first, while the
@@ -99,12 +104,40 @@ struct Shell {
   void close() {
     if (closing) return;
     closing = true;
+    idle->release();
     instance->release();
     g_main_loop_quit(loop);
   }
 };
 
+// --help and --version are answered before anything else is touched: no
+// display, no bus, no window, so they work over ssh, in scripts and while
+// another instance runs.
+std::optional<int> answer_command_line(int argc, char** argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  std::string out;
+  switch (command_action(arguments)) {
+    case CommandAction::Run:
+      return std::nullopt;
+    case CommandAction::Help:
+      out = help_text();
+      break;
+    case CommandAction::Version:
+      out = version_text();
+      break;
+  }
+  // A full disk or a closed pipe is an error, not an answer.
+  const bool written = std::fwrite(out.data(), 1, out.size(), stdout) == out.size();
+  if (!written || std::fflush(stdout) != 0) {
+    std::perror("zendula: standard output");
+    return 1;
+  }
+  return 0;
+}
+
 int run(int argc, char** argv) {
+  if (auto answered = answer_command_line(argc, argv)) return *answered;
   // Assets are unpacked into buffers that live only until the web engine has
   // read them. With the allocator's sliding threshold, after the first large
   // one is freed the next ones come from a worker thread's heap and stay
@@ -128,6 +161,11 @@ int run(int argc, char** argv) {
   });
   if (instance.claim(arguments_utf8(argc, argv)) == InstanceRole::HandedOver) return 0;
   shell.instance = &instance;
+
+  // Only a first instance keeps the screen awake; a launch that hands over
+  // never gets this far.
+  IdleInhibitor idle(context.value().identifier);
+  shell.idle = &idle;
 
   ThemePortal theme;
   theme.follow();

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "identity.hpp"
+#include "preferred_languages.hpp"
 #include "scheme_handler.hpp"
 
 namespace zendula {
@@ -19,6 +20,22 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
   return adopt(WEBKIT_WEBSITE_DATA_MANAGER(
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.get(),
                    "base-cache-directory", cache.get(), nullptr)));
+}
+
+// The page speaks the desktop's language on a first start: it reads it from
+// the web view's preferred languages, which follow the locale only when
+// the locale is installed. These follow its variables in any case.
+void set_preferred_languages(WebKitWebContext* web_context) {
+  std::vector<std::string_view> names;
+  for (const gchar* const* name = g_get_language_names(); *name != nullptr; ++name) {
+    names.emplace_back(*name);
+  }
+  const auto tags = preferred_languages(names);
+  if (tags.empty()) return;
+  std::vector<const gchar*> list;
+  for (const auto& tag : tags) list.push_back(tag.c_str());
+  list.push_back(nullptr);
+  webkit_web_context_set_preferred_languages(web_context, list.data());
 }
 
 GObjectPtr<WebKitSettings> make_settings() {
@@ -82,14 +99,17 @@ Result<bool> set_icons(GtkWindow* window, std::span<const std::span<const uint8_
 }  // namespace
 
 Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context,
-                                                       std::function<void()> on_close) {
+                                                       std::function<void()> on_close,
+                                                       std::function<void(JSCValue*)> on_message) {
   std::unique_ptr<MainWindow> self(new MainWindow());
   self->on_close_ = std::move(on_close);
+  self->on_message_ = std::move(on_message);
   self->data_manager_ = make_data_manager();
   self->web_context_ =
       adopt(webkit_web_context_new_with_website_data_manager(self->data_manager_.get()));
   if (!self->web_context_) return Error{"the web context could not be created"};
   register_asset_scheme(self->web_context_.get(), *context.bundle);
+  set_preferred_languages(self->web_context_.get());
 
   auto settings = make_settings();
   auto policies =
@@ -124,6 +144,12 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
 
   gtk_container_add(GTK_CONTAINER(window), view);
   self->view_ = WEBKIT_WEB_VIEW(view);
+  // The page's one channel to the host, open before the page loads so that
+  // its first message finds it.
+  self->content_ = webkit_web_view_get_user_content_manager(self->view_);
+  g_signal_connect(self->content_, "script-message-received::zendula",
+                   G_CALLBACK(&MainWindow::on_script_message), self.get());
+  webkit_user_content_manager_register_script_message_handler(self->content_, "zendula");
   g_signal_connect(window, "delete-event", G_CALLBACK(&MainWindow::on_delete), self.get());
   g_signal_connect(window, "destroy", G_CALLBACK(&MainWindow::on_destroy), self.get());
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), std::string(kStartUri).c_str());
@@ -140,8 +166,16 @@ gboolean MainWindow::on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;
 }
 
+void MainWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                   gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (self->on_message_) self->on_message_(webkit_javascript_result_get_js_value(result));
+}
+
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
+  if (self->content_ != nullptr) g_signal_handlers_disconnect_by_data(self->content_, self);
+  self->content_ = nullptr;
   self->window_ = nullptr;
   self->view_ = nullptr;
   if (self->on_close_) self->on_close_();
@@ -149,6 +183,7 @@ void MainWindow::on_destroy(GtkWidget*, gpointer data) {
 
 MainWindow::~MainWindow() {
   if (window_ == nullptr) return;
+  if (content_ != nullptr) g_signal_handlers_disconnect_by_data(content_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
 }

@@ -19,8 +19,11 @@ class MainWindow {
   // to close (its close button, the window manager) while it is still on
   // the screen, or when it has been destroyed by other means; the window
   // goes away when this object is released.
+  // `on_message` gets what the page posts to
+  // window.webkit.messageHandlers.zendula, while the window lives.
   static Result<std::unique_ptr<MainWindow>> create(const AppContext& context,
-                                                    std::function<void()> on_close);
+                                                    std::function<void()> on_close,
+                                                    std::function<void(JSCValue*)> on_message = {});
   ~MainWindow();
   MainWindow(const MainWindow&) = delete;
   MainWindow& operator=(const MainWindow&) = delete;
@@ -31,6 +34,7 @@ class MainWindow {
 
   // The view showing the page; it lives as long as this object.
   WebKitWebView* web_view() const { return view_; }
+  GtkWindow* window() const { return window_ != nullptr ? GTK_WINDOW(window_) : nullptr; }
 
  private:
   MainWindow() = default;
@@ -39,10 +43,14 @@ class MainWindow {
   GObjectPtr<WebKitWebContext> web_context_;
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
+  static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                gpointer self);
 
   std::function<void()> on_close_;
-  GtkWidget* window_ = nullptr;    // owned by GTK's toplevel list until destroyed
-  WebKitWebView* view_ = nullptr;  // owned by the window
+  std::function<void(JSCValue*)> on_message_;
+  WebKitUserContentManager* content_ = nullptr;  // owned by the view
+  GtkWidget* window_ = nullptr;                  // owned by GTK's toplevel list until destroyed
+  WebKitWebView* view_ = nullptr;                // owned by the window
 };
 
 }  // namespace zendula

@@ -22,6 +22,7 @@ const INSTALLED = [
   'bin/zendula',
   `share/applications/${IDENTIFIER}.desktop`,
   `share/metainfo/${IDENTIFIER}.metainfo.xml`,
+  'share/man/man1/zendula.1.gz',
   `share/icons/hicolor/scalable/apps/${IDENTIFIER}.svg`,
   ...ICON_SIZES.map((size) => `share/icons/hicolor/${size}x${size}/apps/${IDENTIFIER}.png`),
 ].sort();
@@ -225,6 +226,21 @@ describe('the installed files', () => {
     ).toEqual(readFileSync(join(ROOT, `data/${IDENTIFIER}.svg`)));
   });
 
+  test('the manual page reads without a warning and covers the options, the keys and where settings live', async () => {
+    const page = join(prefix, 'share/man/man1/zendula.1.gz');
+    const rendered = await run('man', ['--warnings', '-E', 'UTF-8', '-l', page]);
+    expect(rendered.code, rendered.output).toBe(0);
+    // man writes its warnings on standard error, which `run` puts first.
+    expect(rendered.output.split('\n')[0]).toMatch(/^ZENDULA\(1\)/);
+    const text = rendered.output.replace(/\u2010|\u2212/g, '-');
+    const help = await ok(join(prefix, 'bin/zendula'), '--help');
+    for (const option of help.match(/(?<=^|[\s,])--?[a-z][a-z-]*/gm)!)
+      expect(text).toContain(option);
+    for (const key of ['Space', 'Page Up', 'Delete', 'Escape', 'F1']) expect(text).toContain(key);
+    expect(text).toContain(`$XDG_DATA_HOME/${IDENTIFIER}/`);
+    expect(text).toMatch(/rm -rf/);
+  });
+
   test('started from the staged tree, its window has the class the entry names and the installed icon at several sizes', async () => {
     const entry = desktopEntry(entryPath());
     await withWindow(join(prefix, 'bin/zendula'), async (session, id) => {
@@ -312,6 +328,14 @@ describe('the Debian package', () => {
     const lintian = await run('lintian', [deb]);
     expect(lintian.output).not.toMatch(/^E: /m);
     expect(lintian.code, lintian.output).toBe(0);
+  });
+
+  test('lintian, asked for everything, says nothing about the manual page', async () => {
+    const lintian = await run('lintian', ['--display-info', '--pedantic', deb]);
+    const aboutManual = lintian.output
+      .split('\n')
+      .filter((line) => /man(ual)?[-_ ]?page|manpage|groff|zendula\.1/i.test(line));
+    expect(aboutManual, lintian.output).toEqual([]);
   });
 
   test('unpacked into a temporary root, its executable starts and shows its window', async () => {

@@ -315,6 +315,62 @@ describe('on a live audio context', () => {
   });
 });
 
+describe('at rest', () => {
+  test('the context sleeps a rest after the last note has rung out, and a schedule or resume() wakes it in time for its beats', async () => {
+    const seen = await page.evaluate(async () => {
+      const { engine: E, audio: A, rest: R } = (window as any).mods;
+      const ctx = new AudioContext();
+      const engine = new E.AudioEngine(ctx, { sampleBase: A.withoutSamples() });
+      const wait = (s: number) => new Promise((resolve) => setTimeout(resolve, s * 1000));
+      const seen: Record<string, unknown> = {};
+      await engine.resume();
+      // Nothing has sounded since the start: asleep a rest later.
+      await wait(R.REST_DELAY - 0.5);
+      seen.beforeRest = [ctx.state, engine.sleeping];
+      await wait(1);
+      seen.afterRest = [ctx.state, engine.sleeping];
+      // Asleep, the auto-resume leaves it alone.
+      await wait(0.3);
+      seen.staysAsleep = ctx.state;
+
+      // A ball starts: its beats are asked for on the clock the context
+      // stopped at, and sound once it runs again.
+      const clock = ctx.currentTime;
+      const ball = A.schedule(120, clock + 0.06, 1);
+      engine.register(ball, { material: 0, fundamental: 440, intervals: [0] });
+      await wait(0.6);
+      seen.woken = [ctx.state, engine.sleeping];
+      seen.ranOn = ctx.currentTime - clock > 0.4;
+      engine.unregister(ball);
+      const stopped = ctx.currentTime;
+      await wait(R.REST_DELAY + 0.5);
+      seen.asleepAgain = [ctx.state, engine.sleeping, ctx.currentTime - stopped];
+
+      // A press on the stage: awake, and asleep again a rest later.
+      await engine.resume();
+      seen.pressed = ctx.state;
+      await wait(R.REST_DELAY + 0.5);
+      seen.pressAsleep = ctx.state;
+      engine.dispose();
+      return seen;
+    });
+    expect(seen).toMatchObject({
+      beforeRest: ['running', false],
+      afterRest: ['suspended', true],
+      staysAsleep: 'suspended',
+      woken: ['running', false],
+      ranOn: true,
+      pressed: 'running',
+      pressAsleep: 'suspended',
+    });
+    const [state, sleeping, after] = seen.asleepAgain as [string, boolean, number];
+    expect([state, sleeping]).toEqual(['suspended', true]);
+    // The wood note rang out and a rest went by, on the context's own clock.
+    expect(after).toBeGreaterThanOrEqual(3);
+    expect(after).toBeLessThan(4);
+  });
+});
+
 test('register replaces a record, setTone changes only registered schedules, unregister removes', async () => {
   const steps = await page.evaluate(() => {
     const { audio: A } = (window as any).mods;

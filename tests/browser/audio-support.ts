@@ -27,6 +27,7 @@ export async function openAudioSite(): Promise<AudioSite> {
       await importModules(page, {
         engine: '/web/audio/engine.ts',
         audio: '/tests/browser/audio-page.ts',
+        rest: '/web/audio/rest-sleep.ts',
       });
       return page;
     },

@@ -542,3 +542,114 @@ async function lightRing(page: Page, x: number, y: number): Promise<number> {
     { x, y },
   );
 }
+
+describe('other keyboards and held keys', () => {
+  // The digit row of a French AZERTY keyboard, unshifted, in its places.
+  const AZERTY_ROW: [string, string][] = [
+    ['&', 'Digit1'],
+    ['é', 'Digit2'],
+    ['"', 'Digit3'],
+    ["'", 'Digit4'],
+    ['(', 'Digit5'],
+    ['-', 'Digit6'],
+    ['è', 'Digit7'],
+    ['_', 'Digit8'],
+    ['ç', 'Digit9'],
+    ['à', 'Digit0'],
+    [')', 'Minus'],
+    ['=', 'Equal'],
+  ];
+
+  // What a key of another layout sends: its own `key`, the place's `code`.
+  const typeOn = (page: Page, key: string, code: string) =>
+    page.evaluate(
+      ([key, code]) => {
+        for (const type of ['keydown', 'keyup']) {
+          document.body.dispatchEvent(
+            new KeyboardEvent(type, { key, code, bubbles: true, cancelable: true }),
+          );
+        }
+      },
+      [key, code] as const,
+    );
+
+  test('on AZERTY the digit row chooses the twelve instruments by place; without Latin letters the letters act by place', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      const chosen: number[] = [];
+      for (const [key, code] of AZERTY_ROW) {
+        await typeOn(page, key, code);
+        chosen.push((await state(page)).material);
+      }
+      expect(chosen).toEqual([0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11]);
+      // A Russian layout: ь sits on M, д on L.
+      await typeOn(page, 'ь', 'KeyM');
+      await typeOn(page, 'д', 'KeyL');
+      expect([(await state(page)).muted, (await state(page)).locked]).toEqual([true, true]);
+    });
+  });
+
+  // Counts what the live region is given from now on.
+  const watchSaid = (page: Page) =>
+    page.evaluate(() => {
+      const w = window as any;
+      w.saidCount = 0;
+      new MutationObserver(() => w.saidCount++).observe(document.getElementById('announcer')!, {
+        childList: true,
+        characterData: true,
+        subtree: true,
+      });
+    });
+  const saidCount = (page: Page) => page.evaluate(() => (window as any).saidCount as number);
+
+  test.each([
+    { key: 'ArrowUp', field: 'bpm', by: 6 },
+    { key: 'PageDown', field: 'tone', by: -6 },
+  ] as const)(
+    'held $key steps on every repeat, but stores the scene and speaks once, when let go',
+    async ({ key, field, by }) => {
+      await withPage({ [KEY.scene]: THREE }, async (page) => {
+        await selectSeq(page, 2);
+        const before = (await state(page)).balls[1]![field];
+        const storedBefore = await storedScene(page);
+        await watchSaid(page);
+        // The press and five repeats.
+        for (let i = 0; i < 6; i++) await page.keyboard.down(key);
+        await frames(page);
+        expect((await state(page)).balls[1]![field]).toBeCloseTo(before + by, 9);
+        expect(await storedScene(page)).toEqual(storedBefore);
+        expect(await saidCount(page)).toBe(0);
+
+        await page.keyboard.up(key);
+        await frames(page);
+        expect(await saidCount(page)).toBe(1);
+        expect(await said(page)).toMatch(/^Ball 2: /);
+        const stored = (await storedScene(page))![1]!;
+        if (field === 'bpm') expect(stored.bpm).toBeCloseTo(before + by, 9);
+        else expect(stored.note).toBe(before + by);
+      });
+    },
+  );
+
+  test('held Space pauses once, also with a button focused by a click, and presses a keyboard-focused button once', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      // Focused by a click, the chord button leaves Space to Pause.
+      await page.click('#voicing-btn');
+      for (let i = 0; i < 6; i++) await page.keyboard.down('Space');
+      await page.keyboard.up('Space');
+      await frames(page);
+      expect((await state(page)).paused).toBe(true);
+      expect(await page.textContent('#voicing-btn')).toBe('Octave');
+      expect(await stored(page, KEY.paused)).toBe('1');
+
+      // Focused by the keyboard, Mute is pressed once by a held Space.
+      for (let i = 0; i < 40; i++) {
+        await page.keyboard.press('Tab');
+        if ((await page.evaluate(() => document.activeElement?.id)) === 'mute-btn') break;
+      }
+      for (let i = 0; i < 6; i++) await page.keyboard.down('Space');
+      await page.keyboard.up('Space');
+      await frames(page);
+      expect([(await state(page)).muted, (await state(page)).paused]).toEqual([true, true]);
+    });
+  });
+});

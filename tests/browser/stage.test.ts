@@ -324,3 +324,77 @@ test('a core that cannot be loaded is reported once and leaves the page inert', 
     await context.close();
   }
 });
+
+describe('the device pixel ratio', () => {
+  test('a change of ratio without a resize redraws the stage sharp at the new ratio', async () => {
+    await withPage({}, async (page) => {
+      // Headless Chromium changes the ratio on request but tells no media
+      // query of it; the queries the page makes are kept, to be told as a
+      // move to another screen tells them.
+      await page.context().addInitScript(() => {
+        const w = window as any;
+        w.ratioQueries = [];
+        const original = window.matchMedia.bind(window);
+        window.matchMedia = (query: string) => {
+          const list = original(query);
+          if (query.includes('resolution')) w.ratioQueries.push(list);
+          return list;
+        };
+      });
+      await page.reload();
+      await page.waitForFunction(() => (window as any).app?.stage.ready === true);
+      const canvas = () =>
+        page.evaluate(() => {
+          const c = document.getElementById('stage') as HTMLCanvasElement;
+          const g = c.getContext('2d')!;
+          // The default ball hangs at the top centre: its pixels, read back
+          // at the backing store's scale, show whether it was drawn again.
+          const r = c.width / innerWidth;
+          const ball = (window as any).app.stage.balls[0];
+          const p = g.getImageData(
+            Math.round(ball.anchor.x * r),
+            Math.round(ball.anchor.y * r),
+            1,
+            1,
+          );
+          return { width: c.width, height: c.height, ratio: devicePixelRatio, ball: [...p.data] };
+        });
+      const before = await canvas();
+      expect(before).toMatchObject({ width: VIEW.width, height: VIEW.height, ratio: 1 });
+      await page.evaluate(() => {
+        (window as any).resizes = 0;
+        addEventListener('resize', () => (window as any).resizes++);
+      });
+      // The window moves to a screen of scale 2, at the same size.
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send('Emulation.setDeviceMetricsOverride', {
+        width: VIEW.width,
+        height: VIEW.height,
+        deviceScaleFactor: 2,
+        mobile: false,
+      });
+      await page.evaluate(() => {
+        const queries = (window as any).ratioQueries as MediaQueryList[];
+        const query = queries[queries.length - 1]!;
+        query.dispatchEvent(
+          new MediaQueryListEvent('change', { media: query.media, matches: false }),
+        );
+      });
+      await page.evaluate(
+        () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
+      );
+      const after = await canvas();
+      expect(after).toMatchObject({ width: 2 * VIEW.width, height: 2 * VIEW.height, ratio: 2 });
+      expect(await page.evaluate(() => (window as any).resizes)).toBe(0);
+      // Drawn again in full: the ball is where it was, in its own colour
+      // (its shading sampled at twice the detail).
+      after.ball.forEach((channel, i) =>
+        expect(Math.abs(channel - before.ball[i]!)).toBeLessThan(8),
+      );
+      // The page now watches the new ratio, for the next move.
+      expect(
+        await page.evaluate(() => (window as any).ratioQueries.map((q: MediaQueryList) => q.media)),
+      ).toEqual(['(resolution: 1dppx)', '(resolution: 2dppx)']);
+    });
+  });
+});

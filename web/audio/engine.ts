@@ -5,6 +5,7 @@ import { MATERIAL_COUNT, clampMaterial } from './clamps';
 import { expandClick, ringDecay } from './click';
 import { createLimiter } from './limiter';
 import { createNoise } from './noise';
+import { ringLength, sleepAt } from './rest-sleep';
 import { chooseVoice } from './routing';
 import { defaultSampleBase } from './sample-loader';
 import type { AccentMode, BeatSchedule, ToneRecord } from './types';
@@ -42,6 +43,9 @@ export interface AudioEngineOptions {
   sampleBase?: string | URL;
   // Source of the strike noise; fixed to reproduce a render exactly.
   random?: () => number;
+  // Suspend the context while nothing sounds (default for a live context;
+  // an offline one is never suspended by the engine).
+  restSleep?: boolean;
 }
 
 export class AudioEngine {
@@ -67,8 +71,21 @@ export class AudioEngine {
   private readonly useTimer: boolean;
   private readonly random: () => number;
   private disposed = false;
+  // At rest: the context suspended by the engine itself, which the
+  // auto-resume must leave alone until something is to sound.
+  private asleep = false;
+  private readonly restSleep: boolean;
+  private silentSince: number | null = null;
+  private ringsUntil = 0;
+  private sleepTimer: ReturnType<typeof setTimeout> | null = null;
   private readonly onStateChange = (): void => {
     const state = this.ctx.state as string;
+    // Asleep, it stays asleep: running again by itself, it would open the
+    // stream for nothing.
+    if (this.asleep) {
+      if (state === 'running') this.suspendContext();
+      return;
+    }
     if (this.paused || state === 'running' || state === 'closed') return;
     this.ctx.resume().catch(() => {});
   };
@@ -101,24 +118,46 @@ export class AudioEngine {
     // resuming it here would run it past their suspend points.
     if (!isOffline(ctx)) ctx.addEventListener('statechange', this.onStateChange);
     this.useTimer = options.startTimer ?? true;
+    this.restSleep = (options.restSleep ?? true) && !isOffline(ctx);
+    this.planSleep();
+  }
+
+  /** Whether the engine has put the context to sleep because nothing sounds. */
+  get sleeping(): boolean {
+    return this.asleep;
   }
 
   now(): number {
     return this.ctx.currentTime;
   }
 
+  // Also the wake-up from rest: called before anything may sound (a press
+  // on the stage, a key, opening a set, an edit), so the device is open by
+  // the time the first beat is due. A wake that starts nothing sleeps again
+  // a rest later.
   async resume(): Promise<void> {
+    this.asleep = false;
+    this.silentSince = null;
+    this.planSleep();
     if (this.ctx.state === 'running') return;
     try {
       await this.ctx.resume();
     } catch {
       // The next press or state change tries again.
     }
+    // Gone to sleep while the wake was under way (it had not started
+    // running when its rest ran out): sleep it is.
+    if (this.asleep && (this.ctx.state as string) === 'running') this.suspendContext();
   }
 
+  // A ball that starts while the context sleeps wakes it. Its beats are on
+  // the audio clock, which stands still while suspended and runs on from
+  // there, so beat 0 still sounds its full delay after the wake.
   register(schedule: BeatSchedule, tone: ToneRecord): void {
     this.metronomes.set(schedule, tone);
     this.updateTimer();
+    if (this.asleep) void this.resume();
+    else this.planSleep();
   }
 
   setTone(schedule: BeatSchedule, tone: ToneRecord): void {
@@ -132,10 +171,47 @@ export class AudioEngine {
     this.pending.delete(schedule);
     this.heldBack.delete(schedule);
     this.updateTimer();
+    this.planSleep();
   }
 
   // The timer runs only while there is something to schedule: a stage at
   // rest, or paused, wakes the page's thread for nothing.
+  // Sets the sleep for when the stage has been silent for a rest and the
+  // last note has rung out; anything that may sound clears it.
+  private planSleep(): void {
+    if (!this.restSleep || this.disposed) return;
+    const silent = this.paused || this.metronomes.size === 0;
+    if (!silent) this.silentSince = null;
+    else this.silentSince ??= this.ctx.currentTime;
+    if (this.sleepTimer !== null) clearTimeout(this.sleepTimer);
+    this.sleepTimer = null;
+    if (this.asleep) return;
+    const at = sleepAt({
+      silent,
+      silentSince: this.silentSince ?? 0,
+      ringsUntil: this.ringsUntil,
+    });
+    if (at === null) return;
+    const waitMs = Math.max(0, (at - this.ctx.currentTime) * 1000);
+    this.sleepTimer = setTimeout(() => this.sleepIfDue(at), waitMs + 50);
+  }
+
+  private sleepIfDue(at: number): void {
+    this.sleepTimer = null;
+    const running = this.ctx.state === 'running';
+    if (running && this.ctx.currentTime < at) {
+      // The audio clock fell behind the page's timer: look again later.
+      this.planSleep();
+      return;
+    }
+    this.asleep = true;
+    if (running) this.suspendContext();
+  }
+
+  private suspendContext(): void {
+    (this.ctx as AudioContext).suspend().catch(() => {});
+  }
+
   private updateTimer(): void {
     const needed = this.useTimer && !this.disposed && !this.paused && this.metronomes.size > 0;
     if (needed && this.timer === null) {
@@ -164,6 +240,7 @@ export class AudioEngine {
     this.updateTimer();
     if (on) {
       if (changed) this.takeBackPending();
+      this.planSleep();
       return;
     }
     if (changed) this.replayHeldBack(pausedFor);
@@ -205,6 +282,7 @@ export class AudioEngine {
     this.disposed = true;
     this.metronomes.clear();
     this.updateTimer();
+    if (this.sleepTimer !== null) clearTimeout(this.sleepTimer);
     this.ctx.removeEventListener('statechange', this.onStateChange);
     this.floor.stop();
     this.zones.close();
@@ -251,6 +329,7 @@ export class AudioEngine {
     if (!list) this.pending.set(schedule, (list = []));
     list.push({ time, accented, decay, bus });
     this.click(time, accented, tone, decay, bus);
+    this.ringsUntil = Math.max(this.ringsUntil, time + ringLength(tone.material, decay));
   }
 
   // Beats that have begun sound on; they need no keeping.

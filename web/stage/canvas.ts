@@ -19,3 +19,25 @@ export function sizeCanvas(
   canvas.height = Math.floor(layout.height * r);
   ctx.setTransform(r, 0, 0, r, 0, 0);
 }
+
+/**
+ * Calls `changed` whenever the device pixel ratio changes: the window moved
+ * to a screen of another scale, or the desktop's scale changed. No resize
+ * comes with that, so without it the stage would stay blurred (or too fine)
+ * until the next one. A media query matches one ratio only; each change
+ * watches the new one.
+ */
+export function watchPixelRatio(win: Window, changed: (ratio: number) => void): void {
+  const watch = (): void => {
+    const query = win.matchMedia(`(resolution: ${win.devicePixelRatio}dppx)`);
+    query.addEventListener(
+      'change',
+      () => {
+        changed(win.devicePixelRatio);
+        watch();
+      },
+      { once: true },
+    );
+  };
+  watch();
+}

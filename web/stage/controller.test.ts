@@ -137,6 +137,37 @@ describe('pause and resume', () => {
     expect(storage.items.get('metronome.paused.v1')).toBe('1');
   });
 
+  test('the page asks to keep the desktop awake exactly while a ball swings on a running stage', () => {
+    const { stage } = makeStage();
+    const told: boolean[] = [];
+    stage.hooks.swingingChanged = (on) => told.push(on);
+    const [a, b] = [stage.createBall(400, 300), stage.createBall(800, 300)];
+    stage.balls.push(a, b);
+    stage.startBall(a);
+    stage.startBall(b);
+    // A restart is no change.
+    stage.startBall(a);
+    expect(told).toEqual([true]);
+    stage.pauseStage();
+    stage.resumeStage();
+    stage.setPageHidden(true);
+    stage.setPageHidden(false);
+    expect(told).toEqual([true, false, true, false, true]);
+    stage.stopBall(a);
+    expect(told).toHaveLength(5);
+    stage.deleteBall(b);
+    expect(told).toEqual([true, false, true, false, true, false]);
+    // Paused, a started ball does not swing yet.
+    stage.pauseStage();
+    stage.startBall(a);
+    expect(told).toHaveLength(6);
+    stage.resumeStage();
+    expect(told.at(-1)).toBe(true);
+    // Told again on request, in whatever words the page now uses.
+    stage.tellSwinging();
+    expect(told.slice(-2)).toEqual([true, true]);
+  });
+
   test('before the stage is ready visibility changes are ignored, and a stored pause is kept', () => {
     const { stage, storage } = makeStage();
     storage.items.set('metronome.paused.v1', '1');

@@ -74,6 +74,9 @@ export interface StageHooks {
   // practice can still set its tempo from beat 0; an edit of a sounding ball.
   ballStarted?(ball: Ball): void;
   ballEdited?(ball: Ball): void;
+  // Whether a ball swings on a running stage: the desktop should not go
+  // idle meanwhile. Told on every change, and again by `tellSwinging`.
+  swingingChanged?(swinging: boolean): void;
 }
 
 export class StageController {
@@ -101,6 +104,7 @@ export class StageController {
   private lastInfoMs = -Infinity;
   private framePending = false;
   private pictureMoving = false;
+  private swinging = false;
 
   constructor(
     readonly audio: StageAudio,
@@ -249,6 +253,7 @@ export class StageController {
     ball.startOrder = ++this.startCount;
     this.endHold(ball);
     ball.notation = false;
+    this.noteSwinging();
     if (this.hintShown) {
       this.hintShown = false;
       this.hooks.hideHint?.();
@@ -285,7 +290,22 @@ export class StageController {
       ball.motion = null;
     }
     ball.sounding = false;
+    this.noteSwinging();
     this.requestFrame();
+  }
+
+  // A ball swings on a running stage: the one state in which the page asks
+  // the desktop to stay awake.
+  private noteSwinging(): void {
+    const swinging = !this.paused && this.balls.some((b) => b.sounding);
+    if (swinging === this.swinging) return;
+    this.swinging = swinging;
+    this.hooks.swingingChanged?.(swinging);
+  }
+
+  /** Tells the hook again (its words changed language). */
+  tellSwinging(): void {
+    this.hooks.swingingChanged?.(this.swinging);
   }
 
   // A hold ended by the stage (a menu restarting, deleting or rebuilding
@@ -311,9 +331,10 @@ export class StageController {
    * An edit from the Scene tab, a key or a setting. A sounding ball is not
    * restarted: it keeps its phase and swing, a new tempo or entry takes
    * effect from its next beat on, and a new tone, instrument or chord
-   * sounds from its next beat.
+   * sounds from its next beat. `store` false leaves storing the scene to
+   * the caller (a held key stores once, when it is let go).
    */
-  editBall(index: number, change: BallChange): void {
+  editBall(index: number, change: BallChange, store = true): void {
     const ball = this.balls[index];
     if (!ball) return;
     const sounding = ball.sounding;
@@ -355,9 +376,9 @@ export class StageController {
       ball.motion.follow(ball.schedule, ball.homeAngle, now);
       this.audio.setTone(ball.schedule, this.toneRecord(ball));
       this.hooks.ballEdited?.(ball);
-      this.requestFrame();
     }
-    this.commitScene();
+    if (store) this.commitScene();
+    else this.requestFrame();
   }
 
   /**
@@ -411,6 +432,12 @@ export class StageController {
     this.requestFrame();
   }
 
+  // The sound device sleeps at rest; whatever may make a ball sound next
+  // opens it first, so that the first beat finds it running.
+  wakeAudio(): void {
+    this.audio.resume().catch(() => {});
+  }
+
   // The user's pause: stored, so that the next start is paused too.
   pauseStage(): void {
     if (this.paused) return;
@@ -451,6 +478,7 @@ export class StageController {
     this.paused = true;
     for (const ball of this.balls) ball.gesture.set_reposition(true);
     this.audio.setPaused(true);
+    this.noteSwinging();
     this.hooks.pauseChanged?.(true);
     this.requestFrame();
   }
@@ -466,6 +494,7 @@ export class StageController {
     }
     this.paused = false;
     this.audio.setPaused(false, d);
+    this.noteSwinging();
     this.hooks.pauseChanged?.(false);
     this.requestFrame();
   }

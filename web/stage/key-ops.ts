@@ -34,23 +34,28 @@ export function stepSelectedTempo(
   stage: StageController,
   direction: 1 | -1,
   big: boolean,
+  store = true,
 ): Ball | null {
   const t = target(stage);
   if (!t || t.fresh) return t?.ball ?? null;
   const { ball } = t;
   const bpm = stepTempo(ball.bpm, direction, big, stage.settings.musical);
-  if (bpm !== ball.bpm) stage.editBall(stage.balls.indexOf(ball), { bpm });
+  if (bpm !== ball.bpm) stage.editBall(stage.balls.indexOf(ball), { bpm }, store);
   return ball;
 }
 
 /** Steps the selected ball's tone one place along the scale; the ball, or null. */
-export function stepSelectedTone(stage: StageController, direction: 1 | -1): Ball | null {
+export function stepSelectedTone(
+  stage: StageController,
+  direction: 1 | -1,
+  store = true,
+): Ball | null {
   const t = target(stage);
   if (!t || t.fresh) return t?.ball ?? null;
   const { ball } = t;
   const tone = stage.toneIndexOf(ball);
   const next = stepTone(tone, direction);
-  if (next !== tone) stage.editBall(stage.balls.indexOf(ball), { note: next });
+  if (next !== tone) stage.editBall(stage.balls.indexOf(ball), { note: next }, store);
   return ball;
 }
 

@@ -46,8 +46,13 @@ export function clampMeasure(value: number): number {
   return Number.isFinite(value) ? clamp(Math.round(value), 1, 12) : SETTING_DEFAULTS.measure;
 }
 
-export function loadLanguageCode(): LanguageCode {
-  return readText(KEYS.language) === 'es' ? 'es' : SETTING_DEFAULTS.language;
+/**
+ * The stored language; `fallback` when none is stored (a first start), or
+ * what is stored is not a language of the page.
+ */
+export function loadLanguageCode(fallback: LanguageCode = SETTING_DEFAULTS.language): LanguageCode {
+  const stored = readText(KEYS.language);
+  return stored === 'es' || stored === 'en' ? stored : fallback;
 }
 export function saveLanguageCode(code: LanguageCode): void {
   writeText(KEYS.language, code);

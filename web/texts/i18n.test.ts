@@ -4,7 +4,9 @@ import { MemoryStorage } from '../storage/memory-storage';
 import { useStorage } from '../storage/store';
 import {
   ballCount,
+  environmentLanguages,
   getLanguage,
+  languageFromLocale,
   loadLanguage,
   materialName,
   noteName,
@@ -189,6 +191,7 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['sayMuted', 'Sound off', 'Sonido apagado'],
   ['sayUnmuted', 'Sound on', 'Sonido encendido'],
   ['sayLocked', 'Stage locked', 'Escenario bloqueado'],
+  ['idleReason', 'A metronome is playing', 'Un metrónomo está sonando'],
   ['sayUnlocked', 'Stage unlocked', 'Escenario desbloqueado'],
   [
     'sayInstrument',
@@ -349,22 +352,58 @@ describe('choosing a language', () => {
     useStorage(new MemoryStorage({}, { reads: true, writes: true }));
     expect(() => setLanguage('es')).not.toThrow();
     expect(text('trash')).toBe('Borrar');
-    expect(loadLanguage()).toBe('en');
+    expect(loadLanguage(['en-US'])).toBe('en');
   });
 });
 
 describe('loading the language at start', () => {
+  // What the web view reports for LANG=es_ES.UTF-8, for an English locale,
+  // and for none at all.
+  const SPANISH = ['es-ES'];
+  const ENGLISH = ['en-GB'];
   test.each([
-    ['es', 'es', 'Silencio'],
-    ['en', 'en', 'Mute'],
-    ['de', 'en', 'Mute'],
-    ['"es"', 'en', 'Mute'],
-    [null, 'en', 'Mute'],
-  ])('stored %j starts in %s', (stored, code, mute) => {
+    // A stored choice always wins over the locale.
+    ['es', ENGLISH, 'es', 'Silencio'],
+    ['en', SPANISH, 'en', 'Mute'],
+    ['en', ENGLISH, 'en', 'Mute'],
+    // A first start, or a value that is no language of the page: the locale's.
+    [null, SPANISH, 'es', 'Silencio'],
+    [null, ENGLISH, 'en', 'Mute'],
+    [null, [], 'en', 'Mute'],
+    ['de', SPANISH, 'es', 'Silencio'],
+    ['"es"', ENGLISH, 'en', 'Mute'],
+  ])('stored %j under the locale %j starts in %s', (stored, locale, code, mute) => {
     if (stored !== null) storage.items.set(KEYS.language, stored);
-    expect(loadLanguage()).toBe(code);
+    expect(loadLanguage(locale)).toBe(code);
     expect(getLanguage()).toBe(code);
     expect(text('mute')).toBe(mute);
+  });
+
+  test.each([
+    [['es'], 'es'],
+    [['es-MX', 'en-US'], 'es'],
+    [['ES-es'], 'es'],
+    [['es_AR'], 'es'],
+    // Only the most preferred language counts.
+    [['en-US', 'es-ES'], 'en'],
+    [['fr-FR', 'es-ES'], 'en'],
+    // Not Spanish, though it starts with the same letters.
+    [['eo'], 'en'],
+    [['est'], 'en'],
+    [['C'], 'en'],
+    [[''], 'en'],
+  ])('the preferred languages %j give %s', (tags, code) => {
+    expect(languageFromLocale(tags)).toBe(code);
+  });
+
+  test('the preferred languages come from the navigator, whichever list it offers', () => {
+    expect(environmentLanguages({ languages: ['es-ES', 'en'], language: 'es-ES' })).toEqual([
+      'es-ES',
+      'en',
+    ]);
+    expect(environmentLanguages({ languages: [], language: 'es-CL' })).toEqual(['es-CL']);
+    expect(environmentLanguages({})).toEqual([]);
+    expect(environmentLanguages(undefined)).toEqual([]);
   });
 });
 

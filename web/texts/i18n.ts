@@ -27,9 +27,30 @@ export function setLanguage(code: string): LanguageCode {
   return current;
 }
 
-/** At start: takes the stored language ("en" when none is stored, or an unknown one). */
-export function loadLanguage(): LanguageCode {
-  current = loadLanguageCode();
+/**
+ * The page's language for the desktop's preferred languages (BCP 47 tags,
+ * most preferred first, as in navigator.languages): Spanish when the first
+ * is Spanish of any region, English otherwise.
+ */
+export function languageFromLocale(tags: readonly string[]): LanguageCode {
+  const first = tags[0]?.trim().toLowerCase() ?? '';
+  return /^es(?:[-_]|$)/.test(first) ? 'es' : 'en';
+}
+
+/** The preferred languages of the environment the page runs in, most preferred first. */
+export function environmentLanguages(nav: Partial<Navigator> | undefined = globalThis.navigator) {
+  if (!nav) return [];
+  if (nav.languages && nav.languages.length > 0) return [...nav.languages];
+  return nav.language ? [nav.language] : [];
+}
+
+/**
+ * At start: the stored language; on a first start (none stored, or an
+ * unknown one) the language of the desktop's locale, which the web view
+ * passes on as its preferred languages.
+ */
+export function loadLanguage(preferred: readonly string[] = environmentLanguages()): LanguageCode {
+  current = loadLanguageCode(languageFromLocale(preferred));
   return current;
 }
 

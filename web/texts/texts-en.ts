@@ -112,6 +112,8 @@ export const EN = Object.freeze({
   sayMuted: 'Sound off',
   sayUnmuted: 'Sound on',
   sayLocked: 'Stage locked',
+  // Shown by the desktop beside what keeps it from going idle.
+  idleReason: 'A metronome is playing',
   sayUnlocked: 'Stage unlocked',
   sayInstrument: 'Instrument for new balls: {instrument}',
   sayEveryTempo: 'Every ball: {tempo}',

@@ -110,6 +110,7 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   sayMuted: 'Sonido apagado',
   sayUnmuted: 'Sonido encendido',
   sayLocked: 'Escenario bloqueado',
+  idleReason: 'Un metrónomo está sonando',
   sayUnlocked: 'Escenario desbloqueado',
   sayInstrument: 'Instrumento para bolas nuevas: {instrument}',
   sayEveryTempo: 'Todas las bolas: {tempo}',

@@ -71,6 +71,8 @@ export function installControls(
     readouts.updateSetName();
     readouts.updateBallInfo();
     practiceReadout?.refreshTexts();
+    // The desktop is told why it stays awake in the page's language.
+    stage.tellSwinging();
   };
 
   const menu = makeMenuInterface(

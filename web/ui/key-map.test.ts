@@ -54,6 +54,18 @@ const TABLE: [string, KeyPress, KeyAction][] = [
   // The keys right of 0 on a Spanish layout print ' and ¡.
   ["' where - sits", press("'", { code: 'Minus' }), { type: 'instrument', index: 10 }],
   ['¡ where = sits', press('¡', { code: 'Equal' }), { type: 'instrument', index: 11 }],
+  // AZERTY: the digit row unshifted prints signs, shifted the digits.
+  ['AZERTY & where 1 sits', press('&', { code: 'Digit1' }), { type: 'instrument', index: 0 }],
+  ['AZERTY - where 6 sits', press('-', { code: 'Digit6' }), { type: 'instrument', index: 5 }],
+  ['AZERTY à where 0 sits', press('à', { code: 'Digit0' }), { type: 'instrument', index: 9 }],
+  ['AZERTY ) where - sits', press(')', { code: 'Minus' }), { type: 'instrument', index: 10 }],
+  ['AZERTY Shift+6', press('6', { shift: true, code: 'Digit6' }), { type: 'instrument', index: 5 }],
+  // AZERTY's letters are where it puts them: M sits right of L.
+  ['AZERTY m', press('m', { code: 'Semicolon' }), { type: 'mute' }],
+  // Without Latin letters, the place of the letter counts.
+  ['Cyrillic ь where M sits', press('ь', { code: 'KeyM' }), { type: 'mute' }],
+  ['Cyrillic Т where N sits', press('Т', { shift: true, code: 'KeyN' }), { type: 'newBall' }],
+  ['Greek λ where L sits', press('λ', { code: 'KeyL' }), { type: 'lock' }],
 ];
 
 describe('the key table on the page', () => {
@@ -68,6 +80,9 @@ describe('the key table on the page', () => {
     ['a letter without a shortcut', press('q')],
     ['Shift+1', press('!', { shift: true, code: 'Digit1' })],
     ['Shift+- on a US layout', press('_', { shift: true, code: 'Minus' })],
+    ['AZERTY a where Q sits', press('a', { code: 'KeyQ' })],
+    ['Cyrillic й where Q sits', press('й', { code: 'KeyQ' })],
+    ['a dead key', press('Dead', { code: 'KeyM' })],
   ])('%s is left to the browser', (_, p) => {
     expect(keyAction(p, ON_PAGE)).toBeNull();
   });

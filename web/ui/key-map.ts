@@ -81,9 +81,25 @@ export const INSTRUMENT_KEYS: readonly string[] = [
   '=',
 ];
 
-// The two keys right of 0 print other signs on other layouts (' and ¡ on a
-// Spanish one); where they sit is what counts.
-const INSTRUMENT_CODES: Readonly<Record<string, number>> = { Minus: 10, Equal: 11 };
+// The digit row and the two keys right of it print other signs on other
+// layouts (AZERTY's digit row gives & é " ' ( - è _ ç à unshifted, a
+// Spanish layout ' and ¡ right of 0); where a key sits is what counts.
+const INSTRUMENT_CODES: Readonly<Record<string, number>> = {
+  Digit1: 0,
+  Digit2: 1,
+  Digit3: 2,
+  Digit4: 3,
+  Digit5: 4,
+  Digit6: 5,
+  Digit7: 6,
+  Digit8: 7,
+  Digit9: 8,
+  Digit0: 9,
+  Minus: 10,
+  Equal: 11,
+};
+
+const LATIN_LETTER = /^[a-z]$/i;
 
 // Keys that act on the balls. The open sheet covers the stage and keeps
 // arrows and pages for itself (scrolling, moving between tabs); its cards
@@ -105,10 +121,18 @@ function actionOf(press: KeyPress): KeyAction | null {
   }
   const known = BY_KEY[press.key];
   if (known) return known;
+  // Unshifted, the digit row chooses by place; shifted it prints other
+  // signs on most layouts, and only the digit it prints (AZERTY) counts.
+  const placed = INSTRUMENT_CODES[press.code];
+  if (placed !== undefined && !press.shift) return { type: 'instrument', index: placed };
   const digit = INSTRUMENT_KEYS.indexOf(press.key);
   if (digit >= 0) return { type: 'instrument', index: digit };
-  const code = INSTRUMENT_CODES[press.code];
-  if (code !== undefined && !press.shift) return { type: 'instrument', index: code };
+  // A layout without Latin letters (Cyrillic, Greek, ...): the letter keys
+  // act where their Latin letter sits.
+  const letter = /^Key([A-Z])$/.exec(press.code)?.[1];
+  if (letter && press.key.length === 1 && !LATIN_LETTER.test(press.key)) {
+    return BY_KEY[letter.toLowerCase()] ?? null;
+  }
   return null;
 }
 

@@ -99,11 +99,25 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
     'instrument',
   ]);
 
-  const run = (action: KeyAction): void => {
+  // A held Up, Down, Page Up or Page Down steps on every repeat, but the
+  // scene is stored and the ball spoken of once, when the key is let go:
+  // a screen reader would otherwise queue a sentence per repeat.
+  let held: { code: string; ball: Ball | null } | null = null;
+  const letGo = (): void => {
+    if (!held) return;
+    const { ball } = held;
+    held = null;
+    stage.commitScene();
+    sayBall(ball && stage.balls.includes(ball) ? ball : stage.selectedBall());
+  };
+
+  const run = (action: KeyAction, code: string): void => {
     if (stage.locked && CHANGES_BALLS.has(action.type)) {
       say(text('sayLocked'));
       return;
     }
+    // A key that can set a ball sounding opens the sleeping sound device first.
+    if (action.type === 'pause' || action.type === 'newBall') stage.wakeAudio();
     switch (action.type) {
       case 'pause':
         dock.togglePause();
@@ -123,11 +137,14 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
         sheet.syncPractice();
         break;
       case 'tempo':
-        sayBall(stepSelectedTempo(stage, action.step, action.big));
+      case 'tone': {
+        const ball =
+          action.type === 'tempo'
+            ? stepSelectedTempo(stage, action.step, action.big, false)
+            : stepSelectedTone(stage, action.step, false);
+        held = { code, ball };
         break;
-      case 'tone':
-        sayBall(stepSelectedTone(stage, action.step));
-        break;
+      }
       case 'select':
         sayBall(selectNeighbour(stage, action.step));
         break;
@@ -182,8 +199,14 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
     }
   };
 
+  // The key whose press the page took: its repeats and its release are the
+  // page's too, so that a focused button does not act on them (held
+  // Space: pause, then the button's own click on release).
+  let taken: string | null = null;
+
   doc.addEventListener('keydown', (event) => {
     if (event.defaultPrevented || event.isComposing) return;
+    if (held && held.code !== event.code) letGo();
     const action = keyAction(
       {
         key: event.key,
@@ -199,9 +222,23 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
         sheetOpen: sheet.isOpen(),
       },
     );
-    if (!action) return;
+    if (!action) {
+      if (event.repeat && taken === event.code) event.preventDefault();
+      return;
+    }
     event.preventDefault();
+    taken = event.code;
     stage.showFocus(true);
-    run(action);
+    run(action, event.code);
   });
+
+  doc.addEventListener('keyup', (event) => {
+    if (taken === event.code) {
+      taken = null;
+      event.preventDefault();
+    }
+    if (held && held.code === event.code) letGo();
+  });
+  // A key let go while the window had no focus sends no release.
+  doc.defaultView?.addEventListener('blur', letGo);
 }

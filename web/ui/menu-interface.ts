@@ -112,14 +112,19 @@ export function makeMenuInterface(
     getAccent: () => settings.accent,
 
     onPresets: setPresets,
-    onEditBall: (index, change) => stage.editBall(index, change),
+    onEditBall: (index, change) => {
+      stage.wakeAudio();
+      stage.editBall(index, change);
+    },
     onLoadConfig: (tempos, balls, name) => {
+      stage.wakeAudio();
       setPresets(tempos);
       applyScene(stage, balls, true);
       stage.setLabel = { type: 'scheme', name };
       controls.updateSetName();
     },
     onOpenSet: (set) => {
+      stage.wakeAudio();
       applyScene(stage, setSceneBalls(set, stage.layout), true);
       stage.setLabel = { type: 'builtin', id: set.id };
       controls.updateSetName();

@@ -1,0 +1,150 @@
+// The real app as a neighbour on the desktop's sound server: at rest it
+// holds no playback stream, and a pull or a resume wakes it in time for a
+// first beat as whole as every one after it.
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import { copyFileSync, existsSync, statSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { DesktopSession, TITLE, sleep, waitFor } from '../support/desktop';
+import { CAPTURE_RATE, PulseServer } from '../support/pulse';
+import { coarseOnsets, peakIndex } from '../support/onsets';
+import { markupShown, waitForShot } from '../support/stage-shots';
+
+let session: DesktopSession;
+let pulse: PulseServer;
+
+beforeAll(async () => {
+  session = await DesktopSession.start();
+  pulse = await PulseServer.start(session.home, session.env);
+});
+afterAll(async () => {
+  await session?.stop();
+  await pulse?.stop();
+});
+
+// Playback streams on the private sound server: only the app plays there
+// (the recorder is a capture stream).
+async function streams(): Promise<number> {
+  const out = await session.exec('pactl', ['list', 'sink-inputs', 'short'], pulse.clientEnv);
+  return out.split('\n').filter(Boolean).length;
+}
+
+// Waits for the streams to go and stay gone for a second; returns how long
+// that took from `since` (ms).
+async function streamGone(since: number): Promise<number> {
+  await waitFor('no playback stream', async () => (await streams()) === 0, 20_000, 100);
+  const gone = Date.now() - since;
+  await sleep(1000);
+  expect(await streams()).toBe(0);
+  return gone;
+}
+
+// Waits until the recorder is writing: a click before that would be missed.
+async function recording(file: string) {
+  const recorder = pulse.record(file);
+  await waitFor(
+    'the recorder',
+    () => existsSync(file) && statSync(file).size > 2 * CAPTURE_RATE,
+    10_000,
+    50,
+  );
+  return recorder;
+}
+
+// One click's envelope: the loudness of each millisecond of its first 60,
+// from just before its onset. A cut attack shows in the first few.
+function envelope(samples: Int16Array, onset: number): number[] {
+  const ms = CAPTURE_RATE / 1000;
+  return Array.from({ length: 62 }, (_, k) => {
+    let sum = 0;
+    const from = Math.round(onset + (k - 2) * ms);
+    for (let i = from; i < from + ms; i++) sum += (samples[i] ?? 0) ** 2;
+    return Math.sqrt(sum / ms);
+  });
+}
+
+function correlation(a: number[], b: number[]): number {
+  let ab = 0;
+  let aa = 0;
+  let bb = 0;
+  for (let i = 0; i < a.length; i++) {
+    ab += a[i]! * b[i]!;
+    aa += a[i]! * a[i]!;
+    bb += b[i]! * b[i]!;
+  }
+  return ab / Math.sqrt(aa * bb);
+}
+
+// The first click after a wake against the ones that follow it: the same
+// level and the same shape of sound (a cut attack starts loud), and the
+// same distance to the next as between the later ones, within a millisecond.
+function expectFirstLikeTheRest(samples: Int16Array, label: string): void {
+  // An Organ note at a low tone still hums when the next one starts: a
+  // click is a rise above a tenth of full scale after 50 ms below it.
+  const coarse = coarseOnsets(samples, 3000, 2000).slice(0, 6);
+  expect(coarse.length, label).toBeGreaterThanOrEqual(5);
+  const [first, ...rest] = coarse;
+  const rise = (o: number) => (peakIndex(samples, o, o + 4410) - o) / (CAPTURE_RATE / 1000);
+  const peak = (o: number) => Math.abs(samples[peakIndex(samples, o, o + 4410)]!);
+  const later = rest.map(peak).sort((a, b) => a - b);
+  const typical = later[Math.floor(later.length / 2)]!;
+  const report = `${label}: rises ${coarse.map((o) => rise(o).toFixed(1)).join(' ')} ms, peaks ${coarse.map(peak).join(' ')}`;
+  expect(Math.abs(peak(first!) / typical - 1), report).toBeLessThan(0.1);
+  for (const o of rest) {
+    const similar = correlation(envelope(samples, first!), envelope(samples, o));
+    expect(similar, report).toBeGreaterThan(0.98);
+  }
+  // On time: the first is as far from the second as every later one from
+  // the next. (Where each crosses the threshold: matching waveforms would
+  // be thrown by the hum under every click but the first.)
+  const intervals = coarse.slice(1).map((o, i) => o - coarse[i]!);
+  for (const d of intervals) {
+    expect(Math.abs(d - intervals[1]!), `${label}: intervals ${intervals}`).toBeLessThan(
+      CAPTURE_RATE / 1000,
+    );
+  }
+}
+
+test('at rest no stream within 10 s; a pull and a resume wake it for a whole first beat; a pause lets it sleep again', async () => {
+  // A silent Organ ball where the default one hangs (short clicks, each
+  // its own), and every beat alike: no accents.
+  await session.seedLocalStorage({
+    'metronome.scene.v1': JSON.stringify([{ x: 0.5, length: 0.22, material: 5, bpm: 60, seq: 1 }]),
+    'metronome.accent.v1': 'off',
+  });
+  const app = session.launch([], pulse.clientEnv);
+  const id = await session.waitForWindow();
+  await waitForShot(session, id, 'the page', markupShown, 60_000);
+  await sleep(1000);
+  const shown = Date.now();
+  await session.exec('xdotool', ['windowactivate', '--sync', id]);
+
+  // A first start: one silent ball, nothing has sounded.
+  expect(await streamGone(shown)).toBeLessThan(10_000);
+
+  // A pull wakes the device; its first beat is as whole as the next ones.
+  const firstFile = join(session.home, 'after-pull.raw');
+  let recorder = await recording(firstFile);
+  await session.pullDefaultBall(id);
+  await sleep(8000);
+  let samples = await recorder.stop();
+  copyFileSync(firstFile, join(tmpdir(), 'zendula-rest-after-pull.raw'));
+  expectFirstLikeTheRest(samples, 'after the pull');
+
+  // Paused, the last beat has sounded: within 10 s no stream is left.
+  await session.exec('xdotool', ['key', 'space']);
+  const paused = Date.now();
+  expect(await streamGone(paused)).toBeLessThan(10_000);
+
+  // Resumed, the beats go on, the first of them whole.
+  const resumeFile = join(session.home, 'after-resume.raw');
+  recorder = await recording(resumeFile);
+  await session.exec('xdotool', ['key', 'space']);
+  await sleep(8000);
+  samples = await recorder.stop();
+  copyFileSync(resumeFile, join(tmpdir(), 'zendula-rest-after-resume.raw'));
+  expectFirstLikeTheRest(samples, 'after the resume');
+
+  await session.exec('wmctrl', ['-c', TITLE]);
+  expect((await app.exited).code).toBe(0);
+});
