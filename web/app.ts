@@ -9,6 +9,7 @@ import {
   loadMeasure,
   loadMusical,
   loadPaused,
+  loadPictureDelay,
   loadPresets,
   loadScene,
   loadSetLabel,
@@ -23,6 +24,7 @@ import { invalidateStage, releaseStageCaches, renderStage } from './stage/render
 import type { Ball } from './stage/ball';
 import { placeScene, relayoutStage } from './stage/scene-ops';
 import type { StageSettings } from './stage/settings';
+import { listenForOutputLatency } from './stage/output-latency';
 import { installControls } from './ui/controls';
 import { loadLanguage } from './texts/i18n';
 
@@ -50,6 +52,7 @@ export function startApp(): App {
     measure: loadMeasure(),
     accent: loadAccent(),
     presets: loadPresets(),
+    pictureDelayMs: loadPictureDelay(),
   };
 
   const engine = new AudioEngine(new AudioContext());
@@ -126,6 +129,7 @@ export function startApp(): App {
     document.addEventListener(type, () => stage.requestFrame(), true);
   }
   attachPointer(canvas, stage);
+  listenForOutputLatency(stage);
   stage.startFrameClock(performance.now());
   return { stage, engine, booted };
 }

@@ -16,4 +16,5 @@ export const KEYS = Object.freeze({
   musical: 'metronome.musical.v1',
   measure: 'metronome.measure.v1',
   accent: 'metronome.accent.v1',
+  pictureDelay: 'metronome.avoffset.v1',
 });
