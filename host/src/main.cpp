@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include "app_context.hpp"
 #include "close_signals.hpp"
 #include "main_window.hpp"
+#include "output_latency.hpp"
+#include "output_latency_pulse.hpp"
 #include "session_bus.hpp"
 #include "single_instance.hpp"
 #include "theme_portal.hpp"
@@ -77,6 +80,7 @@ struct Shell {
   SingleInstance* instance = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<MainWindow> window;
+  std::unique_ptr<PulseLatencyWatcher> latency;
   bool closing = false;
   int status = 0;
 
@@ -90,6 +94,12 @@ struct Shell {
       return;
     }
     window = created.take();
+    // The page's sound plays from the web engine's processes, below this one.
+    latency = std::make_unique<PulseLatencyWatcher>(
+        [] { return descendants(process_parents(), getpid()); },
+        [this](double seconds) {
+          if (window) window->report_output_latency(seconds);
+        });
   }
 
   // The one way out, whatever asked for it. The name goes first, while the
@@ -155,6 +165,7 @@ int run(int argc, char** argv) {
   g_main_loop_run(shell.loop);
   // Releasing the window lets the web engine close its page and storage;
   // its processes write what the page stored as they end, so wait for them.
+  shell.latency.reset();
   shell.window.reset();
   wait_for_child_processes(std::chrono::seconds(5));
   return shell.status;

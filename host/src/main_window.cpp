@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "identity.hpp"
+#include "output_latency.hpp"
 #include "scheme_handler.hpp"
 
 namespace zendula {
@@ -126,6 +127,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
   self->view_ = WEBKIT_WEB_VIEW(view);
   g_signal_connect(window, "delete-event", G_CALLBACK(&MainWindow::on_delete), self.get());
   g_signal_connect(window, "destroy", G_CALLBACK(&MainWindow::on_destroy), self.get());
+  g_signal_connect(view, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), self.get());
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), std::string(kStartUri).c_str());
   gtk_widget_grab_focus(view);
   gtk_widget_show_all(window);
@@ -149,8 +151,29 @@ void MainWindow::on_destroy(GtkWidget*, gpointer data) {
 
 MainWindow::~MainWindow() {
   if (window_ == nullptr) return;
+  if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
+}
+
+void MainWindow::report_output_latency(double seconds) {
+  latency_script_ = latency_report_script(seconds);
+  run_script(latency_script_);
+}
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (event == WEBKIT_LOAD_FINISHED && !self->latency_script_.empty()) {
+    self->run_script(self->latency_script_);
+  }
+}
+
+// The result is not waited for: the page either takes the figure or is not
+// there yet, and then gets it again when it has loaded.
+void MainWindow::run_script(const std::string& script) {
+  if (view_ == nullptr) return;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 void MainWindow::present() {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app_context.hpp"
 #include "gobject_ptr.hpp"
@@ -29,6 +30,10 @@ class MainWindow {
   // already has the focus.
   void present();
 
+  // Hands the page the output latency of its sound, now and again after
+  // every load of the page (a reload would forget it).
+  void report_output_latency(double seconds);
+
   // The view showing the page; it lives as long as this object.
   WebKitWebView* web_view() const { return view_; }
 
@@ -39,6 +44,10 @@ class MainWindow {
   GObjectPtr<WebKitWebContext> web_context_;
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  void run_script(const std::string& script);
+
+  std::string latency_script_;
 
   std::function<void()> on_close_;
   GtkWidget* window_ = nullptr;    // owned by GTK's toplevel list until destroyed
