@@ -19,7 +19,7 @@
 #include "close_signals.hpp"
 #include "main_window.hpp"
 #include "output_latency.hpp"
-#include "output_latency_pulse.hpp"
+#include "output_latency_watch.hpp"
 #include "session_bus.hpp"
 #include "single_instance.hpp"
 #include "theme_portal.hpp"
@@ -80,7 +80,7 @@ struct Shell {
   SingleInstance* instance = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<MainWindow> window;
-  std::unique_ptr<PulseLatencyWatcher> latency;
+  std::unique_ptr<OutputLatencyWatch> latency;
   bool closing = false;
   int status = 0;
 
@@ -95,7 +95,7 @@ struct Shell {
     }
     window = created.take();
     // The page's sound plays from the web engine's processes, below this one.
-    latency = std::make_unique<PulseLatencyWatcher>(
+    latency = std::make_unique<OutputLatencyWatch>(
         [] { return descendants(process_parents(), getpid()); },
         [this](double seconds) {
           if (window) window->report_output_latency(seconds);

@@ -48,6 +48,20 @@ std::int64_t pipewire_stream_latency_usec(std::int64_t node_latency_usec, std::u
          std::max<std::int64_t>(0, device_usec);
 }
 
+std::uint32_t graph_quantum(const GraphSettings& settings,
+                            const std::vector<std::int64_t>& requested_usec) {
+  if (settings.force_quantum != 0) return settings.force_quantum;
+  if (requested_usec.empty()) return settings.quantum;
+  const std::int64_t least = *std::min_element(requested_usec.begin(), requested_usec.end());
+  // Rounded: a request of 256/48000 reads back from microseconds as 255.98.
+  std::int64_t samples = (least * settings.rate + 500'000) / 1'000'000;
+  samples = std::clamp<std::int64_t>(samples, settings.min_quantum,
+                                     std::max(settings.min_quantum, settings.max_quantum));
+  std::uint32_t power = 1;
+  while (static_cast<std::int64_t>(power) * 2 <= samples) power *= 2;
+  return power;
+}
+
 std::optional<double> LatencyFollower::feed(const std::optional<PlaybackStream>& stream) {
   if (!stream) return std::nullopt;
   const bool fresh = stream_id_ != stream->id || device_ != stream->device;
@@ -78,6 +92,14 @@ std::optional<double> LatencyFollower::report(std::int64_t usec) {
   if (reported_usec_ == usec) return std::nullopt;
   reported_usec_ = usec;
   return static_cast<double>(usec) / 1e6;
+}
+
+std::optional<double> LatencySources::update(Source source, double seconds) {
+  (source == Source::PipeWire ? pipewire_ : pulse_) = seconds;
+  const double figure = pipewire_ ? *pipewire_ : pulse_.value_or(0);
+  if (sent_ == figure) return std::nullopt;
+  sent_ = figure;
+  return figure;
 }
 
 std::vector<pid_t> descendants(const std::map<pid_t, pid_t>& parents, pid_t root) {

@@ -48,6 +48,22 @@ std::optional<std::int64_t> fraction_usec(std::string_view text);
 std::int64_t pipewire_stream_latency_usec(std::int64_t node_latency_usec, std::uint32_t quantum,
                                           std::uint32_t rate, std::int64_t device_usec);
 
+// What PipeWire's "settings" metadata says of the graph's timing.
+struct GraphSettings {
+  std::uint32_t rate = 48000;
+  std::uint32_t quantum = 1024;  // when no node asks for a latency
+  std::uint32_t min_quantum = 32;
+  std::uint32_t max_quantum = 2048;
+  std::uint32_t force_quantum = 0;  // 0: not forced
+};
+
+// The quantum a PipeWire graph runs at: the smallest latency that one of
+// its running nodes asks for, in samples at the graph's rate, within the
+// allowed range and rounded down to a power of two (as PipeWire does by
+// default); the default quantum when none asks; a forced one above all.
+std::uint32_t graph_quantum(const GraphSettings& settings,
+                            const std::vector<std::int64_t>& requested_usec);
+
 // The figure reported to the page. A server's reading of a buffer swings
 // by a fragment from one look to the next, so the figure is the median of
 // the last few readings of the same stream on the same device; a new
@@ -72,6 +88,22 @@ class LatencyFollower {
   std::uint32_t device_ = 0;
   std::deque<std::int64_t> readings_;
   std::optional<std::int64_t> reported_usec_;
+};
+
+// Both servers may be asked at once: PipeWire (whose pulse server answers
+// the PulseAudio client too, but with no latency) and PulseAudio. PipeWire's
+// figure counts once it has found the stream; until then, PulseAudio's.
+class LatencySources {
+ public:
+  enum class Source { PulseAudio, PipeWire };
+
+  // Returns the figure to send when it differs from the one sent last.
+  std::optional<double> update(Source source, double seconds);
+
+ private:
+  std::optional<double> pulse_;
+  std::optional<double> pipewire_;
+  std::optional<double> sent_;
 };
 
 // Every process below `root` in the tree given by each process's parent.

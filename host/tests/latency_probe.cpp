@@ -1,4 +1,4 @@
-// Runs the host's latency watcher on its own: `latency_probe PID...` follows
+// Runs the host's latency watch on its own: `latency_probe PID...` follows
 // the streams of the given processes and prints every figure the page would
 // get, one a line in microseconds, until it is ended.
 #include <glib-unix.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "output_latency_pulse.hpp"
+#include "output_latency_watch.hpp"
 
 int main(int argc, char** argv) {
   std::vector<pid_t> pids;
@@ -23,11 +23,11 @@ int main(int argc, char** argv) {
       },
       loop);
   {
-    zendula::PulseLatencyWatcher watcher([&] { return pids; },
-                                         [](double seconds) {
-                                           std::printf("%lld\n", std::llround(seconds * 1e6));
-                                           std::fflush(stdout);
-                                         });
+    zendula::OutputLatencyWatch watcher([&] { return pids; },
+                                        [](double seconds) {
+                                          std::printf("%lld\n", std::llround(seconds * 1e6));
+                                          std::fflush(stdout);
+                                        });
     g_main_loop_run(loop);
   }
   g_main_loop_unref(loop);

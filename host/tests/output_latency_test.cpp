@@ -23,7 +23,9 @@ TEST_P(StreamChoice, FindsThePagesStream) {
   const ChoiceCase& c = GetParam();
   const auto chosen = choose_stream(c.streams, c.processes);
   ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
-  if (chosen) EXPECT_EQ(chosen->id, *c.chosen);
+  if (chosen) {
+    EXPECT_EQ(chosen->id, *c.chosen);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,6 +65,27 @@ TEST(StreamLatency, PipeWireAddsTheNodesLatencyACycleAndTheDevice) {
   EXPECT_EQ(pipewire_stream_latency_usec(40'000, 1024, 0, 0), 40'000);
 }
 
+TEST(StreamLatency, TheGraphRunsAtTheSmallestRequestRoundedDownToAPowerOfTwo) {
+  GraphSettings graph;  // 48 kHz, default 1024, 32..2048
+  struct Case {
+    const char* name;
+    std::vector<std::int64_t> requests;
+    std::uint32_t quantum;
+  };
+  for (const Case& c : {Case{"none asks: the default", {}, 1024},
+                        // 1764/44100 is 1920 samples at 48 kHz.
+                        Case{"one stream of 40 ms", {40'000}, 1024},
+                        Case{"the smallest request wins", {40'000, 15'011}, 512},
+                        // 256/48000, which is 5333 µs once truncated.
+                        Case{"a request of a power of two stays", {5'333}, 256},
+                        Case{"not below the least allowed", {100}, 32},
+                        Case{"not above the most allowed", {500'000}, 2048}}) {
+    EXPECT_EQ(graph_quantum(graph, c.requests), c.quantum) << c.name;
+  }
+  graph.force_quantum = 256;
+  EXPECT_EQ(graph_quantum(graph, {40'000}), 256u);
+}
+
 TEST(LatencyFollower, ReportsTheMedianOfTheLastReadingsOnceItMoves) {
   LatencyFollower follower;
   // The first reading of a stream is reported at once.
@@ -91,6 +114,23 @@ TEST(LatencyFollower, NoServerMeansZeroSentOnce) {
   EXPECT_EQ(follower.lost_server(), std::nullopt);
   EXPECT_EQ(follower.feed(stream(5, 1200, true, 1, 53'000)), 0.053);
   EXPECT_EQ(follower.lost_server(), 0.0);
+}
+
+TEST(LatencySources, PipeWiresFigureCountsOnceItHasFoundTheStream) {
+  using Source = LatencySources::Source;
+  LatencySources sources;
+  EXPECT_EQ(sources.update(Source::PulseAudio, 0.0), 0.0);
+  // PipeWire's pulse server says 0; PipeWire itself knows better.
+  EXPECT_EQ(sources.update(Source::PipeWire, 0.0613), 0.0613);
+  EXPECT_EQ(sources.update(Source::PulseAudio, 0.0), std::nullopt);
+  EXPECT_EQ(sources.update(Source::PipeWire, 0.0613), std::nullopt);
+  EXPECT_EQ(sources.update(Source::PipeWire, 0.2), 0.2);
+}
+
+TEST(LatencySources, WithoutPipeWirePulseAudiosFigureIsSent) {
+  LatencySources sources;
+  EXPECT_EQ(sources.update(LatencySources::Source::PulseAudio, 0.053), 0.053);
+  EXPECT_EQ(sources.update(LatencySources::Source::PulseAudio, 0.0), 0.0);
 }
 
 TEST(Processes, DescendantsOfTheHostAreTheWebEnginesProcesses) {

@@ -1,7 +1,7 @@
-// The host's output-latency watcher against a real sound server: it finds
-// the stream of the processes it is given, agrees with what the server
-// itself reports for it, follows the stream to another sink, and says 0
-// when there is no server.
+// The host's output-latency watch against real sound servers, PulseAudio
+// and PipeWire: it finds the stream of the processes it is given, agrees
+// with what the server itself reports for it, follows the stream to another
+// sink, and says 0 when there is no server.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { sleep, waitFor } from '../support/desktop';
 import { LatencyProbe, parseSinkInputs, type ServerStream } from '../support/latency';
+import { PipeWireServer } from '../support/pipewire';
 import { PulseServer } from '../support/pulse';
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
@@ -21,7 +22,10 @@ function player(ms: number, env: NodeJS.ProcessEnv): ChildProcess {
   });
 }
 
-async function streamOf(server: PulseServer, pid: number): Promise<ServerStream | undefined> {
+async function streamOf(
+  server: PulseServer | PipeWireServer,
+  pid: number,
+): Promise<ServerStream | undefined> {
   return parseSinkInputs(await server.pactl('list', 'sink-inputs')).find((s) => s.pid === pid);
 }
 
@@ -88,11 +92,75 @@ describe('under PulseAudio', () => {
     const probe = LatencyProbe.start([process.pid], {
       ...process.env,
       PULSE_SERVER: `unix:${join(dir, 'no-server')}`,
+      PIPEWIRE_RUNTIME_DIR: join(dir, 'no-pipewire'),
     });
     try {
       await waitFor('a figure', () => probe.figures.length > 0, 2000, 20);
       await sleep(1000);
       expect(probe.figures).toEqual([0]);
+    } finally {
+      await probe.stop();
+    }
+  });
+});
+
+// What PipeWire itself says of a stream: the latency its node asks for, and
+// the cycle its graph runs at (from the server's profiler).
+async function pipewireFigure(server: PipeWireServer, pid: number, dir: string): Promise<number> {
+  const objects = JSON.parse(await server.tool('pw-dump', [])) as {
+    type: string;
+    info?: { props?: Record<string, unknown> };
+  }[];
+  const node = objects.find(
+    (o) =>
+      o.type.endsWith('Node') && String(o.info?.props?.['application.process.id']) === String(pid),
+  );
+  const [samples, rate] = String(node?.info?.props?.['node.latency']).split('/').map(Number);
+  return (samples! * 1e6) / rate! + (await server.quantumUsec(dir));
+}
+
+describe('under PipeWire with its pulse server and session manager', () => {
+  let dir: string;
+  let server: PipeWireServer;
+  const children: ChildProcess[] = [];
+  beforeAll(async () => {
+    dir = mkdtempSync(join(tmpdir(), 'zendula-latency-'));
+    server = await PipeWireServer.start(dir, { PATH: process.env.PATH, HOME: dir });
+  });
+  afterAll(async () => {
+    for (const child of children) child.kill();
+    await server?.stop();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('the figure comes from the stream’s node and the graph’s quantum, within 5 ms, and follows a move', async () => {
+    const ours = player(60, server.clientEnv);
+    children.push(ours);
+    await waitFor('the stream', () => streamOf(server, ours.pid!), 10_000);
+    // The pulse server itself reports nothing of the latency here.
+    expect((await streamOf(server, ours.pid!))!.latencyUsec).toBe(0);
+    const probe = LatencyProbe.start([ours.pid!], { ...process.env, ...server.clientEnv });
+    try {
+      await sleep(2000);
+      const before = await pipewireFigure(server, ours.pid!, dir);
+      expect(before).toBeGreaterThan(10_000);
+      expect(Math.abs(probe.last! - before)).toBeLessThanOrEqual(5000);
+
+      // A device that runs its graph at a quarter of the cycle.
+      await server.pactl(
+        'load-module',
+        'module-null-sink',
+        'sink_name=other',
+        'sink_properties=node.latency=256/48000',
+      );
+      const reported = probe.figures.length;
+      const index = (await streamOf(server, ours.pid!))!.index;
+      await server.pactl('move-sink-input', String(index), 'other');
+      await waitFor('a figure after the move', () => probe.figures.length > reported, 3000, 20);
+      await sleep(1500);
+      const after = await pipewireFigure(server, ours.pid!, dir);
+      expect(Math.abs(after - before)).toBeGreaterThan(3000);
+      expect(Math.abs(probe.last! - after)).toBeLessThanOrEqual(5000);
     } finally {
       await probe.stop();
     }
