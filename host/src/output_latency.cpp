@@ -48,6 +48,30 @@ std::int64_t pipewire_stream_latency_usec(std::int64_t node_latency_usec, std::u
          std::max<std::int64_t>(0, device_usec);
 }
 
+std::optional<std::int64_t> pulse_buffer_usec(std::uint64_t tlength_bytes,
+                                              std::uint32_t frame_bytes, std::uint32_t rate) {
+  if (frame_bytes == 0 || rate == 0) return std::nullopt;
+  const auto frames = static_cast<std::int64_t>(tlength_bytes / frame_bytes);
+  return frames * 1'000'000 / static_cast<std::int64_t>(rate);
+}
+
+std::uint32_t sample_bytes(std::string_view format) {
+  if (format.size() > 2 &&
+      (format.substr(format.size() - 2) == "LE" || format.substr(format.size() - 2) == "BE")) {
+    format.remove_suffix(2);
+  }
+  if (!format.empty() && format.back() == 'P') format.remove_suffix(1);  // planar
+  if (format == "U8" || format == "S8") return 1;
+  if (format == "S16" || format == "U16") return 2;
+  if (format == "S24" || format == "U24") return 3;
+  if (format == "S32" || format == "U32" || format == "F32" || format == "S24_32" ||
+      format == "U24_32") {
+    return 4;
+  }
+  if (format == "F64") return 8;
+  return 0;
+}
+
 std::uint32_t graph_quantum(const GraphSettings& settings,
                             const std::vector<std::int64_t>& requested_usec) {
   if (settings.force_quantum != 0) return settings.force_quantum;

@@ -42,11 +42,23 @@ std::int64_t pulse_stream_latency_usec(std::uint64_t buffer_usec, std::uint64_t 
 // microseconds; nullopt when it does not read as one.
 std::optional<std::int64_t> fraction_usec(std::string_view text);
 
-// PipeWire: what the stream asks to have queued (its node latency), one
-// cycle of the graph (the quantum that the driver runs at; the graph
-// processes a cycle ahead of the device) and the device's own latency.
+// PipeWire: what the stream has queued (its node latency, or a pulse
+// client's buffer), one cycle of the graph (the quantum that the driver
+// runs at; the graph processes a cycle ahead of the device) and the
+// device's own latency.
 std::int64_t pipewire_stream_latency_usec(std::int64_t node_latency_usec, std::uint32_t quantum,
                                           std::uint32_t rate, std::int64_t device_usec);
+
+// PipeWire's pulse server holds what a PulseAudio client writes in a buffer
+// of its own, kept filled to the stream's target length (`tlength`, in
+// bytes): that, not the node's latency, is what the stream waits before
+// the graph. In microseconds; nullopt without a frame size or rate.
+std::optional<std::int64_t> pulse_buffer_usec(std::uint64_t tlength_bytes,
+                                              std::uint32_t frame_bytes, std::uint32_t rate);
+
+// Bytes of one sample of a raw audio format, by its name as PipeWire spells
+// it in "audio.format" ("F32LE", "S16LE", ...); 0 when unknown.
+std::uint32_t sample_bytes(std::string_view format);
 
 // What PipeWire's "settings" metadata says of the graph's timing.
 struct GraphSettings {

@@ -4,6 +4,9 @@
 #include <glib.h>
 #include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
+#include <spa/debug/types.h>
+#include <spa/param/audio/format-utils.h>
+#include <spa/param/audio/type-info.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -39,7 +42,10 @@ struct Node {
   std::string media_class;
   std::optional<pid_t> pid;
   std::optional<std::int64_t> latency_usec;  // node.latency
-  std::int64_t device_usec = 0;              // the device's own, for sinks
+  std::optional<std::uint64_t> tlength;      // pulse.attr.tlength, for pulse clients
+  std::uint32_t frame_bytes = 0;             // from the negotiated format
+  std::uint32_t rate = 0;
+  std::int64_t device_usec = 0;  // the device's own, for sinks
   bool running = false;
 };
 
@@ -121,8 +127,12 @@ struct PipeWireLatencyWatcher::State {
           device_usec = sink->second->device_usec;
         }
       }
-      s.latency_usec = pipewire_stream_latency_usec(node->latency_usec.value_or(0), quantum,
-                                                    graph.rate, device_usec);
+      // A pulse client's stream waits in the pulse server's buffer; a
+      // native one as long as its node asks.
+      std::optional<std::int64_t> queued;
+      if (node->tlength) queued = pulse_buffer_usec(*node->tlength, node->frame_bytes, node->rate);
+      s.latency_usec = pipewire_stream_latency_usec(queued.value_or(node->latency_usec.value_or(0)),
+                                                    quantum, graph.rate, device_usec);
       streams.push_back(s);
     }
     if (auto figure = follower.feed(choose_stream(streams, processes()))) report(*figure);
@@ -139,8 +149,27 @@ struct PipeWireLatencyWatcher::State {
       if (const char* latency = lookup(props, PW_KEY_NODE_LATENCY)) {
         node->latency_usec = fraction_usec(latency);
       }
+      if (auto tlength = number(lookup(props, "pulse.attr.tlength")); tlength && *tlength > 0) {
+        node->tlength = static_cast<std::uint64_t>(*tlength);
+      }
       node->device_usec = number(lookup(props, "latency.internal.ns")).value_or(0) / 1000;
     }
+  }
+
+  // The format the stream plays in, for the size of its frames.
+  static void on_node_param(void* data, int, std::uint32_t id, std::uint32_t, std::uint32_t,
+                            const spa_pod* param) {
+    auto* node = static_cast<Node*>(data);
+    if (id != SPA_PARAM_Format || param == nullptr) return;
+    std::uint32_t media_type = 0;
+    std::uint32_t media_subtype = 0;
+    if (spa_format_parse(param, &media_type, &media_subtype) < 0) return;
+    if (media_type != SPA_MEDIA_TYPE_audio || media_subtype != SPA_MEDIA_SUBTYPE_raw) return;
+    spa_audio_info_raw info{};
+    if (spa_format_audio_raw_parse(param, &info) < 0) return;
+    const char* name = spa_debug_type_find_short_name(spa_type_audio_format, info.format);
+    node->frame_bytes = info.channels * sample_bytes(name == nullptr ? "" : name);
+    node->rate = info.rate;
   }
 
   static int on_setting(void* data, std::uint32_t, const char* key, const char*,
@@ -174,9 +203,12 @@ struct PipeWireLatencyWatcher::State {
         pw_node_events e{};
         e.version = PW_VERSION_NODE_EVENTS;
         e.info = &State::on_node_info;
+        e.param = &State::on_node_param;
         return e;
       }();
       pw_proxy_add_object_listener(node->proxy, &node->listener, &events, node.get());
+      std::uint32_t format = SPA_PARAM_Format;
+      pw_node_subscribe_params(reinterpret_cast<pw_node*>(node->proxy), &format, 1);
       self->nodes[id] = std::move(node);
     } else if (std::strcmp(type, PW_TYPE_INTERFACE_Link) == 0) {
       const auto out = number(lookup(props, PW_KEY_LINK_OUTPUT_NODE));

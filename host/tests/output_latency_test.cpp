@@ -65,6 +65,26 @@ TEST(StreamLatency, PipeWireAddsTheNodesLatencyACycleAndTheDevice) {
   EXPECT_EQ(pipewire_stream_latency_usec(40'000, 1024, 0, 0), 40'000);
 }
 
+TEST(StreamLatency, UnderPipeWiresPulseServerTheBufferIsTheTargetLength) {
+  // The app's stream as PipeWire lists it: 2 channels of F32 at 44.1 kHz,
+  // tlength 21168 bytes.
+  EXPECT_EQ(pulse_buffer_usec(21168, 2 * sample_bytes("F32LE"), 44100), 60'000);
+  EXPECT_EQ(pulse_buffer_usec(21168, 0, 44100), std::nullopt);
+  EXPECT_EQ(pulse_buffer_usec(21168, 8, 0), std::nullopt);
+  for (auto [format, bytes] :
+       std::initializer_list<std::pair<const char*, std::uint32_t>>{{"F32LE", 4},
+                                                                    {"F32P", 4},
+                                                                    {"S16LE", 2},
+                                                                    {"S24_32LE", 4},
+                                                                    {"S24BE", 3},
+                                                                    {"U8", 1},
+                                                                    {"F64LE", 8},
+                                                                    {"ENCODED", 0},
+                                                                    {"", 0}}) {
+    EXPECT_EQ(sample_bytes(format), bytes) << format;
+  }
+}
+
 TEST(StreamLatency, TheGraphRunsAtTheSmallestRequestRoundedDownToAPowerOfTwo) {
   GraphSettings graph;  // 48 kHz, default 1024, 32..2048
   struct Case {

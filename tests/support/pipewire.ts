@@ -82,7 +82,12 @@ export class PipeWireServer {
   async quantumUsec(dir: string): Promise<number> {
     const log = join(dir, 'profiler.log');
     rmSync(log, { force: true });
-    const profiler = spawn('pw-profiler', ['-o', log], { env: this.env, stdio: 'ignore' });
+    // It writes its plots beside the log, into its working directory.
+    const profiler = spawn('pw-profiler', ['-o', log], {
+      env: this.env,
+      stdio: 'ignore',
+      cwd: dir,
+    });
     await new Promise((r) => setTimeout(r, 1500));
     await new Promise<void>((resolve) => {
       profiler.on('exit', () => resolve());
