@@ -104,19 +104,40 @@ describe('under PulseAudio', () => {
   });
 });
 
-// What PipeWire itself says of a stream: the latency its node asks for, and
-// the cycle its graph runs at (from the server's profiler).
+// What PipeWire itself says of a stream: what it holds (for a PulseAudio
+// client, the pulse server's buffer at the stream's target length; for
+// others, the latency its node asks for) and the cycle its graph runs at
+// (from the server's profiler).
 async function pipewireFigure(server: PipeWireServer, pid: number, dir: string): Promise<number> {
   const objects = JSON.parse(await server.tool('pw-dump', [])) as {
     type: string;
-    info?: { props?: Record<string, unknown> };
+    info?: {
+      props?: Record<string, unknown>;
+      params?: { Format?: { format: string; channels: number; rate: number }[] };
+    };
   }[];
   const node = objects.find(
     (o) =>
       o.type.endsWith('Node') && String(o.info?.props?.['application.process.id']) === String(pid),
   );
-  const [samples, rate] = String(node?.info?.props?.['node.latency']).split('/').map(Number);
-  return (samples! * 1e6) / rate! + (await server.quantumUsec(dir));
+  const props = node?.info?.props ?? {};
+  const format = node?.info?.params?.Format?.[0];
+  let heldUsec: number;
+  if (props['pulse.attr.tlength'] !== undefined && format) {
+    const bytes = /^(S16|U16)/.test(format.format)
+      ? 2
+      : /^(S24LE|S24BE|U24)$/.test(format.format)
+        ? 3
+        : /^(U8|S8)/.test(format.format)
+          ? 1
+          : 4;
+    heldUsec =
+      ((Number(props['pulse.attr.tlength']) / (bytes * format.channels)) * 1e6) / format.rate;
+  } else {
+    const [samples, rate] = String(props['node.latency']).split('/').map(Number);
+    heldUsec = (samples! * 1e6) / rate!;
+  }
+  return heldUsec + (await server.quantumUsec(dir));
 }
 
 describe('under PipeWire with its pulse server and session manager', () => {
@@ -133,7 +154,7 @@ describe('under PipeWire with its pulse server and session manager', () => {
     rmSync(dir, { recursive: true, force: true });
   });
 
-  test('the figure comes from the stream’s node and the graph’s quantum, within 5 ms, and follows a move', async () => {
+  test('the figure comes from what the stream holds and the graph’s quantum, within 5 ms, and follows a move', async () => {
     const ours = player(60, server.clientEnv);
     children.push(ours);
     await waitFor('the stream', () => streamOf(server, ours.pid!), 10_000);
