@@ -177,7 +177,8 @@ describe('under PipeWire with its pulse server and session manager', () => {
       const reported = probe.figures.length;
       const index = (await streamOf(server, ours.pid!))!.index;
       await server.pactl('move-sink-input', String(index), 'other');
-      await waitFor('a figure after the move', () => probe.figures.length > reported, 3000, 20);
+      // The new links, then the next look (every half second) and the graph's new cycle.
+      await waitFor('a figure after the move', () => probe.figures.length > reported, 6000, 20);
       await sleep(1500);
       const after = await pipewireFigure(server, ours.pid!, dir);
       expect(Math.abs(after - before)).toBeGreaterThan(3000);
