@@ -220,6 +220,7 @@ describe('the menu sheet as a dialog', () => {
           'measure-input',
           'accent-select',
           'tap-tempo',
+          'picture-delay',
           'lang-select',
         ].sort(),
       );
