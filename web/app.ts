@@ -9,6 +9,7 @@ import {
   loadMeasure,
   loadMusical,
   loadPaused,
+  loadPictureDelay,
   loadPresets,
   loadScene,
   loadSetLabel,
@@ -24,6 +25,7 @@ import type { Ball } from './stage/ball';
 import { Practice } from './stage/practice';
 import { placeScene, relayoutStage } from './stage/scene-ops';
 import type { StageSettings } from './stage/settings';
+import { listenForOutputLatency } from './stage/output-latency';
 import { installControls } from './ui/controls';
 import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
@@ -53,6 +55,7 @@ export function startApp(): App {
     measure: loadMeasure(),
     accent: loadAccent(),
     presets: loadPresets(),
+    pictureDelayMs: loadPictureDelay(),
   };
 
   const engine = new AudioEngine(new AudioContext());
@@ -141,6 +144,7 @@ export function startApp(): App {
     document.addEventListener(type, () => stage.requestFrame(), true);
   }
   attachPointer(canvas, stage);
+  listenForOutputLatency(stage);
   stage.startFrameClock(performance.now());
   return { stage, engine, practice, booted };
 }

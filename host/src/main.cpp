@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,6 +20,8 @@
 #include "command_line.hpp"
 #include "idle_inhibit.hpp"
 #include "main_window.hpp"
+#include "output_latency.hpp"
+#include "output_latency_watch.hpp"
 #include "session_bus.hpp"
 #include "single_instance.hpp"
 #include "theme_portal.hpp"
@@ -80,6 +83,7 @@ struct Shell {
   IdleInhibitor* idle = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<MainWindow> window;
+  std::unique_ptr<OutputLatencyWatch> latency;
   bool closing = false;
   int status = 0;
 
@@ -95,6 +99,12 @@ struct Shell {
     }
     window = created.take();
     idle->follow(window->window());
+    // The page's sound plays from the web engine's processes, below this one.
+    latency = std::make_unique<OutputLatencyWatch>(
+        [] { return descendants(process_parents(), getpid()); },
+        [this](double seconds) {
+          if (window) window->report_output_latency(seconds);
+        });
   }
 
   // The one way out, whatever asked for it. The name goes first, while the
@@ -193,6 +203,7 @@ int run(int argc, char** argv) {
   g_main_loop_run(shell.loop);
   // Releasing the window lets the web engine close its page and storage;
   // its processes write what the page stored as they end, so wait for them.
+  shell.latency.reset();
   shell.window.reset();
   wait_for_child_processes(std::chrono::seconds(5));
   return shell.status;

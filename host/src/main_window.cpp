@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "identity.hpp"
+#include "output_latency.hpp"
 #include "preferred_languages.hpp"
 #include "scheme_handler.hpp"
 
@@ -152,6 +153,7 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
   webkit_user_content_manager_register_script_message_handler(self->content_, "zendula");
   g_signal_connect(window, "delete-event", G_CALLBACK(&MainWindow::on_delete), self.get());
   g_signal_connect(window, "destroy", G_CALLBACK(&MainWindow::on_destroy), self.get());
+  g_signal_connect(view, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), self.get());
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), std::string(kStartUri).c_str());
   gtk_widget_grab_focus(view);
   gtk_widget_show_all(window);
@@ -175,6 +177,7 @@ void MainWindow::on_script_message(WebKitUserContentManager*, WebKitJavascriptRe
 void MainWindow::on_destroy(GtkWidget*, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
   if (self->content_ != nullptr) g_signal_handlers_disconnect_by_data(self->content_, self);
+  if (self->view_ != nullptr) g_signal_handlers_disconnect_by_data(self->view_, self);
   self->content_ = nullptr;
   self->window_ = nullptr;
   self->view_ = nullptr;
@@ -184,8 +187,29 @@ void MainWindow::on_destroy(GtkWidget*, gpointer data) {
 MainWindow::~MainWindow() {
   if (window_ == nullptr) return;
   if (content_ != nullptr) g_signal_handlers_disconnect_by_data(content_, this);
+  if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
   g_signal_handlers_disconnect_by_data(window_, this);
   gtk_widget_destroy(window_);
+}
+
+void MainWindow::report_output_latency(double seconds) {
+  latency_script_ = latency_report_script(seconds);
+  run_script(latency_script_);
+}
+
+void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  if (event == WEBKIT_LOAD_FINISHED && !self->latency_script_.empty()) {
+    self->run_script(self->latency_script_);
+  }
+}
+
+// The result is not waited for: the page either takes the figure or is not
+// there yet, and then gets it again when it has loaded.
+void MainWindow::run_script(const std::string& script) {
+  if (view_ == nullptr) return;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr);
 }
 
 void MainWindow::present() {

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "app_context.hpp"
 #include "gobject_ptr.hpp"
@@ -32,6 +33,10 @@ class MainWindow {
   // already has the focus.
   void present();
 
+  // Hands the page the output latency of its sound, now and again after
+  // every load of the page (a reload would forget it).
+  void report_output_latency(double seconds);
+
   // The view showing the page; it lives as long as this object.
   WebKitWebView* web_view() const { return view_; }
   GtkWindow* window() const { return window_ != nullptr ? GTK_WINDOW(window_) : nullptr; }
@@ -45,6 +50,10 @@ class MainWindow {
   static void on_destroy(GtkWidget*, gpointer self);
   static void on_script_message(WebKitUserContentManager*, WebKitJavascriptResult* result,
                                 gpointer self);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  void run_script(const std::string& script);
+
+  std::string latency_script_;
 
   std::function<void()> on_close_;
   std::function<void(JSCValue*)> on_message_;

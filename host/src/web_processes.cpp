@@ -12,11 +12,13 @@
 
 namespace zendula {
 
-std::vector<pid_t> child_processes() {
-  std::vector<pid_t> children;
-  const pid_t self = getpid();
+namespace {
+
+// Calls `visit`(pid, state, parent) for every process in /proc.
+template <typename Visit>
+void each_process(Visit visit) {
   std::unique_ptr<DIR, int (*)(DIR*)> proc(opendir("/proc"), &closedir);
-  if (!proc) return children;
+  if (!proc) return;
   while (dirent* entry = readdir(proc.get())) {
     char* end = nullptr;
     const long pid = std::strtol(entry->d_name, &end, 10);
@@ -32,8 +34,26 @@ std::vector<pid_t> child_processes() {
     char state = 0;
     int ppid = 0;
     if (std::sscanf(close + 1, " %c %d", &state, &ppid) != 2) continue;
-    if (ppid == self && state != 'Z') children.push_back(static_cast<pid_t>(pid));
+    visit(static_cast<pid_t>(pid), state, static_cast<pid_t>(ppid));
   }
+}
+
+}  // namespace
+
+std::map<pid_t, pid_t> process_parents() {
+  std::map<pid_t, pid_t> parents;
+  each_process([&](pid_t pid, char state, pid_t ppid) {
+    if (state != 'Z') parents[pid] = ppid;
+  });
+  return parents;
+}
+
+std::vector<pid_t> child_processes() {
+  std::vector<pid_t> children;
+  const pid_t self = getpid();
+  each_process([&](pid_t pid, char state, pid_t ppid) {
+    if (ppid == self && state != 'Z') children.push_back(pid);
+  });
   return children;
 }
 

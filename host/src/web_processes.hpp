@@ -6,9 +6,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <map>
 #include <vector>
 
 namespace zendula {
+
+// Every living process's parent, from /proc.
+std::map<pid_t, pid_t> process_parents();
 
 // Process ids of this process's living children (from /proc).
 std::vector<pid_t> child_processes();

@@ -231,6 +231,7 @@ describe('the menu sheet as a dialog', () => {
           'measure-input',
           'accent-select',
           'tap-tempo',
+          'picture-delay',
           'lang-select',
         ].sort(),
       );

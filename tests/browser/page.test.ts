@@ -434,6 +434,7 @@ describe('document', () => {
       ['div', 'setting-row', 'musical-options', true, ['measure-input']],
       ['div', 'setting-row', 'accent-row', true, ['accent-select']],
       ['div', 'setting-row', 'tap-row', true, ['tap-tempo']],
+      ['div', 'setting-row', 'picture-delay-row', false, ['picture-delay']],
       ['label', 'toggle-row', null, false, ['lang-select']],
     ]);
     const languages = await page.$$eval('#lang-select option', (options) =>

@@ -54,6 +54,11 @@ export class PulseServer {
     return server;
   }
 
+  // Runs pactl against this server and returns what it printed.
+  async pactl(...args: string[]): Promise<string> {
+    return (await run('pactl', args, { env: this.env })).stdout;
+  }
+
   get clientEnv(): NodeJS.ProcessEnv {
     return { PULSE_SERVER: `unix:${this.socket}` };
   }

@@ -10,6 +10,7 @@ import { materialName, noteName } from '../texts/i18n';
 import type { Ball, BallChange } from './ball';
 import type { DeletedBall } from './deleted-ball';
 import { leadBall, nextBeatIndex } from './lead';
+import { clampOutputLatency, displayedTime, SmoothClock } from './display-clock';
 import { clampLength, makeLayout } from './layout';
 import { beatPulse, frameInterval, RETURN_DURATION, returnPosition } from './motion-math';
 import {
@@ -100,6 +101,9 @@ export class StageController {
   hooks: StageHooks;
 
   private startCount = 0;
+  /** Seconds the sound waits in the sound server after the audio clock, as the host reports it. */
+  outputLatency = 0;
+  private readonly pictureClock = new SmoothClock();
   private previousFrameMs = 0;
   private lastInfoMs = -Infinity;
   private framePending = false;
@@ -122,6 +126,20 @@ export class StageController {
 
   stageTime(): number {
     return this.paused ? this.pauseTime : this.audio.now();
+  }
+
+  /**
+   * The stage time the picture shows at `nowMs`: what is heard then. Balls
+   * are drawn, hit and glide on it; beats are scheduled on `stageTime`.
+   */
+  displayTime(nowMs: number = performance.now()): number {
+    const t = this.paused ? this.pauseTime : this.pictureClock.peek(this.audio.now(), nowMs);
+    return displayedTime(t, this.outputLatency, this.settings.pictureDelayMs);
+  }
+
+  setOutputLatency(seconds: unknown): void {
+    this.outputLatency = clampOutputLatency(seconds);
+    this.requestFrame();
   }
 
   private newGesture(x: number, length: number): WasmGesture {
@@ -564,7 +582,10 @@ export class StageController {
   frameTick(nowMs: number): RenderBall[] {
     const dt = frameInterval(nowMs, this.previousFrameMs);
     this.previousFrameMs = nowMs;
-    const t = this.stageTime();
+    const smooth = this.paused
+      ? this.pauseTime
+      : this.pictureClock.advance(this.audio.now(), nowMs);
+    const t = displayedTime(smooth, this.outputLatency, this.settings.pictureDelayMs);
     this.hooks.updateBallCount?.(this.balls.length);
     if (nowMs - this.lastInfoMs >= INFO_INTERVAL_MS) {
       this.lastInfoMs = nowMs;

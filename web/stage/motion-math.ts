@@ -11,7 +11,9 @@ export function returnPosition(
   retStart: number,
   t: number,
 ): { x: number; y: number } {
-  const k = Math.min(1, (t - retStart) / RETURN_DURATION);
+  // Clamped below too: the picture's clock may stand a little before the
+  // glide's start when the output latency or the picture delay grew since.
+  const k = Math.min(1, Math.max(0, (t - retStart) / RETURN_DURATION));
   const e = 1 - (1 - k) ** 3;
   return { x: from.x + (to.x - from.x) * e, y: from.y + (to.y - from.y) * e };
 }

@@ -211,6 +211,47 @@ describe('hit test', () => {
     expect(hitTest(t.stage, { x: 625, y: second.anchor.y })).toBe(second);
   });
 
+  test('a swinging ball is drawn and grabbed behind the audio clock by the output latency and the picture delay', () => {
+    const t = makeStage(W, H);
+    pull(t, 1, [640, 200], [at(t, 640, 300, 0.6)]);
+    const ball = t.stage.balls[0]!;
+    const beat = ball.schedule!.beat_duration;
+    t.stage.setOutputLatency(0.05);
+    t.stage.settings.pictureDelayMs = 100;
+    // The picture 75 ms before the bottom of the first swing, the sound 75 ms after it.
+    t.audio.time = ball.start + beat / 2 + 0.075;
+    const [drawn] = t.stage.frameTick(performance.now());
+    const shown = t.stage.ballPosition(ball, t.audio.time - 0.15);
+    expect(drawn!.x).toBeCloseTo(shown.x, 6);
+    expect(drawn!.y).toBeCloseTo(shown.y, 6);
+    const heardNow = t.stage.ballPosition(ball, t.audio.time);
+    expect(Math.hypot(heardNow.x - shown.x, heardNow.y - shown.y)).toBeGreaterThan(
+      2 * hitRadius(t.stage.layout.ballRadius),
+    );
+    expect(hitTest(t.stage, heardNow)).toBeNull();
+    expect(hitTest(t.stage, { x: drawn!.x, y: drawn!.y })).toBe(ball);
+  });
+
+  test("a glide back to rest runs on the picture's clock, from where the ball was let go", () => {
+    const t = makeStage(W, H);
+    t.stage.setOutputLatency(0.08);
+    t.stage.settings.pictureDelayMs = 40;
+    pull(t, 1, [640, 200], [at(t, 640, 300, 0.5)]);
+    const ball = t.stage.balls[0]!;
+    const p = t.stage.ballPosition(ball, t.stage.displayTime());
+    pointerDown(t.stage, t.page, 2, p);
+    const below = ball.anchor.y + t.stage.layout.stopDistance + 5;
+    pointerMove(t.stage, 2, { x: p.x, y: below });
+    endDrag(t.stage, t.page, 2);
+    expect(ball.returning).toBe(true);
+    // The first frame after the release shows the ball where it was let go.
+    const [first] = t.stage.frameTick(performance.now());
+    expect(first!.y).toBeCloseTo(below, 0);
+    t.audio.time += RETURN_DURATION;
+    t.stage.frameTick(performance.now() + 1);
+    expect(ball.returning).toBe(false);
+  });
+
   test('while paused a swinging ball is grabbed where it stands frozen', () => {
     const t = makeStage(W, H);
     pull(t, 1, [640, 200], [at(t, 640, 300, 0.6)]);

@@ -29,7 +29,8 @@ export function hitRadius(ballRadius: number): number {
 // The first ball (in list order) within reach of p; held balls are skipped
 // so a second pointer never takes over a ball another one holds.
 export function hitTest(stage: StageController, p: Point): Ball | null {
-  const t = stage.stageTime();
+  // Where the ball is drawn, so that it is grabbed where it is seen.
+  const t = stage.displayTime();
   const reach = hitRadius(stage.layout.ballRadius);
   for (const ball of stage.balls) {
     if (ball.dragging) continue;
@@ -175,7 +176,8 @@ export function endDrag(stage: StageController, page: PointerPage, pointerId: nu
   if (!ball.sounding && !ball.returning) {
     ball.returning = true;
     ball.retFrom = { x: ball.px, y: ball.py };
-    ball.retStart = stage.stageTime();
+    // The glide is picture only: it runs on the picture's clock.
+    ball.retStart = stage.displayTime();
   }
 }
 

@@ -10,6 +10,7 @@ export interface StageSettings {
   measure: number; // beats per bar, 1..12
   accent: AccentMode;
   presets: number[]; // favourite tempos
+  pictureDelayMs: number; // the user's trim of the picture against the sound, −300..300
 }
 
 // Beats per bar of new schedules: the setting in musical mode, else 4.

@@ -74,6 +74,7 @@ export const defaultSettings = (): StageSettings => ({
   measure: 4,
   accent: 'soft',
   presets: [],
+  pictureDelayMs: 0,
 });
 
 export interface TestStage {

@@ -19,4 +19,5 @@ export const KEYS = Object.freeze({
   trainer: 'metronome.trainer.v1',
   silence: 'metronome.silence.v1',
   timer: 'metronome.timer.v1',
+  pictureDelay: 'metronome.avoffset.v1',
 });

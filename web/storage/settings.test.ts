@@ -58,6 +58,14 @@ const readCases: [string, keyof typeof KEYS, () => unknown, string | null, unkno
   ['musical', 'musical', settings.loadMusical, null, false],
   ['musical', 'musical', settings.loadMusical, '1', true],
   ['musical', 'musical', settings.loadMusical, 'yes', false],
+  ['picture delay', 'pictureDelay', settings.loadPictureDelay, '42.5', 42.5],
+  ['picture delay', 'pictureDelay', settings.loadPictureDelay, '-120', -120],
+  ['picture delay', 'pictureDelay', settings.loadPictureDelay, '900', 300],
+  ['picture delay', 'pictureDelay', settings.loadPictureDelay, '-301', -300],
+  ['picture delay', 'pictureDelay', settings.loadPictureDelay, 'late', 0],
+  ['picture delay', 'pictureDelay', settings.loadPictureDelay, 'Infinity', 0],
+  ['picture delay', 'pictureDelay', settings.loadPictureDelay, '', 0],
+  ['picture delay', 'pictureDelay', settings.loadPictureDelay, null, 0],
 ];
 
 describe('reading settings', () => {
@@ -80,6 +88,7 @@ describe('reading settings', () => {
       musical: settings.loadMusical(),
       measure: settings.loadMeasure(),
       accent: settings.loadAccent(),
+      pictureDelayMs: settings.loadPictureDelay(),
     }).toEqual({ ...settings.SETTING_DEFAULTS });
     expect(loadSetLabel()).toBeNull();
   });
@@ -101,6 +110,10 @@ describe('writing settings', () => {
     ['paused', 'paused', () => settings.savePaused(true), '1'],
     ['paused', 'paused', () => settings.savePaused(false), '0'],
     ['musical', 'musical', () => settings.saveMusical(false), '0'],
+    ['picture delay', 'pictureDelay', () => settings.savePictureDelay(-37.5), '-37.5'],
+    ['picture delay', 'pictureDelay', () => settings.savePictureDelay(1000), '300'],
+    ['picture delay', 'pictureDelay', () => settings.savePictureDelay(-0), '0'],
+    ['picture delay', 'pictureDelay', () => settings.savePictureDelay(NaN), '0'],
   ] as const)('%s is stored as the text the reader expects', (_, key, save, text) => {
     save();
     expect(storage.items.get(KEYS[key])).toBe(text);

@@ -22,6 +22,7 @@ export const SETTING_DEFAULTS = Object.freeze({
   musical: false,
   measure: 4,
   accent: 'soft' as AccentMode,
+  pictureDelayMs: 0,
 });
 
 // A flag is on only when stored as "1"; absent, it takes its default.
@@ -124,4 +125,28 @@ export function loadAccent(): AccentMode {
 }
 export function saveAccent(mode: AccentMode): void {
   writeText(KEYS.accent, mode);
+}
+
+/** How far the picture may be moved against the sound, in ms either way. */
+export const PICTURE_DELAY_LIMIT_MS = 300;
+
+/**
+ * The picture delay in ms, positive drawing the picture later: a finite
+ * number clamped to ±300; anything else gives 0.
+ */
+export function clampPictureDelay(value: number): number {
+  if (!Number.isFinite(value)) return SETTING_DEFAULTS.pictureDelayMs;
+  // `+ 0` turns a −0 into 0, so that it is stored as "0".
+  return clamp(value, -PICTURE_DELAY_LIMIT_MS, PICTURE_DELAY_LIMIT_MS) + 0;
+}
+
+// Stored as decimal text. An empty text would read as 0 anyway; text that
+// is not a number at all gives the default, not a clamped extreme.
+export function loadPictureDelay(): number {
+  const text = readText(KEYS.pictureDelay);
+  if (text === null || text.trim() === '') return SETTING_DEFAULTS.pictureDelayMs;
+  return clampPictureDelay(Number(text));
+}
+export function savePictureDelay(ms: number): void {
+  writeText(KEYS.pictureDelay, String(clampPictureDelay(ms)));
 }

@@ -55,6 +55,7 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
     'Modo musical: la escala clásica sustituye a los tempos favoritos',
   ],
   ['language', 'Language', 'Idioma'],
+  ['pictureDelay', 'Picture delay', 'Retraso de la imagen'],
   ['haptics', 'Vibrate on accent', 'Vibrar en el acento'],
   ['trash', 'Delete', 'Borrar'],
   ['lock', 'Lock', 'Bloquear'],

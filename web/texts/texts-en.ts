@@ -17,6 +17,7 @@ export const EN = Object.freeze({
   tapTempo: 'Tap tempo',
   scaleHint: 'Musical mode: the classic scale replaces favorite tempos',
   language: 'Language',
+  pictureDelay: 'Picture delay',
   haptics: 'Vibrate on accent',
   trash: 'Delete',
   lock: 'Lock',

@@ -18,6 +18,7 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   tapTempo: 'Pulsar tempo',
   scaleHint: 'Modo musical: la escala clásica sustituye a los tempos favoritos',
   language: 'Idioma',
+  pictureDelay: 'Retraso de la imagen',
   haptics: 'Vibrar en el acento',
   trash: 'Borrar',
   lock: 'Bloquear',

@@ -36,7 +36,17 @@ export interface KeyboardParts {
 }
 
 // Inputs that take typed keys; a check box only takes Space, as a button.
-const TYPED_INPUTS = new Set(['text', 'number', 'search', 'email', 'url', 'tel', 'password']);
+// A slider takes the arrows, Home, End and the page keys for itself.
+const TYPED_INPUTS = new Set([
+  'text',
+  'number',
+  'search',
+  'email',
+  'url',
+  'tel',
+  'password',
+  'range',
+]);
 
 /**
  * What kind of focus a key lands on. A button, check box or tab counts as

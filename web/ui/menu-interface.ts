@@ -8,6 +8,8 @@ import {
   saveHaptics,
   saveMeasure,
   saveMusical,
+  savePictureDelay,
+  clampPictureDelay,
   savePresets,
   saveShowTempo,
   type AccentMode,
@@ -52,6 +54,7 @@ export interface MenuInterface {
   getMusical(): boolean;
   getMeasure(): number;
   getAccent(): AccentMode;
+  getPictureDelay(): number;
   onPresets(list: number[]): void;
   onEditBall(index: number, change: BallChange): void;
   onLoadConfig(tempos: number[], balls: SceneBall[], name: string): void;
@@ -64,6 +67,9 @@ export interface MenuInterface {
   onMusicalChange(on: boolean): void;
   onMeasureChange(beats: number): void;
   onAccentChange(mode: AccentMode): void;
+  // While the slider moves the stage shows each value at once; `done` marks
+  // the value the user let go at, which is stored.
+  onPictureDelayChange(ms: number, done: boolean): void;
   onTapTempo(bpm: number): void;
   onLanguageChange(): void;
   // The Practice tab; a stage without practice leaves the tab inert.
@@ -110,6 +116,7 @@ export function makeMenuInterface(
     getMusical: () => settings.musical,
     getMeasure: () => settings.measure,
     getAccent: () => settings.accent,
+    getPictureDelay: () => settings.pictureDelayMs,
 
     onPresets: setPresets,
     onEditBall: (index, change) => {
@@ -157,6 +164,11 @@ export function makeMenuInterface(
       settings.accent = mode;
       saveAccent(mode);
       engine.setAccent(mode);
+    },
+    onPictureDelayChange: (ms, done) => {
+      settings.pictureDelayMs = clampPictureDelay(ms);
+      if (done) savePictureDelay(settings.pictureDelayMs);
+      stage.requestFrame();
     },
     onTapTempo: (bpm) => {
       stage.applyTempoToAll(bpm);

@@ -61,6 +61,25 @@ export function wireSettingsTab(
     if (ACCENTS.includes(accent.value)) menu.onAccentChange(accent.value as AccentMode);
   });
 
+  // The stage keeps swinging under the sheet, so each step of the slider
+  // shows at once; the value is stored when the slider is let go.
+  const delay = byId<HTMLInputElement>(doc, 'picture-delay');
+  const delayValue = byId(doc, 'picture-delay-value');
+  const showDelay = (ms: number): void => {
+    if (delayValue) delayValue.textContent = pictureDelayText(ms);
+  };
+  for (const [type, done] of [
+    ['input', false],
+    ['change', true],
+  ] as const) {
+    delay?.addEventListener(type, () => {
+      const ms = Number(delay.value);
+      if (!Number.isFinite(ms)) return;
+      menu.onPictureDelayChange(ms, done);
+      showDelay(menu.getPictureDelay());
+    });
+  }
+
   const taps = new TapTempo();
   const tapTempo = (): void => {
     const bpm = taps.tap(now());
@@ -84,7 +103,17 @@ export function wireSettingsTab(
       tick(doc, 'musical-mode', musical);
       if (measure) measure.value = String(menu.getMeasure());
       if (accent) accent.value = menu.getAccent();
+      if (delay) delay.value = String(menu.getPictureDelay());
+      showDelay(menu.getPictureDelay());
       showMusicalRows(doc, musical);
     },
   };
+}
+
+/** The picture delay as the slider's read-out shows it: "+40 ms", "0 ms", "−25 ms". */
+export function pictureDelayText(ms: number): string {
+  const whole = Math.round(ms);
+  if (whole > 0) return `+${whole} ms`;
+  if (whole < 0) return `\u2212${-whole} ms`;
+  return '0 ms';
 }

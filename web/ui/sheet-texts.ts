@@ -25,6 +25,7 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['accent-off', 'accentOff'],
   ['tap-tempo', 'tapTempo'],
   ['lang-label', 'language'],
+  ['picture-delay-label', 'pictureDelay'],
   ['keys-title', 'keysHeading'],
   ['keys-note', 'keysNote'],
   ['credits-title', 'creditsHeading'],

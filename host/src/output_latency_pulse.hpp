@@ -1,0 +1,31 @@
+// Follows the output latency of the page's playback stream through the
+// PulseAudio client API (also served by PipeWire's pulse server). Runs on
+// the GLib main context of the thread that creates it and never waits on
+// the server: connecting, listing streams and every answer are callbacks.
+#pragma once
+
+#include <sys/types.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zendula {
+
+class PulseLatencyWatcher {
+ public:
+  // `processes` names the processes whose streams count as the page's;
+  // `report` gets each new figure in seconds (0 when there is no server).
+  PulseLatencyWatcher(std::function<std::vector<pid_t>()> processes,
+                      std::function<void(double)> report);
+  ~PulseLatencyWatcher();
+  PulseLatencyWatcher(const PulseLatencyWatcher&) = delete;
+  PulseLatencyWatcher& operator=(const PulseLatencyWatcher&) = delete;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+}  // namespace zendula

@@ -1,0 +1,63 @@
+// The real app, watched and heard from outside on one clock: the ball turns
+// at the end of its swing when its click arrives from the sound server,
+// under PulseAudio and under PipeWire, and the picture delay moves the
+// picture by what it says.
+import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { DesktopSession, sleep } from '../support/desktop';
+import { AV_SCENE, measureOffsets } from '../support/av-sync';
+import { PipeWireServer } from '../support/pipewire';
+import { PulseServer } from '../support/pulse';
+
+const SECONDS = 20;
+
+interface SoundServer {
+  clientEnv: NodeJS.ProcessEnv;
+  stop(): Promise<void>;
+}
+
+const servers: [string, (dir: string, env: NodeJS.ProcessEnv) => Promise<SoundServer>][] = [
+  ['PulseAudio', (dir, env) => PulseServer.start(dir, env)],
+  ['PipeWire', (dir, env) => PipeWireServer.start(dir, env)],
+];
+
+describe.each(servers)('under %s', (_, startServer) => {
+  let session: DesktopSession;
+  let server: SoundServer;
+  beforeEach(async () => {
+    session = await DesktopSession.start();
+    server = await startServer(session.home, session.env);
+  });
+  afterEach(async () => {
+    await session?.stop();
+    await server?.stop();
+  });
+
+  // Plays the measurement's scene with `stored` added, and watches it.
+  async function offsetsWith(stored: Record<string, string> = {}) {
+    await session.seedLocalStorage({ 'metronome.scene.v1': AV_SCENE, ...stored });
+    session.launch([], server.clientEnv);
+    const id = await session.waitForWindow();
+    // The first beats of a sound device that has just opened may settle.
+    await sleep(5000);
+    const box = await session.geometry(id);
+    const found = await measureOffsets({ ...session.env, ...server.clientEnv }, box, SECONDS);
+    // Each turn at the end of a swing is met by its click.
+    expect(found.offsets.length).toBeGreaterThanOrEqual(SECONDS - 3);
+    return found;
+  }
+
+  test('the swing ends when its click is heard: |median| ≤ 10 ms, spread ≤ 4 ms', async () => {
+    const { median, spread, far, offsets } = await offsetsWith();
+    console.log(`offsets (ms): ${offsets.map((x) => x.toFixed(1)).join(' ')}`);
+    expect(Math.abs(median)).toBeLessThanOrEqual(10);
+    expect(spread).toBeLessThanOrEqual(4);
+    // A frame held up by the machine may throw one turn far off; no more.
+    expect(far).toBeLessThanOrEqual(1);
+  });
+
+  test('with a picture delay of +100 ms the picture comes 100 ± 10 ms after the click', async () => {
+    const { median } = await offsetsWith({ 'metronome.avoffset.v1': '100' });
+    expect(median).toBeGreaterThanOrEqual(90);
+    expect(median).toBeLessThanOrEqual(110);
+  });
+});

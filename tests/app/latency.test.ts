@@ -1,0 +1,190 @@
+// The host's output-latency watch against real sound servers, PulseAudio
+// and PipeWire: it finds the stream of the processes it is given, agrees
+// with what the server itself reports for it, follows the stream to another
+// sink, and says 0 when there is no server.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { sleep, waitFor } from '../support/desktop';
+import { LatencyProbe, parseSinkInputs, type ServerStream } from '../support/latency';
+import { PipeWireServer } from '../support/pipewire';
+import { PulseServer } from '../support/pulse';
+
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
+
+// A stream of silence from its own process, asking the server for `ms` of buffer.
+function player(ms: number, env: NodeJS.ProcessEnv): ChildProcess {
+  return spawn('pacat', [`--latency-msec=${ms}`, '/dev/zero'], {
+    env: { ...process.env, ...env },
+    stdio: 'ignore',
+  });
+}
+
+async function streamOf(
+  server: PulseServer | PipeWireServer,
+  pid: number,
+): Promise<ServerStream | undefined> {
+  return parseSinkInputs(await server.pactl('list', 'sink-inputs')).find((s) => s.pid === pid);
+}
+
+// The server's own figure: the median of a few looks, as its buffer's fill
+// swings from one look to the next.
+async function serverFigure(server: PulseServer, pid: number): Promise<ServerStream> {
+  const looks: ServerStream[] = [];
+  for (let i = 0; i < 7; i++) {
+    const s = await streamOf(server, pid);
+    if (s) looks.push(s);
+    await sleep(300);
+  }
+  const figure = median(looks.map((s) => s.latencyUsec));
+  return { ...looks[looks.length - 1]!, latencyUsec: figure };
+}
+
+describe('under PulseAudio', () => {
+  let dir: string;
+  let server: PulseServer;
+  const children: ChildProcess[] = [];
+  beforeAll(async () => {
+    dir = mkdtempSync(join(tmpdir(), 'zendula-latency-'));
+    server = await PulseServer.start(dir, { PATH: process.env.PATH, HOME: dir });
+  });
+  afterAll(async () => {
+    for (const child of children) child.kill();
+    await server?.stop();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('the figure is that of the given process’s stream, within 5 ms of the server’s, and follows it to another sink', async () => {
+    const ours = player(60, server.clientEnv);
+    const theirs = player(250, server.clientEnv);
+    children.push(ours, theirs);
+    await waitFor(
+      'both streams',
+      async () => (await streamOf(server, ours.pid!)) && (await streamOf(server, theirs.pid!)),
+      10_000,
+    );
+    const probe = LatencyProbe.start([ours.pid!], server.clientEnv);
+    try {
+      await sleep(3000);
+      const before = await serverFigure(server, ours.pid!);
+      expect(before.latencyUsec).toBeGreaterThan(20_000);
+      expect(Math.abs(probe.last! - before.latencyUsec)).toBeLessThanOrEqual(5000);
+      // Not the other program's stream, which holds far more.
+      const other = await serverFigure(server, theirs.pid!);
+      expect(Math.abs(probe.last! - other.latencyUsec)).toBeGreaterThan(50_000);
+
+      await server.pactl('load-module', 'module-null-sink', 'sink_name=other');
+      const reported = probe.figures.length;
+      await server.pactl('move-sink-input', String(before.index), 'other');
+      await waitFor('a figure after the move', () => probe.figures.length > reported, 2000, 20);
+      await sleep(3000);
+      const after = await serverFigure(server, ours.pid!);
+      expect(after.sink).not.toBe(before.sink);
+      expect(Math.abs(probe.last! - after.latencyUsec)).toBeLessThanOrEqual(5000);
+    } finally {
+      await probe.stop();
+    }
+  });
+
+  test('without a server the figure is 0, said once', async () => {
+    const probe = LatencyProbe.start([process.pid], {
+      ...process.env,
+      PULSE_SERVER: `unix:${join(dir, 'no-server')}`,
+      PIPEWIRE_RUNTIME_DIR: join(dir, 'no-pipewire'),
+    });
+    try {
+      await waitFor('a figure', () => probe.figures.length > 0, 2000, 20);
+      await sleep(1000);
+      expect(probe.figures).toEqual([0]);
+    } finally {
+      await probe.stop();
+    }
+  });
+});
+
+// What PipeWire itself says of a stream: what it holds (for a PulseAudio
+// client, the pulse server's buffer at the stream's target length; for
+// others, the latency its node asks for) and the cycle its graph runs at
+// (from the server's profiler).
+async function pipewireFigure(server: PipeWireServer, pid: number, dir: string): Promise<number> {
+  const objects = JSON.parse(await server.tool('pw-dump', [])) as {
+    type: string;
+    info?: {
+      props?: Record<string, unknown>;
+      params?: { Format?: { format: string; channels: number; rate: number }[] };
+    };
+  }[];
+  const node = objects.find(
+    (o) =>
+      o.type.endsWith('Node') && String(o.info?.props?.['application.process.id']) === String(pid),
+  );
+  const props = node?.info?.props ?? {};
+  const format = node?.info?.params?.Format?.[0];
+  let heldUsec: number;
+  if (props['pulse.attr.tlength'] !== undefined && format) {
+    const bytes = /^(S16|U16)/.test(format.format)
+      ? 2
+      : /^(S24LE|S24BE|U24)$/.test(format.format)
+        ? 3
+        : /^(U8|S8)/.test(format.format)
+          ? 1
+          : 4;
+    heldUsec =
+      ((Number(props['pulse.attr.tlength']) / (bytes * format.channels)) * 1e6) / format.rate;
+  } else {
+    const [samples, rate] = String(props['node.latency']).split('/').map(Number);
+    heldUsec = (samples! * 1e6) / rate!;
+  }
+  return heldUsec + (await server.quantumUsec(dir));
+}
+
+describe('under PipeWire with its pulse server and session manager', () => {
+  let dir: string;
+  let server: PipeWireServer;
+  const children: ChildProcess[] = [];
+  beforeAll(async () => {
+    dir = mkdtempSync(join(tmpdir(), 'zendula-latency-'));
+    server = await PipeWireServer.start(dir, { PATH: process.env.PATH, HOME: dir });
+  });
+  afterAll(async () => {
+    for (const child of children) child.kill();
+    await server?.stop();
+    rmSync(dir, { recursive: true, force: true });
+  });
+
+  test('the figure comes from what the stream holds and the graph’s quantum, within 5 ms, and follows a move', async () => {
+    const ours = player(60, server.clientEnv);
+    children.push(ours);
+    await waitFor('the stream', () => streamOf(server, ours.pid!), 10_000);
+    // The pulse server itself reports nothing of the latency here.
+    expect((await streamOf(server, ours.pid!))!.latencyUsec).toBe(0);
+    const probe = LatencyProbe.start([ours.pid!], { ...process.env, ...server.clientEnv });
+    try {
+      await sleep(2000);
+      const before = await pipewireFigure(server, ours.pid!, dir);
+      expect(before).toBeGreaterThan(10_000);
+      expect(Math.abs(probe.last! - before)).toBeLessThanOrEqual(5000);
+
+      // A device that runs its graph at a quarter of the cycle.
+      await server.pactl(
+        'load-module',
+        'module-null-sink',
+        'sink_name=other',
+        'sink_properties=node.latency=256/48000',
+      );
+      const reported = probe.figures.length;
+      const index = (await streamOf(server, ours.pid!))!.index;
+      await server.pactl('move-sink-input', String(index), 'other');
+      // The new links, then the next look (every half second) and the graph's new cycle.
+      await waitFor('a figure after the move', () => probe.figures.length > reported, 6000, 20);
+      await sleep(1500);
+      const after = await pipewireFigure(server, ours.pid!, dir);
+      expect(Math.abs(after - before)).toBeGreaterThan(3000);
+      expect(Math.abs(probe.last! - after)).toBeLessThanOrEqual(5000);
+    } finally {
+      await probe.stop();
+    }
+  });
+});

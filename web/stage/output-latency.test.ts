@@ -1,0 +1,13 @@
+import { expect, test } from 'vitest';
+import { listenForOutputLatency, OUTPUT_LATENCY_EVENT } from './output-latency';
+
+test('the host’s figure is taken at start and at every report, and a bad one counts as 0', () => {
+  const host = Object.assign(new EventTarget(), { zendulaOutputLatency: 0.053 as unknown });
+  const taken: unknown[] = [];
+  listenForOutputLatency({ setOutputLatency: (s) => taken.push(s) }, host);
+  host.zendulaOutputLatency = 0.18;
+  host.dispatchEvent(new Event(OUTPUT_LATENCY_EVENT));
+  delete host.zendulaOutputLatency;
+  host.dispatchEvent(new Event(OUTPUT_LATENCY_EVENT));
+  expect(taken).toEqual([0.053, 0.18, 0]);
+});
