@@ -58,6 +58,9 @@ async function renderPractice(run: Run): Promise<{ onsets: number[]; quiet: numb
       stage.syncBall(ball);
       stage.balls.push(ball);
     });
+    // Wood's recordings are not there: once the engine has tried them, its
+    // notes take the synthesised row at once instead of waiting for them.
+    await engine.prepare(0);
     for (const ball of stage.balls) stage.startBall(ball);
     // The tone of each ball by its own fundamental.
     run.balls.forEach((b, i) =>

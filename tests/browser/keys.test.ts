@@ -323,7 +323,7 @@ describe('the keys of the table, on the page', () => {
       const rows = await page.$$eval('#keys-table tr', (trs) =>
         trs.map((tr) => [tr.querySelector('th')!.textContent, tr.querySelector('td')!.textContent]),
       );
-      expect(rows).toHaveLength(13);
+      expect(rows).toHaveLength(14);
       expect(rows.map(([k]) => k)).toEqual(
         lang === 'en'
           ? [
@@ -383,7 +383,7 @@ describe('bringing back what was deleted', () => {
         tone: before.tone,
         sounding: true,
       });
-      expect(await said(page)).toBe('Ball 2 back: 100 BPM, G5, Bell');
+      expect(await said(page)).toBe('Ball 2 back: 100.4 BPM, G5, Bell');
       expect(await page.isVisible('#undo-notice')).toBe(false);
       expect(await storedScene(page)).toHaveLength(3);
       // Nothing more to bring back.
@@ -602,7 +602,8 @@ describe('other keyboards and held keys', () => {
   const saidCount = (page: Page) => page.evaluate(() => (window as any).saidCount as number);
 
   test.each([
-    { key: 'ArrowUp', field: 'bpm', by: 6 },
+    // From the stored 100.4 the first step goes to 101, then whole steps.
+    { key: 'ArrowUp', field: 'bpm', by: 6 - 0.4 },
     { key: 'PageDown', field: 'tone', by: -6 },
   ] as const)(
     'held $key steps on every repeat, but stores the scene and speaks once, when let go',

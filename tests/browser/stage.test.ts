@@ -61,11 +61,12 @@ describe('balls by touch', () => {
     });
   });
 
-  test('pulling and releasing starts the ball at the tempo of its angle, heard through the engine', async () => {
+  test('pulling and releasing starts the ball at the whole tempo nearest its angle, heard through the engine', async () => {
     await withPage(EMPTY, async (page) => {
+      // 30 degrees is 75.75 BPM: the ball plays 76.
       await drag(page, [640, 200], [at(640, 320, Math.PI / 6)]);
       const [ball] = await balls(page);
-      expect(ball!.bpm).toBeCloseTo(75.75, 4);
+      expect(ball!.bpm).toBe(76);
       expect(ball!.sounding).toBe(true);
       expect(ball!.registered).toBe(true);
       expect((await storedScene(page))![0].playing).toBe(true);
