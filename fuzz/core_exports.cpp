@@ -5,7 +5,11 @@
 // and never issued twice; an operation on a live object never fails and
 // one on a released or made-up handle always does; tempos stay within
 // 1..300, lengths and angles finite; beats come in order, each once, at
-// finite times before the bound asked for, accents on the bar's first.
+// finite times before the bound asked for, accents on the bar's first;
+// no tempo change, ramp, retime or shift moves a beat already handed out
+// or puts the next one at or before it; the phase is a number wherever
+// the clock is; a swing that follows its schedule stays within a quarter
+// turn.
 //
 // Input: a list of calls, each an operation byte, the byte that picks the
 // object, then its numbers. A number is a selector byte: below 16 one of
@@ -38,6 +42,8 @@ void check(bool ok, const char* what) {
 }
 
 constexpr double kHalfPi = 1.5707963267948966;
+// The schedule's clock range: 2^40 s either side of 0.
+constexpr double kClockRange = 1099511627776.0;
 
 constexpr double kSpecial[16] = {
     0.0,      -0.0,      NAN,
@@ -96,6 +102,10 @@ struct ScheduleState {
   uint64_t next_beat = 0;
   // The last beat handed out, moved along with every shift since.
   double last_time = -INFINITY;
+  // Beat 0's time as made, moved along with every shift: while it and the
+  // tempo are numbers within the clock's range, so is every phase there.
+  double origin;
+  bool numeric;
 };
 
 class Driver {
@@ -116,7 +126,7 @@ class Driver {
 
  private:
   void step() {
-    const uint8_t op = in_.byte() % 18;
+    const uint8_t op = in_.byte() % 26;
     const uint8_t pick = in_.byte();
     if (Reader::tracing) std::fprintf(stderr, "\nop %d pick %d:", op, pick);
     switch (op) {
@@ -175,12 +185,7 @@ class Driver {
       }
       case 10: {
         const double t = in_.number();
-        if (motions_.empty()) break;
-        const int before = reported;
-        const double angle = wasmmotion_angle_at(motions_[pick % motions_.size()], t);
-        check(reported == before, "an operation on a live motion succeeds");
-        check(isfinite(angle), "a swing's angle is finite");
-        check(fabs(angle) <= kHalfPi, "a swing stays within a quarter turn of straight down");
+        if (!motions_.empty()) check_angle(motions_[pick % motions_.size()], t);
         break;
       }
       case 11:
@@ -192,7 +197,7 @@ class Driver {
         const uint32_t measure = m == 255 ? in_.word() : m;
         const uint32_t h = created([&] { return wasmschedule_new(tempo, start, measure); });
         if (h) {
-          schedules_.push_back({h, measure > 1 ? measure : 1});
+          schedules_.push_back({h, measure > 1 ? measure : 1, 0, -INFINITY, start, !isnan(tempo)});
           check_beat_duration(h);
         }
         break;
@@ -214,6 +219,8 @@ class Driver {
         wasmschedule_shift(s.handle, dt);
         check(reported == before, "an operation on a live schedule succeeds");
         s.last_time += dt;
+        s.origin += dt;
+        check_next_beat(s);
         break;
       }
       case 16:
@@ -229,6 +236,73 @@ class Driver {
         refused(pick & 1 && !released_.empty() ? released_[in_.byte() % released_.size()]
                                                : in_.word());
         break;
+      case 18: {
+        const double tempo = in_.number();
+        // A schedule made silent (a NaN tempo) stays so: no later tempo
+        // gives its beats a time.
+        on_schedule(pick, [&](ScheduleState& s) { wasmschedule_set_tempo(s.handle, tempo); });
+        break;
+      }
+      case 19: {
+        const double t = in_.number(), tempo = in_.number(), slope = in_.number(),
+                     end = in_.number();
+        on_schedule(pick, [&](ScheduleState& s) {
+          wasmschedule_change_at(s.handle, t, tempo, slope, end);
+        });
+        break;
+      }
+      case 20: {
+        const double now = in_.number(), dt = in_.number();
+        on_schedule(pick, [&](ScheduleState& s) {
+          wasmschedule_retime(s.handle, now, dt);
+          // With no beat handed out yet the whole grid moves, as by a shift.
+          if (s.next_beat == 0 && isfinite(now) && isfinite(dt)) s.origin += dt;
+        });
+        break;
+      }
+      case 21: {
+        const uint8_t m = in_.byte();
+        const uint32_t measure = m == 255 ? in_.word() : m;
+        on_schedule(pick, [&](ScheduleState& s) {
+          wasmschedule_set_measure(s.handle, measure);
+          s.measure = measure > 1 ? measure : 1;
+        });
+        break;
+      }
+      case 22: {
+        const double t = in_.number();
+        on_schedule(pick, [&](ScheduleState& s) {
+          const double phase = wasmschedule_phase_at(s.handle, t);
+          if (in_range(s) && isfinite(t) && fabs(t) <= kClockRange) {
+            check(isfinite(phase), "the phase within the clock's range is a number");
+          }
+        });
+        break;
+      }
+      case 23: {
+        const double k = in_.number();
+        on_schedule(pick, [&](ScheduleState& s) { wasmschedule_beat_time(s.handle, k); });
+        break;
+      }
+      case 24: {
+        const double home = in_.number(), now = in_.number(), t = in_.number();
+        const uint8_t which = in_.byte();
+        if (motions_.empty() || schedules_.empty()) break;
+        const uint32_t m = motions_[pick % motions_.size()];
+        expect_success(
+            [&] { wasmmotion_follow(m, schedules_[which % schedules_.size()].handle, home, now); });
+        check_angle(m, now);
+        check_angle(m, t);
+        break;
+      }
+      case 25: {
+        const double dt = in_.number(), t = in_.number();
+        if (motions_.empty()) break;
+        const uint32_t m = motions_[pick % motions_.size()];
+        expect_success([&] { wasmmotion_shift(m, dt); });
+        check_angle(m, t);
+        break;
+      }
     }
   }
 
@@ -274,6 +348,42 @@ class Driver {
     check(bpm >= 1.0 && bpm <= 300.0, "a tempo is within 1..300");
     check(proximity >= 0.0 && proximity <= 1.0, "the delete proximity is within 0..1");
     check(phase <= 6 && sounding <= 1, "phase and sounding are among their values");
+  }
+
+  // An operation on a live schedule, then the checks every change must
+  // pass: the next beat still falls after the last one handed out.
+  template <typename Call>
+  void on_schedule(uint8_t pick, Call call) {
+    if (schedules_.empty()) return;
+    ScheduleState& s = schedules_[pick % schedules_.size()];
+    expect_success([&] { call(s); });
+    check_beat_duration(s.handle);
+    check_next_beat(s);
+  }
+
+  // Whether the schedule's clock is one of numbers the beats can be told
+  // apart on: a tempo, and beat 0 within the clock's range.
+  static bool in_range(const ScheduleState& s) {
+    return s.numeric && isfinite(s.origin) && fabs(s.origin) <= kClockRange;
+  }
+
+  void check_next_beat(const ScheduleState& s) {
+    const int before = reported;
+    const double next = wasmschedule_beat_time(s.handle, static_cast<double>(s.next_beat));
+    check(reported == before, "reading a live schedule succeeds");
+    // A NaN or a time beyond the range is never handed out, so only a time
+    // that would be is held to the order.
+    if (isfinite(next) && fabs(next) <= kClockRange) {
+      check(next > s.last_time, "a change never puts the next beat at or before the last");
+    }
+  }
+
+  void check_angle(uint32_t motion, double t) {
+    const int before = reported;
+    const double angle = wasmmotion_angle_at(motion, t);
+    check(reported == before, "an operation on a live motion succeeds");
+    check(isfinite(angle), "a swing's angle is finite");
+    check(fabs(angle) <= kHalfPi, "a swing stays within a quarter turn of straight down");
   }
 
   void check_beat_duration(uint32_t h) {
@@ -354,7 +464,21 @@ class Driver {
     expect([&] { return wasmmotion_angle_at(h, 1.0); }, "a dead motion handle is refused");
     expect([&] { return wasmschedule_beat_duration(h); }, "a dead schedule handle is refused");
     expect([&] { return wasmschedule_beats_until(h, 1e9); }, "a dead schedule handle is refused");
-    const int before = reported;
+    expect([&] { return wasmschedule_phase_at(h, 1.0); }, "a dead schedule handle is refused");
+    expect([&] { return wasmschedule_beat_time(h, 1.0); }, "a dead schedule handle is refused");
+    int before = reported;
+    wasmschedule_set_tempo(h, 90.0);
+    wasmschedule_change_at(h, 1.0, 90.0, 1.0, 120.0);
+    wasmschedule_retime(h, 1.0, 0.5);
+    wasmschedule_set_measure(h, 4);
+    wasmmotion_shift(h, 1.0);
+    check(reported == before + 5, "a change to a dead handle is refused");
+    // Following a dead schedule, or a live one with a dead motion.
+    before = reported;
+    wasmmotion_follow(motions_.empty() ? h : motions_.front(), h, 0.5, 1.0);
+    if (!schedules_.empty()) wasmmotion_follow(h, schedules_.front().handle, 0.5, 1.0);
+    check(reported == before + 1 + !schedules_.empty(), "following a dead handle is refused");
+    before = reported;
     wasmgesture_free(h, 0);
     wasmmotion_free(h, 1);
     wasmschedule_free(h, 0);

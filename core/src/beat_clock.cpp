@@ -42,11 +42,14 @@ double piece_tempo(const TempoPiece& p, double phase) {
 }
 
 // A piece from its wishes: tempos within 1..300, and a ramp only when its
-// slope is a number that leads from its tempo towards its end.
+// slope is a number that leads from its tempo towards its end. A slope so
+// gentle (a denormal, say) that the closed forms' 60 / slope overflows
+// would make every time on the ramp inf * 0, a NaN; it changes the tempo by
+// nothing over any span a clock can tell, so it is a constant tempo.
 TempoPiece make_piece(double phase, double time, double tempo, double slope, double end) {
   const double from = clamp(tempo, kMinTempo, kMaxTempo);
   const double to = clamp(end, kMinTempo, kMaxTempo);
-  if (!isfinite(slope) || slope == 0.0 || !((to - from) * slope > 0.0)) {
+  if (!isfinite(slope) || !isfinite(60.0 * kMaxTempo / slope) || !((to - from) * slope > 0.0)) {
     return {phase, time, from, 0.0, from};
   }
   return {phase, time, from, slope, to};

@@ -10,7 +10,9 @@ Schedule::Schedule(double tempo, double start, uint32_t measure)
     : clock_(tempo, start), measure_(measure > 1 ? measure : 1) {}
 
 double Schedule::beat_duration() const {
-  return 60.0 / clock_.tempo_at_phase(static_cast<double>(next_index_));
+  // Clamped: a retime that finds the swing right on a beat not handed out
+  // starts its bridge there, and a bridge's pace is no tempo of the ball.
+  return beat_seconds(clock_.tempo_at_phase(static_cast<double>(next_index_)));
 }
 
 uint32_t Schedule::due_before(double t) const {
@@ -74,16 +76,25 @@ void Schedule::retime(double now, double dt) {
   // swing at least half its pace to get there, so no beat is squeezed
   // against the last one; when that is a later beat of the moved grid, the
   // count of beats (and so the bars) goes on from there one beat later.
+  // When the swing has already passed beats not handed out (the page fell
+  // behind), those keep their times and the bridge leads to the first
+  // beat still ahead of it.
   const double next = static_cast<double>(next_index_);
-  const double tempo = clock_.tempo_at_phase(next);
-  const double length = 60.0 / tempo;
-  double grid = next;
-  double t = clock_.time_of(grid) + dt;
-  while (t - from_time < 0.5 * length * (next - from_phase)) {
-    grid += 1.0;
-    t = clock_.time_of(grid) + dt;
-  }
-  clock_.bridge(from_phase, from_time, next, t, tempo);
+  const double target = from_phase < next ? next : floor(from_phase) + 1.0;
+  if (!(target > from_phase)) return;  // phases too large to tell beats apart
+  const double tempo = clock_.tempo_at_phase(target);
+  const double need = 0.5 * 60.0 / tempo * (target - from_phase);
+  auto leaves_room = [&](double grid) { return clock_.time_of(grid) + dt - from_time >= need; };
+  // The grid beat is found from the phase at the time it must not come
+  // before, not by stepping: a retime by years at the fastest tempo is
+  // billions of beats. A few steps either way settle the rounding.
+  double grid = ceil(clock_.phase_at(from_time + need - dt));
+  if (!(grid > target)) grid = target;
+  for (int i = 0; i < 4 && grid > target && leaves_room(grid - 1.0); ++i) grid -= 1.0;
+  for (int i = 0; i < 4 && !leaves_room(grid); ++i) grid += 1.0;
+  const double t = clock_.time_of(grid) + dt;
+  if (!leaves_room(grid) || !isfinite(t)) return;
+  clock_.bridge(from_phase, from_time, target, t, tempo);
 }
 
 }  // namespace core

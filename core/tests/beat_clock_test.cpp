@@ -98,6 +98,18 @@ TEST(BeatClock, BadChangesAreRefusedAndOldPiecesMakeRoom) {
   EXPECT_NEAR(c.time_of(100) - c.time_of(99), 60.0 / 159, 1e-12);
 }
 
+TEST(BeatClock, ASlopeTooGentleToTellIsAConstantTempoNotNaN) {
+  // 60 / slope overflows for these: the ramp's closed forms would give
+  // inf * 0 for every beat and every phase on it.
+  for (double slope : {4.9406564584124654e-324, -1e-310, 2e-307}) {
+    BeatClock c(120, 0.0);
+    c.change_at_phase(2, 150, slope, slope > 0 ? 300 : 1);
+    EXPECT_EQ(c.last().slope, 0.0) << slope;
+    EXPECT_DOUBLE_EQ(c.time_of(12) - c.time_of(2), 4.0) << slope;
+    EXPECT_DOUBLE_EQ(c.phase_at(5.0), 2 + 4 * 2.5) << slope;
+  }
+}
+
 TEST(Schedule, ATempoChangeTakesEffectFromTheFirstBeatNotHandedOut) {
   Schedule s(120, 10.0, 4);
   EXPECT_EQ(hand_out_until(s, 11.1), (std::vector<double>{10, 10.5, 11}));
@@ -126,6 +138,37 @@ TEST(Schedule, RetimingMovesTheGridFromTheNextBeatWithoutCrowdingIt) {
     ASSERT_EQ(beats.size(), c.beats.size()) << c.dt;
     for (size_t i = 0; i < beats.size(); ++i) EXPECT_NEAR(beats[i], c.beats[i], 1e-12) << c.dt;
   }
+}
+
+TEST(Schedule, RetimingFarOrBehindTheSwingEndsAndKeepsTheBeatsInOrder) {
+  // By a hundred billion seconds at 300 BPM the moved grid's beat is half
+  // a trillion beats on: found from the phase, not beat by beat.
+  Schedule fast(300, 0.0, 4);
+  ASSERT_EQ(hand_out_until(fast, 0.9).size(), 5u);  // 0 .. 0.8
+  fast.retime(0.9, -1e11);
+  const std::vector<double> next = hand_out_until(fast, 1.1);
+  ASSERT_EQ(next.size(), 1u);
+  EXPECT_NEAR(next[0], 1.0, 1e-4);
+
+  // The page fell behind: beats 3..20 were due before now (20 s) but not
+  // handed out. They keep their times; the swing, at beat 20 now, goes on
+  // to beat 21 on the moved grid.
+  Schedule behind(120, 10.0, 4);
+  ASSERT_EQ(hand_out_until(behind, 11.1).size(), 3u);
+  behind.retime(20.0, 0.2);
+  const std::vector<double> beats = hand_out_until(behind, 21.25);
+  ASSERT_EQ(beats.size(), 20u);
+  EXPECT_DOUBLE_EQ(beats[0], 11.5);
+  EXPECT_DOUBLE_EQ(beats[17], 20.0);
+  EXPECT_NEAR(beats[18], 20.7, 1e-12);
+  EXPECT_NEAR(beats[19], 21.2, 1e-12);
+
+  // Right on a beat not handed out (60 s) the bridge starts at that beat:
+  // its pace, a beat in a trillion seconds, is no beat length to report.
+  Schedule on_beat(60, 0.0, 4);
+  ASSERT_EQ(hand_out_until(on_beat, 59.5).size(), 60u);
+  on_beat.retime(60.0, 1e12);
+  EXPECT_DOUBLE_EQ(on_beat.beat_duration(), 60.0);
 }
 
 TEST(Schedule, AChangeAtATimeNeverMovesABeatAlreadyHandedOut) {
