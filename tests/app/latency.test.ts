@@ -79,8 +79,18 @@ describe('under PulseAudio', () => {
       const reported = probe.figures.length;
       await server.pactl('move-sink-input', String(before.index), 'other');
       await waitFor('a figure after the move', () => probe.figures.length > reported, 2000, 20);
-      await sleep(3000);
-      const after = await serverFigure(server, ours.pid!);
+      // The server's own figure for a stream moves by a few milliseconds as
+      // its buffer fills and drains: ours must meet it within 5 ms.
+      let after = await serverFigure(server, ours.pid!);
+      await waitFor(
+        "our figure within 5 ms of the server's on the new sink",
+        async () => {
+          after = await serverFigure(server, ours.pid!);
+          return Math.abs(probe.last! - after.latencyUsec) <= 5000;
+        },
+        8000,
+        250,
+      ).catch(() => {});
       expect(after.sink).not.toBe(before.sink);
       expect(Math.abs(probe.last! - after.latencyUsec)).toBeLessThanOrEqual(5000);
     } finally {

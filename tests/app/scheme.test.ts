@@ -77,10 +77,11 @@ describe('the scheme in the real web view', () => {
     await session?.stop();
   });
 
-  test('the bundle holds the page, the script, the core and the eight recordings', () => {
+  test('the bundle holds the page, the script, the core and the forty recordings', () => {
+    // Five key zones for each of the eight recorded instruments.
     expect(assets.map((a) => a.type).sort()).toEqual([
       'application/wasm',
-      ...Array(8).fill('audio/x-wav'),
+      ...Array(40).fill('audio/x-wav'),
       'text/html',
       'text/javascript',
     ]);
