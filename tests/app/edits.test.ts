@@ -2,22 +2,15 @@
 // ball changed by key goes on from its beat grid, with no strike between
 // its beats and no beat moved; a full stage in phase never clips.
 import { afterEach, beforeEach, expect, test } from 'vitest';
-import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { DesktopSession, TITLE, sleep, waitFor } from '../support/desktop';
-import { PulseServer } from '../support/pulse';
+import { PulseServer, readCapture } from '../support/pulse';
 import { coarseOnsets, levelOnsets, matchOnsets } from '../support/onsets';
 
 const RATE = 44100;
 const SCENE = JSON.stringify([
   { x: 0.5, length: 0.3, material: 5, note: 14, bpm: 120, seq: 1, playing: true },
 ]);
-
-function readSamples(file: string): Int16Array {
-  if (!existsSync(file)) return new Int16Array(0);
-  const bytes = readFileSync(file);
-  return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
-}
 
 let session: DesktopSession;
 let pulse: PulseServer;
@@ -38,7 +31,7 @@ test('Up three times and Page Up once on a 120 BPM ball: every beat on its grid,
   const id = await session.waitForWindow();
   await waitFor(
     'the first click',
-    () => coarseOnsets(readSamples(file), 1500, 4000).length > 0,
+    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
     60_000,
     250,
   );
@@ -110,7 +103,7 @@ test('twelve Organ balls in phase, accents together, never reach full scale', as
   await session.waitForWindow();
   await waitFor(
     'the first click',
-    () => coarseOnsets(readSamples(file), 1500, 4000).length > 0,
+    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
     60_000,
     250,
   );

@@ -4,16 +4,11 @@
 // set, the first beat is the recording, like every beat after it, not the
 // synthesised stand-in.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { existsSync, readFileSync, rmSync } from 'node:fs';
+import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { DesktopSession, TITLE, waitFor } from '../support/desktop';
-import { CAPTURE_RATE, PulseServer } from '../support/pulse';
+import { CAPTURE_RATE, PulseServer, readCapture } from '../support/pulse';
 import { waitForStage } from '../support/stage-shots';
-
-function readSamples(file: string): Int16Array {
-  const bytes = readFileSync(file);
-  return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
-}
 
 // Beats as sudden rises of the sound: the energy of a 5 ms frame at least
 // ten times (10 dB) that of every frame of the 50 ms before it and above a
@@ -132,7 +127,7 @@ describe('the first beat of an instrument not yet loaded', () => {
       await act(id);
       await waitFor(
         `${beats} beats`,
-        () => existsSync(file) && beatOnsets(readSamples(file)).length > beats,
+        () => beatOnsets(readCapture(file)).length > beats,
         60_000,
         250,
       );

@@ -2,21 +2,14 @@
 // with practice on starts practising at once, its ball's first beat being
 // bar 1; the trainer's bars and the silent bars come out to the sample.
 import { afterEach, beforeEach, expect, test } from 'vitest';
-import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { DesktopSession, TITLE, sleep, waitFor } from '../support/desktop';
-import { PulseServer } from '../support/pulse';
+import { PulseServer, readCapture } from '../support/pulse';
 import { coarseOnsets, levelOnsets, matchOnsets } from '../support/onsets';
 
 const RATE = 44100;
 const organAt = (bpm: number) =>
   JSON.stringify([{ x: 0.5, length: 0.3, material: 5, note: 14, bpm, seq: 1, playing: true }]);
-
-function readSamples(file: string): Int16Array {
-  if (!existsSync(file)) return new Int16Array(0);
-  const bytes = readFileSync(file);
-  return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
-}
 
 let session: DesktopSession;
 let pulse: PulseServer;
@@ -41,7 +34,7 @@ async function recordIntervals(stored: Record<string, string>, seconds: number):
   await session.waitForWindow();
   await waitFor(
     'the first click',
-    () => coarseOnsets(readSamples(file), 1500, 4000).length > 0,
+    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
     60_000,
     250,
   );

@@ -1,22 +1,15 @@
 // The real app keeping its rhythm through what a desktop does to a window:
 // being dragged through many sizes, and being minimised and then closed.
 import { afterEach, beforeEach, expect, test } from 'vitest';
-import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { DesktopSession, TITLE, sleep, waitFor, type AppProcess } from '../support/desktop';
-import { PulseServer } from '../support/pulse';
+import { PulseServer, readCapture } from '../support/pulse';
 import { coarseOnsets, levelOnsets, matchOnsets } from '../support/onsets';
 
 const BEAT = 22050; // 120 BPM at 44,100 samples a second
 const SCENE = JSON.stringify([
   { x: 0.5, length: 0.3, material: 5, note: 14, bpm: 120, seq: 1, playing: true },
 ]);
-
-function readSamples(file: string): Int16Array {
-  if (!existsSync(file)) return new Int16Array(0);
-  const bytes = readFileSync(file);
-  return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
-}
 
 let session: DesktopSession;
 let pulse: PulseServer;
@@ -40,7 +33,7 @@ async function launchHeard(file: string): Promise<{
   const id = await session.waitForWindow();
   await waitFor(
     'the first click',
-    () => coarseOnsets(readSamples(file), 1500, 4000).length > 0,
+    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
     60_000,
     250,
   );
@@ -82,11 +75,11 @@ test('a window minimised and then closed starts playing next time, with its scen
 
   await session.exec('xdotool', ['windowminimize', '--sync', first.id]);
   // Hidden, the stage pauses itself: the clicks stop.
-  const heardBefore = coarseOnsets(readSamples(file), 1500, 4000).length;
+  const heardBefore = coarseOnsets(readCapture(file), 1500, 4000).length;
   await sleep(2500);
-  const quiet = coarseOnsets(readSamples(file), 1500, 4000).length;
+  const quiet = coarseOnsets(readCapture(file), 1500, 4000).length;
   await sleep(1500);
-  expect(coarseOnsets(readSamples(file), 1500, 4000).length).toBe(quiet);
+  expect(coarseOnsets(readCapture(file), 1500, 4000).length).toBe(quiet);
   expect(quiet).toBeLessThanOrEqual(heardBefore + 1);
 
   const sceneBefore = (await session.localStorage()).get('metronome.scene.v1');

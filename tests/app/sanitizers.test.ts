@@ -4,24 +4,18 @@
 // standard error; leaks inside the web engine and the toolkit, which are
 // not built with the sanitizers, are suppressed in one file.
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { existsSync, readFileSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { DesktopSession, sleep, waitFor } from '../support/desktop';
 import { coarseOnsets } from '../support/onsets';
-import { PulseServer } from '../support/pulse';
+import { PulseServer, readCapture } from '../support/pulse';
 import { waitForStage } from '../support/stage-shots';
 
 const SANITIZED = fileURLToPath(new URL('../../build/asan/host/zendula', import.meta.url));
 const SUPPRESSIONS = fileURLToPath(
   new URL('../../tools/sanitizer-suppressions.txt', import.meta.url),
 );
-
-function readSamples(file: string): Int16Array {
-  if (!existsSync(file)) return new Int16Array(0);
-  const bytes = readFileSync(file);
-  return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
-}
 
 let session: DesktopSession;
 let pulse: PulseServer;
@@ -54,7 +48,7 @@ test('the sanitized program plays a pulled ball and closes without a sanitizer r
   await session.pullDefaultBall(id);
   await waitFor(
     'the pulled ball to sound',
-    () => coarseOnsets(readSamples(file), 1500, 4000).length > 0,
+    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
     60_000,
     250,
   );

@@ -1,11 +1,11 @@
 // The real app playing a stored scene into a private sound server: every
 // click heard whole, on its sample, at its pitch, without a press.
 import { afterAll, beforeAll, expect, test } from 'vitest';
-import { copyFileSync, existsSync, readFileSync } from 'node:fs';
+import { copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { DesktopSession, waitFor, sleep } from '../support/desktop';
-import { CAPTURE_RATE, PulseServer } from '../support/pulse';
+import { CAPTURE_RATE, PulseServer, readCapture } from '../support/pulse';
 import {
   coarseOnsets,
   levelOnsets,
@@ -15,11 +15,6 @@ import {
 } from '../support/onsets';
 
 const BEAT = 22050; // 120 BPM at 44,100 samples a second
-
-function readSamples(file: string): Int16Array {
-  const bytes = readFileSync(file);
-  return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
-}
 
 let session: DesktopSession;
 let pulse: PulseServer;
@@ -49,7 +44,7 @@ test('a stored playing Organ ball on A4 at 120 BPM sounds every beat whole and e
   // sound device opens may still settle).
   await waitFor(
     'the first click',
-    () => existsSync(file) && coarseOnsets(readSamples(file), 1500, 4000).length > 0,
+    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
     60_000,
     250,
   );

@@ -1,13 +1,21 @@
 // A private PulseAudio server whose default sink is a null sink, and a
 // recorder of that sink's monitor: what the app plays, sample for sample.
 import { spawn, execFile, type ChildProcess } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
 import { waitFor } from './desktop';
 
 const run = promisify(execFile);
 export const CAPTURE_RATE = 44100;
+
+// What a recorder has written so far, as 16-bit samples; none before its
+// file exists.
+export function readCapture(file: string): Int16Array {
+  if (!existsSync(file)) return new Int16Array(0);
+  const bytes = readFileSync(file);
+  return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
+}
 
 export class PulseServer {
   private constructor(
