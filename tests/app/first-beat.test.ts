@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { DesktopSession, TITLE, waitFor } from '../support/desktop';
 import { CAPTURE_RATE, PulseServer, readCapture } from '../support/pulse';
 import { waitForStage } from '../support/stage-shots';
+import { fft } from '../browser/audio-analysis';
 
 // Beats as sudden rises of the sound: the energy of a 5 ms frame at least
 // ten times (10 dB) that of every frame of the 50 ms before it and above a
@@ -32,36 +33,6 @@ function beatOnsets(samples: Int16Array): number[] {
     }
   }
   return onsets;
-}
-
-function fft(re: Float64Array, im: Float64Array): void {
-  const n = re.length;
-  for (let i = 1, j = 0; i < n; i++) {
-    let bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      [re[i], re[j]] = [re[j]!, re[i]!];
-      [im[i], im[j]] = [im[j]!, im[i]!];
-    }
-  }
-  for (let len = 2; len <= n; len <<= 1) {
-    const ang = (-2 * Math.PI) / len;
-    for (let i = 0; i < n; i += len) {
-      for (let k = 0; k < len / 2; k++) {
-        const wr = Math.cos(ang * k);
-        const wi = Math.sin(ang * k);
-        const a = i + k;
-        const b = a + len / 2;
-        const tr = re[b]! * wr - im[b]! * wi;
-        const ti = re[b]! * wi + im[b]! * wr;
-        re[b] = re[a]! - tr;
-        im[b] = im[a]! - ti;
-        re[a] = re[a]! + tr;
-        im[a] = im[a]! + ti;
-      }
-    }
-  }
 }
 
 // The magnitude spectrum of the 186 ms from an onset, 40 Hz to 8 kHz.

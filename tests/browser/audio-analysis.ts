@@ -118,7 +118,8 @@ export function cents(frequency: number, reference: number): number {
   return 1200 * Math.log2(frequency / reference);
 }
 
-function fft(re: Float64Array, im: Float64Array): void {
+// In-place radix-2 FFT of a power-of-two length.
+export function fft(re: Float64Array, im: Float64Array): void {
   const n = re.length;
   for (let i = 1, j = 0; i < n; i++) {
     let bit = n >> 1;
