@@ -127,9 +127,10 @@ const SCENES: Record<string, Scene> = {
     { showTrash: true, trashHot: true, frames: 20 },
   ),
   // The right-hand bubble opens leftward; the left one (from the show-tempo
-  // setting, so without the fan) opens rightward. 72.5 rounds up to 73.
+  // setting, so without the fan) opens rightward. A pulled ball shows a
+  // whole tempo; a tempo stored with a fraction shows its tenth, 72.5.
   bubbles: scene([
-    ball(1, 600, 150, { notation: true, showTones: true, bpm: 120.4, material: 2 }),
+    ball(1, 600, 150, { notation: true, showTones: true, bpm: 120, material: 2 }),
     ball(2, 120, 280, { notation: true, bpm: 72.5, material: 0 }),
   ]),
   contact: scene(CONTACT, { frames: 90 }),

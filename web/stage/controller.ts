@@ -631,7 +631,8 @@ export class StageController {
         pivotY: ball.pivot.y,
         thread: ball.thread,
         notation: ball.notation || this.settings.showTempo,
-        bpm: ball.gesture.bpm,
+        // A pull shows the whole tempo its release plays.
+        bpm: ball.dragging ? Math.round(ball.gesture.bpm) : ball.gesture.bpm,
         pulse,
         accent,
         deleting: ball.deleting,

@@ -28,7 +28,7 @@ export interface RenderBall {
   pivotY: number;
   thread: number;
   notation: boolean; // draw the tempo bubble
-  bpm: number;
+  bpm: number; // as the bubble shows it: whole while pulled, else as it plays
   pulse: number; // 0..1, 1 on a beat
   accent: boolean;
   deleting: boolean;

@@ -1,6 +1,7 @@
 // The tempo bubble beside a ball: "♩ 120" and, below, the instrument and
 // note. It opens to the right of the ball, or to the left where the right
 // has no room, and always stays on the stage.
+import { shownTempo } from '../scales';
 import type { Point } from '../types';
 import { STAGE_COLORS } from './palette';
 import { roundedRectPath } from './shapes';
@@ -64,7 +65,7 @@ export function drawBubbleAt(
   ctx.font = TEMPO_FONT;
   ctx.fillStyle = STAGE_COLORS.bubbleTempo;
   ctx.fillText(CROTCHET, left + 16, top + 26);
-  ctx.fillText(String(Math.round(bpm)), left + 42, top + 26);
+  ctx.fillText(shownTempo(bpm), left + 42, top + 26);
   ctx.font = DETAIL_FONT;
   ctx.fillStyle = STAGE_COLORS.bubbleDetail;
   ctx.fillText(detail, left + 16, top + 52);

@@ -363,7 +363,7 @@ export class StageRenderer {
     }
     mark(parts, rects, THREAD);
     if (ball.notation) {
-      v.push(Math.round(ball.bpm));
+      v.push(Math.round(ball.bpm * 10));
       t.push(ball.materialName, ball.note);
     }
     const shades = this.shades[i]!;

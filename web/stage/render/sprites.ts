@@ -8,6 +8,7 @@
 // it in place would give. Between pixels it would have to be filtered, at
 // six times the cost of a copy and with a softer edge; a ball a quarter of
 // a stage pixel off its place (at twice the pixel density) cannot be seen.
+import { shownTempo } from '../scales';
 import { drawFocusRing, focusReach } from './ball';
 import { BUBBLE_HEIGHT, BUBBLE_WIDTH, drawBubbleAt } from './bubble';
 import { contactDisc, drawContactPart, type ContactPart, type Disc } from './contact';
@@ -149,14 +150,14 @@ export class Sprites {
 
   /** A tempo bubble with its texts, anchored at its top-left corner. */
   bubble(bpm: number, detail: string, scale: number): Sprite {
-    const tempo = Math.round(bpm);
+    const tempo = shownTempo(bpm);
     const key = tempo + '|' + detail + '|' + scale;
     const kept = this.bubbles.find(key);
     if (kept) return kept;
     const width = Math.ceil(BUBBLE_WIDTH * scale) + 2 * EDGE;
     const height = Math.ceil(BUBBLE_HEIGHT * scale) + 2 * EDGE;
     return this.bubbles.add(key, width, height, EDGE, EDGE, scale, (ctx) =>
-      drawBubbleAt(ctx, 0, 0, tempo, detail),
+      drawBubbleAt(ctx, 0, 0, bpm, detail),
     );
   }
 
