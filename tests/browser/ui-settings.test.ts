@@ -93,8 +93,8 @@ describe('always show tempo and tone', () => {
     await openSettings(page);
     expect(await isChecked(page, '#show-tempo')).toBe(false);
 
-    // The silent ball too; its tempo to the nearest whole number.
-    const all = ['100 Organ \u00b7 G3', '240 Gong \u00b7 G3', '72 Bell \u00b7 G3'];
+    // The silent ball too; a tempo stored with a fraction shows its tenth.
+    const all = ['100.4 Organ \u00b7 G3', '240 Gong \u00b7 G3', '72 Bell \u00b7 G3'];
     await page.check('#show-tempo');
     expect(await stored(page, KEY.showTempo)).toBe('1');
     expect(await bubbles(page)).toEqual(all);
