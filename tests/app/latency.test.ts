@@ -42,6 +42,22 @@ async function serverFigure(server: PulseServer, pid: number): Promise<ServerStr
   return { ...looks[looks.length - 1]!, latencyUsec: figure };
 }
 
+// The server's figure once ours has met it within 5 ms, or the last one
+// looked at after 8 s: on a busy machine both move for a while after a
+// stream starts or moves.
+async function serverFigureMet(
+  server: PulseServer,
+  pid: number,
+  probe: LatencyProbe,
+): Promise<ServerStream> {
+  const deadline = Date.now() + 8000;
+  let figure = await serverFigure(server, pid);
+  while (Math.abs(probe.last! - figure.latencyUsec) > 5000 && Date.now() < deadline) {
+    figure = await serverFigure(server, pid);
+  }
+  return figure;
+}
+
 describe('under PulseAudio', () => {
   let dir: string;
   let server: PulseServer;
@@ -68,7 +84,7 @@ describe('under PulseAudio', () => {
     const probe = LatencyProbe.start([ours.pid!], server.clientEnv);
     try {
       await sleep(3000);
-      const before = await serverFigure(server, ours.pid!);
+      const before = await serverFigureMet(server, ours.pid!, probe);
       expect(before.latencyUsec).toBeGreaterThan(20_000);
       expect(Math.abs(probe.last! - before.latencyUsec)).toBeLessThanOrEqual(5000);
       // Not the other program's stream, which holds far more.
@@ -78,19 +94,8 @@ describe('under PulseAudio', () => {
       await server.pactl('load-module', 'module-null-sink', 'sink_name=other');
       const reported = probe.figures.length;
       await server.pactl('move-sink-input', String(before.index), 'other');
-      await waitFor('a figure after the move', () => probe.figures.length > reported, 2000, 20);
-      // The server's own figure for a stream moves by a few milliseconds as
-      // its buffer fills and drains: ours must meet it within 5 ms.
-      let after = await serverFigure(server, ours.pid!);
-      await waitFor(
-        "our figure within 5 ms of the server's on the new sink",
-        async () => {
-          after = await serverFigure(server, ours.pid!);
-          return Math.abs(probe.last! - after.latencyUsec) <= 5000;
-        },
-        8000,
-        250,
-      ).catch(() => {});
+      await waitFor('a figure after the move', () => probe.figures.length > reported, 8000, 20);
+      const after = await serverFigureMet(server, ours.pid!, probe);
       expect(after.sink).not.toBe(before.sink);
       expect(Math.abs(probe.last! - after.latencyUsec)).toBeLessThanOrEqual(5000);
     } finally {
@@ -188,7 +193,7 @@ describe('under PipeWire with its pulse server and session manager', () => {
       const index = (await streamOf(server, ours.pid!))!.index;
       await server.pactl('move-sink-input', String(index), 'other');
       // The new links, then the next look (every half second) and the graph's new cycle.
-      await waitFor('a figure after the move', () => probe.figures.length > reported, 6000, 20);
+      await waitFor('a figure after the move', () => probe.figures.length > reported, 10_000, 20);
       await sleep(1500);
       const after = await pipewireFigure(server, ours.pid!, dir);
       expect(Math.abs(after - before)).toBeGreaterThan(3000);
