@@ -41,10 +41,10 @@ std::optional<std::int64_t> fraction_usec(std::string_view text) {
 
 std::int64_t pipewire_stream_latency_usec(std::int64_t node_latency_usec, std::uint32_t quantum,
                                           std::uint32_t rate, std::int64_t device_usec) {
-  const std::int64_t cycle =
+  const std::int64_t half_cycle =
       rate == 0 ? 0
-                : static_cast<std::int64_t>(quantum) * 1'000'000 / static_cast<std::int64_t>(rate);
-  return std::max<std::int64_t>(0, node_latency_usec) + cycle +
+                : static_cast<std::int64_t>(quantum) * 500'000 / static_cast<std::int64_t>(rate);
+  return std::max<std::int64_t>(0, node_latency_usec) + half_cycle +
          std::max<std::int64_t>(0, device_usec);
 }
 
@@ -84,6 +84,24 @@ std::uint32_t graph_quantum(const GraphSettings& settings,
   std::uint32_t power = 1;
   while (static_cast<std::int64_t>(power) * 2 <= samples) power *= 2;
   return power;
+}
+
+std::vector<std::uint32_t> linked_nodes(
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& links, std::uint32_t start) {
+  std::vector<std::uint32_t> found{start};
+  for (std::size_t next = 0; next < found.size(); ++next) {
+    const std::uint32_t node = found[next];
+    for (const auto& [out, in] : links) {
+      const std::optional<std::uint32_t> other = out == node  ? std::optional(in)
+                                                 : in == node ? std::optional(out)
+                                                              : std::nullopt;
+      if (other && std::find(found.begin(), found.end(), *other) == found.end()) {
+        found.push_back(*other);
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 std::optional<double> LatencyFollower::feed(const std::optional<PlaybackStream>& stream) {

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zendula {
@@ -43,9 +44,13 @@ std::int64_t pulse_stream_latency_usec(std::uint64_t buffer_usec, std::uint64_t 
 std::optional<std::int64_t> fraction_usec(std::string_view text);
 
 // PipeWire: what the stream has queued (its node latency, or a pulse
-// client's buffer), one cycle of the graph (the quantum that the driver
-// runs at; the graph processes a cycle ahead of the device) and the
-// device's own latency.
+// client's buffer), half a cycle of the graph (the quantum that the driver
+// runs at) and the device's own latency. The graph takes the stream's
+// samples a whole cycle at a time, at its start, so a sample waits on
+// average half a cycle more than its place in the queue says. Measured end
+// to end in the app against a null sink, a whole cycle drew the picture
+// 9 to 12 ms late at the default quantum of 1024/48000; half a cycle, at
+// most about 2 ms off.
 std::int64_t pipewire_stream_latency_usec(std::int64_t node_latency_usec, std::uint32_t quantum,
                                           std::uint32_t rate, std::int64_t device_usec);
 
@@ -75,6 +80,13 @@ struct GraphSettings {
 // default); the default quantum when none asks; a forced one above all.
 std::uint32_t graph_quantum(const GraphSettings& settings,
                             const std::vector<std::int64_t>& requested_usec);
+
+// The nodes that run in one graph with `start`: those joined to it by
+// links, either way, and through each other. Each device drives a graph of
+// its own, so only these nodes' requests set the quantum `start` runs at.
+// Links are given as (output node, input node).
+std::vector<std::uint32_t> linked_nodes(
+    const std::vector<std::pair<std::uint32_t, std::uint32_t>>& links, std::uint32_t start);
 
 // The figure reported to the page. A server's reading of a buffer swings
 // by a fragment from one look to the next, so the figure is the median of

@@ -107,14 +107,19 @@ struct PipeWireLatencyWatcher::State {
   // The figure from what is known now.
   void update() {
     if (lost) return;
-    std::vector<std::int64_t> requests;
-    for (const auto& [id, node] : nodes) {
-      if (node->running && node->latency_usec) requests.push_back(*node->latency_usec);
-    }
-    const std::uint32_t quantum = graph_quantum(graph, requests);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> joins;
+    for (const auto& [link_id, link] : links) joins.emplace_back(link.output, link.input);
     std::vector<PlaybackStream> streams;
     for (const auto& [id, node] : nodes) {
       if (node->media_class != "Stream/Output/Audio") continue;
+      std::vector<std::int64_t> requests;
+      for (const std::uint32_t member : linked_nodes(joins, id)) {
+        auto found = nodes.find(member);
+        if (found == nodes.end()) continue;
+        const Node& other = *found->second;
+        if (other.running && other.latency_usec) requests.push_back(*other.latency_usec);
+      }
+      const std::uint32_t quantum = graph_quantum(graph, requests);
       PlaybackStream s;
       s.id = id;
       s.pid = node->pid;

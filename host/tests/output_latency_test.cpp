@@ -58,9 +58,9 @@ TEST(StreamLatency, ReadsPipeWireFractions) {
   }
 }
 
-TEST(StreamLatency, PipeWireAddsTheNodesLatencyACycleAndTheDevice) {
-  EXPECT_EQ(pipewire_stream_latency_usec(40'000, 1024, 48000, 0), 61'333);
-  EXPECT_EQ(pipewire_stream_latency_usec(40'000, 1024, 48000, 5'000), 66'333);
+TEST(StreamLatency, PipeWireAddsTheNodesLatencyHalfACycleAndTheDevice) {
+  EXPECT_EQ(pipewire_stream_latency_usec(40'000, 1024, 48000, 0), 50'666);
+  EXPECT_EQ(pipewire_stream_latency_usec(40'000, 256, 48000, 5'000), 47'666);
   // An unknown rate adds no cycle rather than dividing by zero.
   EXPECT_EQ(pipewire_stream_latency_usec(40'000, 1024, 0, 0), 40'000);
 }
@@ -104,6 +104,17 @@ TEST(StreamLatency, TheGraphRunsAtTheSmallestRequestRoundedDownToAPowerOfTwo) {
   }
   graph.force_quantum = 256;
   EXPECT_EQ(graph_quantum(graph, {40'000}), 256u);
+}
+
+TEST(StreamLatency, OnlyTheNodesLinkedIntoTheStreamsGraphSetItsQuantum) {
+  // Stream 10 plays to sink 1, whose monitor a recorder 11 captures; stream
+  // 20 plays to sink 2, a graph of its own; 30 is linked to nothing.
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> links{
+      {10, 1}, {1, 11}, {20, 2}, {10, 1}};
+  EXPECT_EQ(linked_nodes(links, 10), (std::vector<std::uint32_t>{1, 10, 11}));
+  EXPECT_EQ(linked_nodes(links, 11), (std::vector<std::uint32_t>{1, 10, 11}));
+  EXPECT_EQ(linked_nodes(links, 2), (std::vector<std::uint32_t>{2, 20}));
+  EXPECT_EQ(linked_nodes(links, 30), (std::vector<std::uint32_t>{30}));
 }
 
 TEST(LatencyFollower, ReportsTheMedianOfTheLastReadingsOnceItMoves) {

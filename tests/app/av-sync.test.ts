@@ -20,11 +20,14 @@ const servers: [string, (dir: string, env: NodeJS.ProcessEnv) => Promise<SoundSe
   ['PipeWire', (dir, env) => PipeWireServer.start(dir, env)],
 ];
 
-// Under PipeWire the picture still comes some 7 to 12 ms after the click,
-// with bursts of 20 to 35 ms (one CI run: median 10.7 ms, and 119 ms with
-// the +100 ms delay): the figure the host reads there misses part of the
-// queue. Until it is mended, the end-to-end cases run under PulseAudio
-// only; the PipeWire latency query itself is tested in latency.test.ts.
+// Under PipeWire the median offset is mostly within 2.5 ms now, but one run
+// in several still lands 8 to 19 ms off, and within a run the click moves
+// against the picture by 20 to 70 ms for a few seconds at a time: the pulse
+// server's buffer fills and drains while it reports nothing of it, and what
+// the host can read (target length, node latency, quantum) does not move
+// with it. Until the host can follow that fill, the end-to-end cases run
+// under PulseAudio only; the PipeWire latency query itself is tested in
+// latency.test.ts.
 const SYNC_MET = new Set(['PulseAudio']);
 
 describe.each(servers)('under %s', (name, startServer) => {

@@ -121,8 +121,9 @@ describe('under PulseAudio', () => {
 
 // What PipeWire itself says of a stream: what it holds (for a PulseAudio
 // client, the pulse server's buffer at the stream's target length; for
-// others, the latency its node asks for) and the cycle its graph runs at
-// (from the server's profiler).
+// others, the latency its node asks for) and half the cycle its graph runs
+// at (from the server's profiler), which the stream waits on average for
+// the cycle that takes its samples.
 async function pipewireFigure(server: PipeWireServer, pid: number, dir: string): Promise<number> {
   const objects = JSON.parse(await server.tool('pw-dump', [])) as {
     type: string;
@@ -152,7 +153,7 @@ async function pipewireFigure(server: PipeWireServer, pid: number, dir: string):
     const [samples, rate] = String(props['node.latency']).split('/').map(Number);
     heldUsec = (samples! * 1e6) / rate!;
   }
-  return heldUsec + (await server.quantumUsec(dir));
+  return heldUsec + (await server.quantumUsec(dir)) / 2;
 }
 
 describe('under PipeWire with its pulse server and session manager', () => {
@@ -169,8 +170,9 @@ describe('under PipeWire with its pulse server and session manager', () => {
     rmSync(dir, { recursive: true, force: true });
   });
 
-  test('the figure comes from what the stream holds and the graph’s quantum, within 5 ms, and follows a move', async () => {
-    const ours = player(60, server.clientEnv);
+  test('the figure comes from what the stream holds and half the graph’s cycle, within 5 ms, and follows a move', async () => {
+    // Asking for a long buffer, so that the graph runs at its full cycle.
+    const ours = player(200, server.clientEnv);
     children.push(ours);
     await waitFor('the stream', () => streamOf(server, ours.pid!), 10_000);
     // The pulse server itself reports nothing of the latency here.
@@ -182,12 +184,12 @@ describe('under PipeWire with its pulse server and session manager', () => {
       expect(before).toBeGreaterThan(10_000);
       expect(Math.abs(probe.last! - before)).toBeLessThanOrEqual(5000);
 
-      // A device that runs its graph at a quarter of the cycle.
+      // A device that runs its graph at a sixteenth of the cycle.
       await server.pactl(
         'load-module',
         'module-null-sink',
         'sink_name=other',
-        'sink_properties=node.latency=256/48000',
+        'sink_properties=node.latency=64/48000',
       );
       const reported = probe.figures.length;
       const index = (await streamOf(server, ours.pid!))!.index;
@@ -196,7 +198,8 @@ describe('under PipeWire with its pulse server and session manager', () => {
       await waitFor('a figure after the move', () => probe.figures.length > reported, 10_000, 20);
       await sleep(1500);
       const after = await pipewireFigure(server, ours.pid!, dir);
-      expect(Math.abs(after - before)).toBeGreaterThan(3000);
+      // Further than the tolerance, so that only a figure that followed agrees.
+      expect(Math.abs(after - before)).toBeGreaterThan(5000);
       expect(Math.abs(probe.last! - after)).toBeLessThanOrEqual(5000);
     } finally {
       await probe.stop();
