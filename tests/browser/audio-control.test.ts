@@ -1,25 +1,10 @@
 // Pause, mute, the constant floor, the timer, auto-resume and disposal.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Page } from 'playwright-core';
-import {
-  FLOOR,
-  RATE,
-  onsets,
-  openAudioSite,
-  peakOf,
-  unpack,
-  type AudioSite,
-} from './audio-support';
+import { beforeAll, describe, expect, test } from 'vitest';
+import { FLOOR, RATE, onsets, useAudioSite, peakOf, unpack } from './audio-support';
 
-let site: AudioSite;
-let page: Page;
+const shared = useAudioSite(true);
 beforeAll(async () => {
-  site = await openAudioSite();
-  page = await site.page();
-  await page.evaluate(() => (window as any).mods.audio.loadCore());
-});
-afterAll(async () => {
-  await site?.close();
+  await shared.page.evaluate(() => (window as any).mods.audio.loadCore());
 });
 
 const beats = (from: number, to: number) =>
@@ -34,7 +19,7 @@ function expectOnBeats(found: number[], expected: number[]) {
 // starting on a whole frame), for 6 s; at tick `from` the engine is paused
 // or muted, 80 ticks (2 s) later resumed or unmuted.
 async function renderInterrupted(mode: 'pause' | 'mute', from = 80) {
-  const result = await page.evaluate(
+  const result = await shared.page.evaluate(
     async ([mode, from]) => {
       const { audio: A } = (window as any).mods;
       const { ctx, engine } = A.offlineEngine(6, { sampleBase: A.withoutSamples() });
@@ -132,7 +117,7 @@ test.each(['mute', 'pause'] as const)(
   async (mode) => {
     // One long glass note, rendered twice: as is, and with the engine going
     // quiet at 0.5 s and back at 1 s. Their ratio is the master gain's course.
-    const result = await page.evaluate(async (mode) => {
+    const result = await shared.page.evaluate(async (mode) => {
       const { audio: A } = (window as any).mods;
       const render = async (interrupt: boolean) => {
         const { ctx, engine } = A.offlineEngine(1.3, { sampleBase: A.withoutSamples() });
@@ -183,7 +168,7 @@ test.each(['mute', 'pause'] as const)(
 );
 
 test('dispose stops the floor and the scheduling, and empties the registry', async () => {
-  const result = await page.evaluate(async () => {
+  const result = await shared.page.evaluate(async () => {
     const { audio: A } = (window as any).mods;
     const { ctx, engine } = A.offlineEngine(2, { sampleBase: A.withoutSamples() });
     engine.register(A.schedule(120, 0.1, 1), {
@@ -212,7 +197,7 @@ test('dispose stops the floor and the scheduling, and empties the registry', asy
 
 describe('on a live audio context', () => {
   test('the 25 ms timer asks every registered schedule for the beats of the next 0.1 s', async () => {
-    const calls = await page.evaluate(async () => {
+    const calls = await shared.page.evaluate(async () => {
       const { engine: E } = (window as any).mods;
       const ctx = new AudioContext();
       const engine = new E.AudioEngine(ctx);
@@ -248,7 +233,7 @@ describe('on a live audio context', () => {
   });
 
   test('the timer sleeps while no schedule is registered and while the engine is paused', async () => {
-    const ticks = await page.evaluate(async () => {
+    const ticks = await shared.page.evaluate(async () => {
       const { engine: E, audio: A } = (window as any).mods;
       const engine = new E.AudioEngine(new AudioContext(), { sampleBase: A.withoutSamples() });
       let ticks = 0;
@@ -284,7 +269,7 @@ describe('on a live audio context', () => {
   });
 
   test('a context that stops running is resumed, unless the engine is paused; resume() and un-pausing resume it then', async () => {
-    const states = await page.evaluate(async () => {
+    const states = await shared.page.evaluate(async () => {
       const { engine: E } = (window as any).mods;
       const ctx = new AudioContext();
       const engine = new E.AudioEngine(ctx, { startTimer: false });
@@ -317,7 +302,7 @@ describe('on a live audio context', () => {
 
 describe('at rest', () => {
   test('the context sleeps a rest after the last note has rung out, and a schedule or resume() wakes it in time for its beats', async () => {
-    const seen = await page.evaluate(async () => {
+    const seen = await shared.page.evaluate(async () => {
       const { engine: E, audio: A, rest: R } = (window as any).mods;
       const ctx = new AudioContext();
       const engine = new E.AudioEngine(ctx, { sampleBase: A.withoutSamples() });
@@ -372,7 +357,7 @@ describe('at rest', () => {
 });
 
 test('register replaces a record, setTone changes only registered schedules, unregister removes', async () => {
-  const steps = await page.evaluate(() => {
+  const steps = await shared.page.evaluate(() => {
     const { audio: A } = (window as any).mods;
     const { engine } = A.offlineEngine(0.1, { sampleBase: A.withoutSamples() });
     const [a, b, c] = [1, 2, 3].map(() => A.schedule(60, 1, 4));

@@ -1,19 +1,10 @@
 // The output never reaches full scale, however many balls strike together,
 // while a ball alone keeps the level it had before the output was limited.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
 import { STARTER_SETS } from '../../web/ui/starter-sets';
-import { openAudioSite, type AudioSite } from './audio-support';
+import { useAudioSite } from './audio-support';
 
-let site: AudioSite;
-let page: Page;
-beforeAll(async () => {
-  site = await openAudioSite();
-  page = await site.page();
-});
-afterAll(async () => {
-  await site?.close();
-});
+const shared = useAudioSite(true);
 
 interface Measured {
   clipped: number; // samples at or beyond full scale
@@ -22,7 +13,7 @@ interface Measured {
 
 // Every starter set as the stage opens it, its first beat at 0.1 s, 7 s.
 function starterSet(id: string): Promise<Measured> {
-  return page.evaluate(async (id) => {
+  return shared.page.evaluate(async (id) => {
     const { audio: A } = (window as any).mods;
     return A.renderScene(A.starterVoices(id, 0.1), 7);
   }, id);
@@ -32,7 +23,7 @@ function starterSet(id: string): Promise<Measured> {
 // strike of each ball adds up in phase with the others, the worst a full
 // stage can do.
 function twelveOrgansInPhase(accent: string): Promise<Measured> {
-  return page.evaluate(async (accent) => {
+  return shared.page.evaluate(async (accent) => {
     const { audio: A } = (window as any).mods;
     const organ = { material: 5, fundamental: 440, intervals: [0, 4, 7] };
     const balls = Array.from({ length: 12 }, () => ({
@@ -87,7 +78,7 @@ describe('a ball alone', () => {
   test.each(BEFORE)(
     '%s peaks within 0.5 dB of its level before',
     async (_, m, f, chord, before) => {
-      const { peak } = await page.evaluate(
+      const { peak } = await shared.page.evaluate(
         async ({ m, f, chord }) => {
           const { audio: A } = (window as any).mods;
           const tone = { material: m, fundamental: f, intervals: chord };

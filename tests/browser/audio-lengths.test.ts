@@ -1,27 +1,10 @@
 // How long the sample and glass voices ring at slow, middle and fast
 // tempos, measured on the rendered sound.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
 import { SAMPLE_MAP } from '../../web/audio/sample-map';
-import {
-  MASTER,
-  QUIET,
-  RATE,
-  WINDOW,
-  hannMean,
-  openAudioSite,
-  type AudioSite,
-} from './audio-support';
+import { MASTER, QUIET, RATE, WINDOW, hannMean, useAudioSite } from './audio-support';
 
-let site: AudioSite;
-let page: Page;
-beforeAll(async () => {
-  site = await openAudioSite();
-  page = await site.page();
-});
-afterAll(async () => {
-  await site?.close();
-});
+const shared = useAudioSite(true);
 
 const START = 0.05;
 
@@ -37,7 +20,7 @@ describe('glass', () => {
     // the 25 ms before the middle of the fade and before its end.
     const middle = START + 0.02 + (length - 0.02) / 2 + WINDOW / RATE / 2;
     const ends = [middle, START + length];
-    const found = await page.evaluate(
+    const found = await shared.page.evaluate(
       async ({ beat, ends, width }) => {
         const { audio: A } = (window as any).mods;
         const { data } = await A.renderBeat(beat);
@@ -81,7 +64,7 @@ describe('sample', () => {
   ])('at %i BPM it rings %f s', async (bpm, decay) => {
     const hold = Math.max(0.01, decay * 0.25);
     const at = [START + hold / 2, START + hold + (decay - hold) / 2, START + decay - 0.002];
-    const found = await page.evaluate(
+    const found = await shared.page.evaluate(
       async ({ beat, rate, at }) => {
         const { audio: A } = (window as any).mods;
         const { data, buffer } = await A.renderBeat(beat);

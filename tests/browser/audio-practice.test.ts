@@ -1,17 +1,11 @@
 // Practice as heard: the tempo trainer and the silent bars, run by the real
 // stage and practice on an offline context, put every beat on its planned
 // sample and leave the silent bars without a sound.
-import { afterAll, beforeAll, expect, test } from 'vitest';
+import { expect, test } from 'vitest';
 import { importModules } from '../support/inpage';
-import { RATE, openAudioSite, type AudioSite } from './audio-support';
+import { RATE, useAudioSite } from './audio-support';
 
-let site: AudioSite;
-beforeAll(async () => {
-  site = await openAudioSite();
-});
-afterAll(async () => {
-  await site?.close();
-});
+const shared = useAudioSite();
 
 interface Run {
   seconds: number;
@@ -26,7 +20,7 @@ interface Run {
 // render plays the part of both timers: every 25 ms practice looks at the
 // stage and the engine ticks.
 async function renderPractice(run: Run): Promise<{ onsets: number[]; quiet: number[] }> {
-  const page = await site.page();
+  const page = await shared.site.page();
   await importModules(page, {
     controller: '/web/stage/controller.ts',
     practice: '/web/stage/practice.ts',

@@ -1,24 +1,18 @@
 // Loading the recordings, zone by zone, and routing notes to them.
 import { readFileSync } from 'node:fs';
-import { afterAll, beforeAll, expect, test } from 'vitest';
+import { expect, test } from 'vitest';
 import type { Route } from 'playwright-core';
 import { SAMPLE_MAP } from '../../web/audio/sample-map';
 import { DECODE_WAIT } from '../../web/audio/zone-bank';
-import { openAudioSite, wavFacts, type AudioSite } from './audio-support';
+import { useAudioSite, wavFacts } from './audio-support';
 
-let site: AudioSite;
-beforeAll(async () => {
-  site = await openAudioSite();
-});
-afterAll(async () => {
-  await site?.close();
-});
+const shared = useAudioSite();
 
 const SAMPLED = [0, 1, 3, 4, 8, 9, 10, 11];
 const SPACING = 2.5;
 
 test('a recording that cannot be fetched or decoded leaves its material on the synthesised row; the others play', async () => {
-  const page = await site.page();
+  const page = await shared.site.page();
   // Every zone of the gong answers 404, of the timpani nothing, of the
   // cowbell bytes that are no audio.
   await page.route('**/samples/gong-*.wav', (route) =>
@@ -92,7 +86,7 @@ test('a recording that cannot be fetched or decoded leaves its material on the s
 // it at its own time; a recording that fails, or does not come within the
 // wait's bound, leaves that note on the synthesised row.
 test('a note struck while its recording is decoding sounds the recording; past the bound or on failure, the synthesised row', async () => {
-  const page = await site.page();
+  const page = await shared.site.page();
   let release!: () => void;
   const held = new Promise<void>((resolve) => (release = resolve));
   await page.route('**/samples/timpani-*.wav', async (route: Route) => {
@@ -140,7 +134,7 @@ test('a note struck while its recording is decoding sounds the recording; past t
 // fetched until one is asked for, each zone once, and each material plays as
 // soon as its zones have been decoded, whatever the others are doing.
 test('the recordings of an instrument are fetched only when it is asked for, and play once decoded', async () => {
-  const page = await site.page();
+  const page = await shared.site.page();
   const fetched: string[] = [];
   page.on('request', (r) => {
     if (r.url().includes('/samples/')) fetched.push(r.url().split('/').pop()!);

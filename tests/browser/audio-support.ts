@@ -1,5 +1,6 @@
 // Test-side helpers of the audio engine's browser tests: a page with the
 // engine loaded, and the measurements made on rendered sound.
+import { afterAll, beforeAll } from 'vitest';
 import type { Browser, Page } from 'playwright-core';
 import { launchChromium } from '../support/browser';
 import { startDevServer, type DevServer } from '../support/devserver';
@@ -63,4 +64,29 @@ export function wavFacts(bytes: Buffer): { channels: number; format: number; sec
     i += 8 + size + (size & 1);
   }
   throw new Error('no data chunk');
+}
+
+/**
+ * The site for the tests of a file (or a describe block): opened before
+ * them, closed after them. With `withPage`, one page of it too, which the
+ * tests share.
+ */
+export function useAudioSite(withPage = false): { readonly site: AudioSite; readonly page: Page } {
+  let site: AudioSite | undefined;
+  let page: Page | undefined;
+  beforeAll(async () => {
+    site = await openAudioSite();
+    if (withPage) page = await site.page();
+  });
+  afterAll(async () => {
+    await site?.close();
+  });
+  return {
+    get site() {
+      return site!;
+    },
+    get page() {
+      return page!;
+    },
+  };
 }

@@ -1,18 +1,12 @@
 // Beat timing of the engine: every click starts on its beat's own sample,
 // however the timer's ticks fall.
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import { RATE, openAudioSite, peakOf, unpack, type AudioSite } from './audio-support';
+import { expect, test } from 'vitest';
+import { RATE, useAudioSite, peakOf, unpack } from './audio-support';
 
-let site: AudioSite;
-beforeAll(async () => {
-  site = await openAudioSite();
-});
-afterAll(async () => {
-  await site?.close();
-});
+const shared = useAudioSite();
 
 test('120 BPM for 10 s: each click on its beat, with a ball added mid-render, a late tick and a removal', async () => {
-  const page = await site.page();
+  const page = await shared.site.page();
   const found: number[] = await page.evaluate(async (rate) => {
     const { engine: E, audio: A } = (window as any).mods;
     await A.loadCore();
@@ -50,7 +44,7 @@ test('120 BPM for 10 s: each click on its beat, with a ball added mid-render, a 
 });
 
 test('a beat handed on after its time sounds at once and whole, like one on time', async () => {
-  const page = await site.page();
+  const page = await shared.site.page();
   const difference: number = await page.evaluate(async () => {
     const { audio: A } = (window as any).mods;
     const organ = { material: 5, fundamental: 440, intervals: [0] };
@@ -72,7 +66,7 @@ test('a beat handed on after its time sounds at once and whole, like one on time
 // The page's thread stalls from 0.5 s to 2.3 s: four beats of a 120 BPM
 // ball (0.625 to 2.125 s) are past when the engine is handed them.
 test('after a stall a ball sounds one catch-up beat, then its grid, not a burst of the missed ones', async () => {
-  const page = await site.page();
+  const page = await shared.site.page();
   const result = await page.evaluate(async () => {
     const { audio: A } = (window as any).mods;
     await A.loadCore();
@@ -101,7 +95,7 @@ test('after a stall a ball sounds one catch-up beat, then its grid, not a burst 
 });
 
 test('a voice that fails costs only its own beats, and is reported once', async () => {
-  const page = await site.page();
+  const page = await shared.site.page();
   const result = await page.evaluate(async () => {
     const { audio: A } = (window as any).mods;
     await A.loadCore();

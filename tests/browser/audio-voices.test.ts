@@ -1,6 +1,5 @@
 // Pitch and level of the voices, measured on rendered sound.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Page } from 'playwright-core';
+import { beforeAll, describe, expect, test } from 'vitest';
 import { MATERIALS } from '../../web/audio/materials';
 import {
   MASTER,
@@ -10,22 +9,13 @@ import {
   amplitudeAt,
   cents,
   hannMean,
-  openAudioSite,
+  useAudioSite,
   peakFrequency,
   spectrum,
   unpack,
-  type AudioSite,
 } from './audio-support';
 
-let site: AudioSite;
-let page: Page;
-beforeAll(async () => {
-  site = await openAudioSite();
-  page = await site.page();
-});
-afterAll(async () => {
-  await site?.close();
-});
+const shared = useAudioSite(true);
 
 const START = 0.1;
 
@@ -43,7 +33,7 @@ async function renderClick(
   tone: object,
   decay = 1,
 ): Promise<Float32Array> {
-  const packed = await page.evaluate(
+  const packed = await shared.page.evaluate(
     async ({ accent, accented, tone, decay, start }) => {
       const { audio: A } = (window as any).mods;
       const { ctx, engine } = A.offlineEngine(1, { sampleBase: A.withoutSamples() });
@@ -114,7 +104,7 @@ test('accent "ring" lifts an accented Octave chord to 12 and 24 semitones, each 
 });
 
 test('a Bell A4 through the bell recording sounds at 440 Hz, within 10 cents', async () => {
-  const found = await page.evaluate(async () => {
+  const found = await shared.page.evaluate(async () => {
     const { audio: A } = (window as any).mods;
     const { ctx, engine } = await A.engineWithRecordings(1.6);
     engine.click(0.1, false, { material: 1, fundamental: 440, intervals: [0] }, 2.2);
@@ -132,7 +122,7 @@ test('a Bell A4 through the bell recording sounds at 440 Hz, within 10 cents', a
 test('every beat of a steady ball sounds the same, wherever in the render quantum it starts', async () => {
   // Notes 1.5 s apart on whole frames, starting 112 and 48 frames into a
   // 128-frame quantum by turns: two organ notes, then two glass notes.
-  const differences = await page.evaluate(async () => {
+  const differences = await shared.page.evaluate(async () => {
     const { audio: A } = (window as any).mods;
     const { ctx, engine } = await A.engineWithRecordings(6.2);
     const tone = (material: number) => ({ material, fundamental: 523.25, intervals: [0] });
@@ -152,7 +142,7 @@ test('a beat a hair off a sample frame sounds as on the frame, on every instrume
   // after whole frames. One note of each instrument per 1.5 s, on whole
   // frames 48 into a render quantum, then the same a millionth of a frame
   // later and earlier.
-  const differences = await page.evaluate(async (materials: number) => {
+  const differences = await shared.page.evaluate(async (materials: number) => {
     const { audio: A } = (window as any).mods;
     const renderAll = async (shift: number) => {
       const { ctx, engine } = await A.engineWithRecordings(1.5 * materials + 1);
@@ -192,7 +182,7 @@ describe('an accented beat against a plain one', () => {
   type Outcome = { decoded: boolean; peak: number; off: number; soft: number; ring: number };
   let outcomes: Outcome[];
   beforeAll(async () => {
-    outcomes = await page.evaluate(async (cases) => {
+    outcomes = await shared.page.evaluate(async (cases) => {
       const { audio: A } = (window as any).mods;
       const renderBeat = async (accent: string, accented: boolean, c: (typeof cases)[number]) => {
         const { ctx, engine } = await A.engineWithRecordings(2.5);

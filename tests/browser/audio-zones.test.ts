@@ -2,19 +2,10 @@
 // through the engine with every recording loaded, sound the pitch they name
 // at the bottom, middle and top of the scale, and a chord sounds as many
 // pitches as it has notes.
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Page } from 'playwright-core';
-import { cents, openAudioSite, type AudioSite } from './audio-support';
+import { expect, test } from 'vitest';
+import { cents, useAudioSite } from './audio-support';
 
-let site: AudioSite;
-let page: Page;
-beforeAll(async () => {
-  site = await openAudioSite();
-  page = await site.page();
-});
-afterAll(async () => {
-  await site?.close();
-});
+const shared = useAudioSite(true);
 
 const MARIMBA = 8;
 
@@ -30,7 +21,7 @@ async function peaksOf(
   high: number,
   apart: number,
 ): Promise<number[]> {
-  return page.evaluate(
+  return shared.page.evaluate(
     async ({ material, fundamental, intervals, count, low, high, apart }) => {
       const { audio: A } = (window as any).mods;
       const { ctx, engine } = await A.engineWithRecordings(1);
