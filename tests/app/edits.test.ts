@@ -1,56 +1,40 @@
 // What the player does in the real app, recorded from the sound server: a
 // ball changed by key goes on from its beat grid, with no strike between
 // its beats and no beat moved; a full stage in phase never clips.
-import { afterEach, beforeEach, expect, test } from 'vitest';
+import { expect, test } from 'vitest';
 import { join } from 'node:path';
-import { DesktopSession, TITLE, sleep, waitFor } from '../support/desktop';
-import { PulseServer, readCapture } from '../support/pulse';
+import { TITLE, sleep } from '../support/desktop';
 import { coarseOnsets, levelOnsets, matchOnsets } from '../support/onsets';
+import { organScene, useSoundDesktop, waitForClick } from '../support/sound-desktop';
 
 const RATE = 44100;
-const SCENE = JSON.stringify([
-  { x: 0.5, length: 0.3, material: 5, note: 14, bpm: 120, seq: 1, playing: true },
-]);
+const SCENE = organScene();
 
-let session: DesktopSession;
-let pulse: PulseServer;
-beforeEach(async () => {
-  session = await DesktopSession.start();
-  pulse = await PulseServer.start(session.home, session.env);
-});
-afterEach(async () => {
-  await session?.stop();
-  await pulse?.stop();
-});
+const desktop = useSoundDesktop();
 
 test('Up three times and Page Up once on a 120 BPM ball: every beat on its grid, the new tempo from the next beat', async () => {
-  await session.seedLocalStorage({ 'metronome.scene.v1': SCENE });
-  const file = join(session.home, 'capture.raw');
-  const recording = pulse.record(file);
-  const app = session.launch([], pulse.clientEnv);
-  const id = await session.waitForWindow();
-  await waitFor(
-    'the first click',
-    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
-    60_000,
-    250,
-  );
-  await session.exec('xdotool', ['windowactivate', '--sync', id]);
+  await desktop.session.seedLocalStorage({ 'metronome.scene.v1': SCENE });
+  const file = join(desktop.session.home, 'capture.raw');
+  const recording = desktop.pulse.record(file);
+  const app = desktop.session.launch([], desktop.pulse.clientEnv);
+  const id = await desktop.session.waitForWindow();
+  await waitForClick(file);
+  await desktop.session.exec('xdotool', ['windowactivate', '--sync', id]);
   await sleep(2000);
   // The first key only selects the ball; the others change it, at moments
   // that fall anywhere between its beats.
-  await session.exec('xdotool', ['key', 'Right']);
+  await desktop.session.exec('xdotool', ['key', 'Right']);
   for (const [key, wait] of [
     ['Up', 730],
     ['Up', 310],
     ['Up', 1170],
     ['Prior', 660],
   ] as const) {
-    await session.exec('xdotool', ['key', key]);
+    await desktop.session.exec('xdotool', ['key', key]);
     await sleep(wait);
   }
   await sleep(3000);
-  await session.exec('wmctrl', ['-c', TITLE]);
+  await desktop.session.exec('wmctrl', ['-c', TITLE]);
   expect((await app.exited).code).toBe(0);
   const samples = await recording.stop();
 
@@ -79,7 +63,7 @@ test('Up three times and Page Up once on a 120 BPM ball: every beat on its grid,
   for (const d of last)
     expect(Math.abs(d - beats[3]!), `last: ${last.join(' ')}`).toBeLessThan(1.5);
 
-  const stored = JSON.parse((await session.localStorage()).get('metronome.scene.v1')!);
+  const stored = JSON.parse((await desktop.session.localStorage()).get('metronome.scene.v1')!);
   expect(stored[0]).toMatchObject({ bpm: 123, note: 15, playing: true });
 });
 
@@ -93,22 +77,17 @@ test('twelve Organ balls in phase, accents together, never reach full scale', as
     seq: i + 1,
     playing: true,
   }));
-  await session.seedLocalStorage({
+  await desktop.session.seedLocalStorage({
     'metronome.scene.v1': JSON.stringify(scene),
     'metronome.accent.v1': 'ring',
   });
-  const file = join(session.home, 'capture.raw');
-  const recording = pulse.record(file);
-  const app = session.launch([], pulse.clientEnv);
-  await session.waitForWindow();
-  await waitFor(
-    'the first click',
-    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
-    60_000,
-    250,
-  );
+  const file = join(desktop.session.home, 'capture.raw');
+  const recording = desktop.pulse.record(file);
+  const app = desktop.session.launch([], desktop.pulse.clientEnv);
+  await desktop.session.waitForWindow();
+  await waitForClick(file);
   await sleep(5000); // a few bars, each opening with twelve accents at once
-  await session.exec('wmctrl', ['-c', TITLE]);
+  await desktop.session.exec('wmctrl', ['-c', TITLE]);
   expect((await app.exited).code).toBe(0);
   const samples = await recording.stop();
   let peak = 0;

@@ -3,13 +3,14 @@
 // ball at once, after a start on a stored scene, and after opening a starter
 // set, the first beat is the recording, like every beat after it, not the
 // synthesised stand-in.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { rmSync } from 'node:fs';
 import { join } from 'node:path';
-import { DesktopSession, TITLE, waitFor } from '../support/desktop';
-import { CAPTURE_RATE, PulseServer, readCapture } from '../support/pulse';
+import { TITLE, waitFor } from '../support/desktop';
+import { CAPTURE_RATE, readCapture } from '../support/pulse';
 import { waitForStage } from '../support/stage-shots';
 import { fft } from '../browser/audio-analysis';
+import { useSoundDesktop } from '../support/sound-desktop';
 
 // Beats as sudden rises of the sound: the energy of a 5 ms frame at least
 // ten times (10 dB) that of every frame of the 50 ms before it and above a
@@ -68,16 +69,7 @@ function likeness(a: Float64Array, b: Float64Array): number {
 }
 
 describe('the first beat of an instrument not yet loaded', () => {
-  let session: DesktopSession;
-  let pulse: PulseServer;
-  beforeAll(async () => {
-    session = await DesktopSession.start();
-    pulse = await PulseServer.start(session.home, session.env);
-  });
-  afterAll(async () => {
-    await session?.stop();
-    await pulse?.stop();
-  });
+  const desktop = useSoundDesktop('all');
 
   // Starts the app on the given storage, lets `act` play, and records until
   // `beats` beats have been heard; returns how alike the first beat is to
@@ -88,13 +80,13 @@ describe('the first beat of an instrument not yet loaded', () => {
     act: (id: string) => Promise<void>,
     seed?: Record<string, string>,
   ) {
-    rmSync(session.storageDir, { recursive: true, force: true });
-    if (seed) await session.seedLocalStorage(seed);
-    const file = join(session.home, `${name}.raw`);
-    const recording = pulse.record(file);
-    const app = session.launch([], pulse.clientEnv);
+    rmSync(desktop.session.storageDir, { recursive: true, force: true });
+    if (seed) await desktop.session.seedLocalStorage(seed);
+    const file = join(desktop.session.home, `${name}.raw`);
+    const recording = desktop.pulse.record(file);
+    const app = desktop.session.launch([], desktop.pulse.clientEnv);
     try {
-      const id = await session.waitForWindow();
+      const id = await desktop.session.waitForWindow();
       await act(id);
       await waitFor(
         `${beats} beats`,
@@ -103,7 +95,7 @@ describe('the first beat of an instrument not yet loaded', () => {
         250,
       );
     } finally {
-      await session.exec('wmctrl', ['-c', TITLE]).catch(() => {});
+      await desktop.session.exec('wmctrl', ['-c', TITLE]).catch(() => {});
       await Promise.race([app.exited, new Promise((r) => setTimeout(r, 10_000))]);
       app.kill();
     }
@@ -112,16 +104,16 @@ describe('the first beat of an instrument not yet loaded', () => {
     const spectra = onsets.map((o) => spectrumAt(samples, o));
     const first = spectra.slice(1).map((s) => likeness(spectra[0]!, s));
     const later = spectra.slice(2).map((s) => likeness(spectra[1]!, s));
-    return { first, later, onsets, stored: await session.localStorage() };
+    return { first, later, onsets, stored: await desktop.session.localStorage() };
   }
 
   test('Gong chosen with = and a ball added with N at once: the first beat sounds like those after it', async () => {
     const found = await firstBeats('keys', 4, async (id) => {
-      await waitForStage(session, id);
-      await session.exec('xdotool', ['windowactivate', '--sync', id]);
+      await waitForStage(desktop.session, id);
+      await desktop.session.exec('xdotool', ['windowactivate', '--sync', id]);
       // Both keys in one go, 12 ms apart: the ball starts while the gong's
       // recordings are being decoded.
-      await session.exec('xdotool', ['key', 'equal', 'n']);
+      await desktop.session.exec('xdotool', ['key', 'equal', 'n']);
     });
     const scene = JSON.parse(found.stored.get('metronome.scene.v1') ?? '[]');
     expect(scene.some((b: { material: number }) => b.material === 11)).toBe(true);
@@ -143,13 +135,13 @@ describe('the first beat of an instrument not yet loaded', () => {
 
   test('the Blagovest set, opened from the keyboard, starts on the Deep Bell recording', async () => {
     const found = await firstBeats('set', 3, async (id) => {
-      await waitForStage(session, id);
-      await session.exec('xdotool', ['windowactivate', '--sync', id]);
+      await waitForStage(desktop.session, id);
+      await desktop.session.exec('xdotool', ['windowactivate', '--sync', id]);
       // Back from the page to the menu button and open the sheet, on to
       // the Sets tab, then through the Open buttons of the sets to the
       // fifth, Blagovest.
       const keys = ['shift+Tab', 'Return', 'Right', 'Right', 'Tab', 'Tab', 'Tab', 'Tab', 'Tab'];
-      await session.exec('xdotool', ['key', '--delay', '100', ...keys, 'Return']);
+      await desktop.session.exec('xdotool', ['key', '--delay', '100', ...keys, 'Return']);
     });
     const scene = JSON.parse(found.stored.get('metronome.scene.v1') ?? '[]');
     expect(scene.map((b: { material: number }) => b.material)).toEqual([4]);

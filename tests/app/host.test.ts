@@ -12,7 +12,6 @@ import {
   waitFor,
   sleep,
 } from '../support/desktop';
-import { PulseServer } from '../support/pulse';
 import {
   ballCentre,
   markupShown,
@@ -22,6 +21,7 @@ import {
   windowShot,
 } from '../support/stage-shots';
 import { toPng } from '../support/xwd';
+import { useSoundDesktop } from '../support/sound-desktop';
 
 describe('one instance per session', () => {
   let session: DesktopSession;
@@ -166,18 +166,9 @@ describe('one instance per session', () => {
 });
 
 describe('without a session bus', () => {
-  let session: DesktopSession;
-  let pulse: PulseServer;
-  beforeAll(async () => {
-    session = await DesktopSession.start({ bus: false });
-    // A sound server as on a desktop, so that the page's audio has somewhere
-    // to play and standard error holds only what is about the bus.
-    pulse = await PulseServer.start(session.home, session.env);
-  });
-  afterAll(async () => {
-    await session?.stop();
-    await pulse?.stop();
-  });
+  // A sound server as on a desktop, so that the page's audio has somewhere
+  // to play and standard error holds only what is about the bus.
+  const desktop = useSoundDesktop('all', { bus: false });
 
   // The web engine's page process publishes media controls on the session
   // bus once the page plays sound, and says on standard error when there is
@@ -208,28 +199,28 @@ describe('without a session bus', () => {
     'every launch runs unprotected with its own window and starts no bus: %s',
     async (_, env: NodeJS.ProcessEnv) => {
       try {
-        const a = session.launch([], { ...pulse.clientEnv, ...env });
-        const b = session.launch([], { ...pulse.clientEnv, ...env });
+        const a = desktop.session.launch([], { ...desktop.pulse.clientEnv, ...env });
+        const b = desktop.session.launch([], { ...desktop.pulse.clientEnv, ...env });
         const ids = await waitFor('two windows', async () => {
-          const found = await session.windows();
+          const found = await desktop.session.windows();
           return found.length === 2 && found;
         });
         // Both pages boot (and open their audio) before the windows close.
         // The windows overlap: each is raised to be seen.
         for (const id of ids) {
-          await session.exec('xdotool', ['windowactivate', '--sync', id]);
-          await waitForStage(session, id);
+          await desktop.session.exec('xdotool', ['windowactivate', '--sync', id]);
+          await waitForStage(desktop.session, id);
         }
         // Close each window by its id: closing by title twice could hit the
         // same window while it is still going away.
-        for (const id of ids) await session.exec('wmctrl', ['-i', '-c', id]);
+        for (const id of ids) await desktop.session.exec('wmctrl', ['-i', '-c', id]);
         for (const exit of [await a.exited, await b.exited]) {
           expect(exit.code).toBe(0);
           expect(withoutEngineBusWarning(exit.stderr)).toBe('');
         }
-        expect(session.strayBusProcesses()).toEqual([]);
+        expect(desktop.session.strayBusProcesses()).toEqual([]);
       } finally {
-        for (const pid of session.strayBusProcesses()) process.kill(pid, 'SIGTERM');
+        for (const pid of desktop.session.strayBusProcesses()) process.kill(pid, 'SIGTERM');
       }
     },
   );

@@ -1,45 +1,29 @@
 // Practice in the real app, recorded from the sound server: a stored scene
 // with practice on starts practising at once, its ball's first beat being
 // bar 1; the trainer's bars and the silent bars come out to the sample.
-import { afterEach, beforeEach, expect, test } from 'vitest';
+import { expect, test } from 'vitest';
 import { join } from 'node:path';
-import { DesktopSession, TITLE, sleep, waitFor } from '../support/desktop';
-import { PulseServer, readCapture } from '../support/pulse';
+import { TITLE, sleep } from '../support/desktop';
 import { coarseOnsets, levelOnsets, matchOnsets } from '../support/onsets';
+import { organScene, useSoundDesktop, waitForClick } from '../support/sound-desktop';
 
 const RATE = 44100;
-const organAt = (bpm: number) =>
-  JSON.stringify([{ x: 0.5, length: 0.3, material: 5, note: 14, bpm, seq: 1, playing: true }]);
 
-let session: DesktopSession;
-let pulse: PulseServer;
-beforeEach(async () => {
-  session = await DesktopSession.start();
-  pulse = await PulseServer.start(session.home, session.env);
-});
-afterEach(async () => {
-  await session?.stop();
-  await pulse?.stop();
-});
+const desktop = useSoundDesktop();
 
 // Starts the app on a stored scene and practice, records `seconds` from its
 // first click, closes it and returns the intervals between its clicks in
 // samples. The first click may come while the sound device settles, so it
 // is left out.
 async function recordIntervals(stored: Record<string, string>, seconds: number): Promise<number[]> {
-  await session.seedLocalStorage(stored);
-  const file = join(session.home, 'capture.raw');
-  const recording = pulse.record(file);
-  const app = session.launch([], pulse.clientEnv);
-  await session.waitForWindow();
-  await waitFor(
-    'the first click',
-    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
-    60_000,
-    250,
-  );
+  await desktop.session.seedLocalStorage(stored);
+  const file = join(desktop.session.home, 'capture.raw');
+  const recording = desktop.pulse.record(file);
+  const app = desktop.session.launch([], desktop.pulse.clientEnv);
+  await desktop.session.waitForWindow();
+  await waitForClick(file);
   await sleep(seconds * 1000);
-  await session.exec('wmctrl', ['-c', TITLE]);
+  await desktop.session.exec('wmctrl', ['-c', TITLE]);
   await app.exited;
   const samples = await recording.stop();
   const onsets = matchOnsets(
@@ -52,7 +36,7 @@ async function recordIntervals(stored: Record<string, string>, seconds: number):
 test('a stored Organ ball at 100 BPM with the trainer 100 to 120 by 5 every bar plays bars of 0.6, 0.5714, 0.5455, 0.5217 s, then 0.5 s', async () => {
   const intervals = await recordIntervals(
     {
-      'metronome.scene.v1': organAt(100),
+      'metronome.scene.v1': organScene(100),
       'metronome.trainer.v1': JSON.stringify({
         on: true,
         from: 100,
@@ -100,7 +84,7 @@ test('a stored Organ ball at 100 BPM with the trainer 100 to 120 by 5 every bar 
 test('silent bars, 2 played and 1 silent, at 120 BPM: exactly one bar of silence after every two', async () => {
   const intervals = await recordIntervals(
     {
-      'metronome.scene.v1': organAt(120),
+      'metronome.scene.v1': organScene(120),
       'metronome.silence.v1': JSON.stringify({ on: true, play: 2, rest: 1 }),
     },
     14,

@@ -1,31 +1,26 @@
 // The real app as a neighbour on the desktop's sound server: at rest it
 // holds no playback stream, and a pull or a resume wakes it in time for a
 // first beat as whole as every one after it.
-import { afterAll, beforeAll, expect, test } from 'vitest';
+import { expect, test } from 'vitest';
 import { copyFileSync, existsSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { DesktopSession, TITLE, sleep, waitFor } from '../support/desktop';
-import { CAPTURE_RATE, PulseServer } from '../support/pulse';
+import { TITLE, sleep, waitFor } from '../support/desktop';
+import { CAPTURE_RATE } from '../support/pulse';
 import { coarseOnsets, peakIndex } from '../support/onsets';
 import { markupShown, waitForShot } from '../support/stage-shots';
+import { useSoundDesktop } from '../support/sound-desktop';
 
-let session: DesktopSession;
-let pulse: PulseServer;
-
-beforeAll(async () => {
-  session = await DesktopSession.start();
-  pulse = await PulseServer.start(session.home, session.env);
-});
-afterAll(async () => {
-  await session?.stop();
-  await pulse?.stop();
-});
+const desktop = useSoundDesktop('all');
 
 // Playback streams on the private sound server: only the app plays there
 // (the recorder is a capture stream).
 async function streams(): Promise<number> {
-  const out = await session.exec('pactl', ['list', 'sink-inputs', 'short'], pulse.clientEnv);
+  const out = await desktop.session.exec(
+    'pactl',
+    ['list', 'sink-inputs', 'short'],
+    desktop.pulse.clientEnv,
+  );
   return out.split('\n').filter(Boolean).length;
 }
 
@@ -41,7 +36,7 @@ async function streamGone(since: number): Promise<number> {
 
 // Waits until the recorder is writing: a click before that would be missed.
 async function recording(file: string) {
-  const recorder = pulse.record(file);
+  const recorder = desktop.pulse.record(file);
   await waitFor(
     'the recorder',
     () => existsSync(file) && statSync(file).size > 2 * CAPTURE_RATE,
@@ -108,43 +103,43 @@ function expectFirstLikeTheRest(samples: Int16Array, label: string): void {
 test('at rest no stream within 10 s; a pull and a resume wake it for a whole first beat; a pause lets it sleep again', async () => {
   // A silent Organ ball where the default one hangs (short clicks, each
   // its own), and every beat alike: no accents.
-  await session.seedLocalStorage({
+  await desktop.session.seedLocalStorage({
     'metronome.scene.v1': JSON.stringify([{ x: 0.5, length: 0.22, material: 5, bpm: 60, seq: 1 }]),
     'metronome.accent.v1': 'off',
   });
-  const app = session.launch([], pulse.clientEnv);
-  const id = await session.waitForWindow();
-  await waitForShot(session, id, 'the page', markupShown, 60_000);
+  const app = desktop.session.launch([], desktop.pulse.clientEnv);
+  const id = await desktop.session.waitForWindow();
+  await waitForShot(desktop.session, id, 'the page', markupShown, 60_000);
   await sleep(1000);
   const shown = Date.now();
-  await session.exec('xdotool', ['windowactivate', '--sync', id]);
+  await desktop.session.exec('xdotool', ['windowactivate', '--sync', id]);
 
   // A first start: one silent ball, nothing has sounded.
   expect(await streamGone(shown)).toBeLessThan(10_000);
 
   // A pull wakes the device; its first beat is as whole as the next ones.
-  const firstFile = join(session.home, 'after-pull.raw');
+  const firstFile = join(desktop.session.home, 'after-pull.raw');
   let recorder = await recording(firstFile);
-  await session.pullDefaultBall(id);
+  await desktop.session.pullDefaultBall(id);
   await sleep(8000);
   let samples = await recorder.stop();
   copyFileSync(firstFile, join(tmpdir(), 'zendula-rest-after-pull.raw'));
   expectFirstLikeTheRest(samples, 'after the pull');
 
   // Paused, the last beat has sounded: within 10 s no stream is left.
-  await session.exec('xdotool', ['key', 'space']);
+  await desktop.session.exec('xdotool', ['key', 'space']);
   const paused = Date.now();
   expect(await streamGone(paused)).toBeLessThan(10_000);
 
   // Resumed, the beats go on, the first of them whole.
-  const resumeFile = join(session.home, 'after-resume.raw');
+  const resumeFile = join(desktop.session.home, 'after-resume.raw');
   recorder = await recording(resumeFile);
-  await session.exec('xdotool', ['key', 'space']);
+  await desktop.session.exec('xdotool', ['key', 'space']);
   await sleep(8000);
   samples = await recorder.stop();
   copyFileSync(resumeFile, join(tmpdir(), 'zendula-rest-after-resume.raw'));
   expectFirstLikeTheRest(samples, 'after the resume');
 
-  await session.exec('wmctrl', ['-c', TITLE]);
+  await desktop.session.exec('wmctrl', ['-c', TITLE]);
   expect((await app.exited).code).toBe(0);
 });

@@ -1,26 +1,16 @@
 // The real app keeping its rhythm through what a desktop does to a window:
 // being dragged through many sizes, and being minimised and then closed.
-import { afterEach, beforeEach, expect, test } from 'vitest';
+import { expect, test } from 'vitest';
 import { join } from 'node:path';
-import { DesktopSession, TITLE, sleep, waitFor, type AppProcess } from '../support/desktop';
-import { PulseServer, readCapture } from '../support/pulse';
+import { TITLE, sleep, type AppProcess } from '../support/desktop';
+import { readCapture } from '../support/pulse';
 import { coarseOnsets, levelOnsets, matchOnsets } from '../support/onsets';
+import { organScene, useSoundDesktop, waitForClick } from '../support/sound-desktop';
 
 const BEAT = 22050; // 120 BPM at 44,100 samples a second
-const SCENE = JSON.stringify([
-  { x: 0.5, length: 0.3, material: 5, note: 14, bpm: 120, seq: 1, playing: true },
-]);
+const SCENE = organScene();
 
-let session: DesktopSession;
-let pulse: PulseServer;
-beforeEach(async () => {
-  session = await DesktopSession.start();
-  pulse = await PulseServer.start(session.home, session.env);
-});
-afterEach(async () => {
-  await session?.stop();
-  await pulse?.stop();
-});
+const desktop = useSoundDesktop();
 
 // Starts the app recording what it plays, and returns once it is heard.
 async function launchHeard(file: string): Promise<{
@@ -28,26 +18,26 @@ async function launchHeard(file: string): Promise<{
   id: string;
   recording: { stop(): Promise<Int16Array> };
 }> {
-  const recording = pulse.record(file);
-  const app = session.launch([], pulse.clientEnv);
-  const id = await session.waitForWindow();
-  await waitFor(
-    'the first click',
-    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
-    60_000,
-    250,
-  );
+  const recording = desktop.pulse.record(file);
+  const app = desktop.session.launch([], desktop.pulse.clientEnv);
+  const id = await desktop.session.waitForWindow();
+  await waitForClick(file);
   return { app, id, recording };
 }
 
 test('dragging the window through a dozen sizes adds no click and keeps the beat grid to the sample', async () => {
-  await session.seedLocalStorage({ 'metronome.scene.v1': SCENE });
-  const file = join(session.home, 'capture.raw');
+  await desktop.session.seedLocalStorage({ 'metronome.scene.v1': SCENE });
+  const file = join(desktop.session.home, 'capture.raw');
   const { app, id, recording } = await launchHeard(file);
   await sleep(3000);
   // As a user dragging an edge: a new size every few tens of milliseconds.
   for (let k = 0; k < 12; k++) {
-    await session.exec('xdotool', ['windowsize', id, String(1280 - 40 * k), String(800 - 15 * k)]);
+    await desktop.session.exec('xdotool', [
+      'windowsize',
+      id,
+      String(1280 - 40 * k),
+      String(800 - 15 * k),
+    ]);
     await sleep(40);
   }
   await sleep(4000);
@@ -68,12 +58,12 @@ test('dragging the window through a dozen sizes adds no click and keeps the beat
 });
 
 test('a window minimised and then closed starts playing next time, with its scene unchanged', async () => {
-  await session.seedLocalStorage({ 'metronome.scene.v1': SCENE });
-  const file = join(session.home, 'capture.raw');
+  await desktop.session.seedLocalStorage({ 'metronome.scene.v1': SCENE });
+  const file = join(desktop.session.home, 'capture.raw');
   const first = await launchHeard(file);
   await sleep(1000);
 
-  await session.exec('xdotool', ['windowminimize', '--sync', first.id]);
+  await desktop.session.exec('xdotool', ['windowminimize', '--sync', first.id]);
   // Hidden, the stage pauses itself: the clicks stop.
   const heardBefore = coarseOnsets(readCapture(file), 1500, 4000).length;
   await sleep(2500);
@@ -82,16 +72,16 @@ test('a window minimised and then closed starts playing next time, with its scen
   expect(coarseOnsets(readCapture(file), 1500, 4000).length).toBe(quiet);
   expect(quiet).toBeLessThanOrEqual(heardBefore + 1);
 
-  const sceneBefore = (await session.localStorage()).get('metronome.scene.v1');
-  await session.exec('wmctrl', ['-c', TITLE]);
+  const sceneBefore = (await desktop.session.localStorage()).get('metronome.scene.v1');
+  await desktop.session.exec('wmctrl', ['-c', TITLE]);
   expect((await first.app.exited).code).toBe(0);
   await first.recording.stop();
-  const stored = await session.localStorage();
+  const stored = await desktop.session.localStorage();
   expect(stored.get('metronome.paused.v1') ?? '0').toBe('0');
   expect(stored.get('metronome.scene.v1')).toBe(sceneBefore);
 
   // The next start plays by itself.
-  const again = join(session.home, 'again.raw');
+  const again = join(desktop.session.home, 'again.raw');
   const second = await launchHeard(again);
   second.app.kill();
   await second.recording.stop();

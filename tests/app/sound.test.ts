@@ -1,11 +1,11 @@
 // The real app playing a stored scene into a private sound server: every
 // click heard whole, on its sample, at its pitch, without a press.
-import { afterAll, beforeAll, expect, test } from 'vitest';
+import { expect, test } from 'vitest';
 import { copyFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { DesktopSession, waitFor, sleep } from '../support/desktop';
-import { CAPTURE_RATE, PulseServer, readCapture } from '../support/pulse';
+import { sleep } from '../support/desktop';
+import { CAPTURE_RATE } from '../support/pulse';
 import {
   coarseOnsets,
   levelOnsets,
@@ -13,41 +13,25 @@ import {
   peakIndex,
   strongestFrequency,
 } from '../support/onsets';
+import { organScene, useSoundDesktop, waitForClick } from '../support/sound-desktop';
 
 const BEAT = 22050; // 120 BPM at 44,100 samples a second
 
-let session: DesktopSession;
-let pulse: PulseServer;
-
-beforeAll(async () => {
-  session = await DesktopSession.start();
-  pulse = await PulseServer.start(session.home, session.env);
-});
-afterAll(async () => {
-  await session?.stop();
-  await pulse?.stop();
-});
+const desktop = useSoundDesktop('all');
 
 test('a stored playing Organ ball on A4 at 120 BPM sounds every beat whole and exactly half a second apart', async () => {
-  await session.seedLocalStorage({
-    'metronome.scene.v1': JSON.stringify([
-      { x: 0.5, length: 0.3, material: 5, note: 14, bpm: 120, seq: 1, playing: true },
-    ]),
+  await desktop.session.seedLocalStorage({
+    'metronome.scene.v1': organScene(),
   });
-  const file = join(session.home, 'capture.raw');
-  const recording = pulse.record(file);
-  const app = session.launch([], pulse.clientEnv);
-  await session.waitForWindow();
+  const file = join(desktop.session.home, 'capture.raw');
+  const recording = desktop.pulse.record(file);
+  const app = desktop.session.launch([], desktop.pulse.clientEnv);
+  await desktop.session.waitForWindow();
 
   // No press: the stored scene starts by itself. Once the first click is
   // heard, record forty seconds more (eighty beats: the first beats after the
   // sound device opens may still settle).
-  await waitFor(
-    'the first click',
-    () => coarseOnsets(readCapture(file), 1500, 4000).length > 0,
-    60_000,
-    250,
-  );
+  await waitForClick(file);
   await sleep(40000);
   const samples = await recording.stop();
   // Kept for a look when the test fails.

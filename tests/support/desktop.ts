@@ -60,7 +60,7 @@ export class AppProcess {
   }
 }
 
-interface SessionOptions {
+export interface SessionOptions {
   windowManager?: boolean;
   bus?: boolean;
 }
