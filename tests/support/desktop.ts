@@ -223,17 +223,27 @@ export class DesktopSession {
     };
   }
 
+  // Of the whole screen, xwd walks every window for its visual; a window
+  // that goes away during the walk fails it with BadWindow. Another walk
+  // finds the screen as it now is.
   async screenshot(id = 'root'): Promise<Image> {
-    const { stdout } = await run(
-      'xwd',
-      id === 'root' ? ['-root', '-silent'] : ['-id', id, '-silent'],
-      {
-        env: this.env,
-        encoding: 'buffer',
-        maxBuffer: 64 << 20,
-      },
-    );
-    return readXwd(stdout);
+    for (let attempt = 1; ; attempt++) {
+      try {
+        const { stdout } = await run(
+          'xwd',
+          id === 'root' ? ['-root', '-silent'] : ['-id', id, '-silent'],
+          {
+            env: this.env,
+            encoding: 'buffer',
+            maxBuffer: 64 << 20,
+          },
+        );
+        return readXwd(stdout);
+      } catch (error) {
+        const vanished = id === 'root' && /BadWindow/.test(String(error));
+        if (!vanished || attempt === 3) throw error;
+      }
+    }
   }
 
   // Pulls the default ball, which hangs at the top centre of a 1280 × 800
