@@ -29,6 +29,31 @@ async function streamOf(
   return parseSinkInputs(await server.pactl('list', 'sink-inputs')).find((s) => s.pid === pid);
 }
 
+// Moves the stream of `pid` to the sink named `sink` and waits until it
+// plays there: under load PipeWire's session manager can let a move asked
+// for just after the sink appeared go unanswered, so it is asked again.
+async function moveStream(
+  server: PulseServer | PipeWireServer,
+  pid: number,
+  sink: string,
+): Promise<void> {
+  const sinks = await server.pactl('list', 'short', 'sinks');
+  const target = Number(sinks.match(new RegExp(`^(\\d+)\\t${sink}\\t`, 'm'))?.[1]);
+  if (Number.isNaN(target)) throw new Error(`no sink ${sink} in:\n${sinks}`);
+  for (let attempt = 0; ; attempt++) {
+    const stream = await streamOf(server, pid);
+    if (stream?.sink === target) return;
+    if (attempt === 3) throw new Error(`the stream of ${pid} stays on sink ${stream?.sink}`);
+    await server.pactl('move-sink-input', String(stream!.index), sink);
+    try {
+      await waitFor('the move', async () => (await streamOf(server, pid))?.sink === target, 3000);
+      return;
+    } catch {
+      // asked again
+    }
+  }
+}
+
 // The server's own figure: the median of a few looks, as its buffer's fill
 // swings from one look to the next.
 async function serverFigure(server: PulseServer, pid: number): Promise<ServerStream> {
@@ -93,7 +118,7 @@ describe('under PulseAudio', () => {
 
       await server.pactl('load-module', 'module-null-sink', 'sink_name=other');
       const reported = probe.figures.length;
-      await server.pactl('move-sink-input', String(before.index), 'other');
+      await moveStream(server, ours.pid!, 'other');
       await waitFor('a figure after the move', () => probe.figures.length > reported, 8000, 20);
       const after = await serverFigureMet(server, ours.pid!, probe);
       expect(after.sink).not.toBe(before.sink);
@@ -192,8 +217,7 @@ describe('under PipeWire with its pulse server and session manager', () => {
         'sink_properties=node.latency=64/48000',
       );
       const reported = probe.figures.length;
-      const index = (await streamOf(server, ours.pid!))!.index;
-      await server.pactl('move-sink-input', String(index), 'other');
+      await moveStream(server, ours.pid!, 'other');
       // The new links, then the next look (every half second) and the graph's new cycle.
       await waitFor('a figure after the move', () => probe.figures.length > reported, 10_000, 20);
       await sleep(1500);

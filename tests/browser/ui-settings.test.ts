@@ -122,14 +122,19 @@ async function vibrationsDuring(p: Page, ms: number): Promise<Vibration[]> {
 }
 
 describe('vibrate on accent', () => {
-  // One ball at 300 BPM: a beat every 200 ms, an accent every 800 ms.
-  const BEAT_MS = 200;
+  // One ball at 150 BPM: a beat every 400 ms, an accent every 1600 ms. A
+  // vibration comes with the first frame inside the accent's beat, so it
+  // can be late by a stalled frame; half a beat of slack tells such a frame
+  // from a vibration on the wrong beat even on a busy machine.
+  const BEAT_MS = 400;
   const ACCENT_MS = 4 * BEAT_MS;
-  const FAST_BALL = restingBalls(1, 0.5, { bpm: 300, playing: true });
+  // Long enough for at least two accents.
+  const LISTEN_MS = 2 * ACCENT_MS + BEAT_MS;
+  const BALL = restingBalls(1, 0.5, { bpm: 150, playing: true });
 
   // Each vibration lasts 12 ms and falls on an accent: the gaps between
-  // them are whole bars of four beats (a frame late at most; a late frame
-  // may skip an accent, never add a beat).
+  // them are whole bars of four beats (a late frame may skip an accent,
+  // never add a beat).
   function expectAccentsOnly(vibrations: Vibration[]): void {
     expect(vibrations.length).toBeGreaterThanOrEqual(2);
     for (const v of vibrations) expect(v.pattern).toBe(12);
@@ -144,22 +149,22 @@ describe('vibrate on accent', () => {
   }
 
   test('vibrates 12 ms on every fourth beat while on, never while off, and is stored', async () => {
-    page = await openUi(site, { [KEY.scene]: FAST_BALL }, undefined, [PROBES.vibrations]);
+    page = await openUi(site, { [KEY.scene]: BALL }, undefined, [PROBES.vibrations]);
     // On by default.
-    expectAccentsOnly(await vibrationsDuring(page, 2600));
+    expectAccentsOnly(await vibrationsDuring(page, LISTEN_MS));
 
     await openSettings(page);
     expect(await isChecked(page, '#haptics')).toBe(true);
     await page.uncheck('#haptics');
     expect(await stored(page, KEY.haptics)).toBe('0');
-    expect(await vibrationsDuring(page, 2 * ACCENT_MS + BEAT_MS)).toEqual([]);
+    expect(await vibrationsDuring(page, LISTEN_MS)).toEqual([]);
 
     await reload(page);
-    expect(await vibrationsDuring(page, 2 * ACCENT_MS + BEAT_MS)).toEqual([]);
+    expect(await vibrationsDuring(page, LISTEN_MS)).toEqual([]);
     await openSettings(page);
     expect(await isChecked(page, '#haptics')).toBe(false);
     await page.check('#haptics');
     expect(await stored(page, KEY.haptics)).toBe('1');
-    expectAccentsOnly(await vibrationsDuring(page, 2600));
+    expectAccentsOnly(await vibrationsDuring(page, LISTEN_MS));
   });
 });
