@@ -51,21 +51,26 @@ export class PipeWireServer {
       ...serverEnv,
       PULSE_SERVER: `unix:${socket}`,
     });
-    await waitFor('the pulse server of PipeWire', async () => {
-      try {
-        await server.pactl('info');
-        return true;
-      } catch {
-        return false;
-      }
-    });
+    await waitFor('the pulse server of PipeWire', () => server.succeeds('info'));
     await server.pactl('load-module', 'module-null-sink', 'sink_name=capture');
-    await server.pactl('set-default-sink', 'capture');
+    // The module is loaded before its sink is known to the pulse server.
+    await waitFor('the capture sink as the default', () =>
+      server.succeeds('set-default-sink', 'capture'),
+    );
     return server;
   }
 
   async pactl(...args: string[]): Promise<string> {
     return (await run('pactl', args, { env: this.env })).stdout;
+  }
+
+  async succeeds(...args: string[]): Promise<boolean> {
+    try {
+      await this.pactl(...args);
+      return true;
+    } catch {
+      return false;
+    }
   }
 
   // PipeWire's own tools (pw-dump, pw-profiler) against this server.
