@@ -5,19 +5,27 @@
 // is matched with its click, and the offset (positive: the picture comes
 // later) is reported as its median and its spread (standard deviation,
 // without the turns more than 30 ms from the median, which are counted),
-// beside the stream's latency as the sound server reports it, which is how
-// far the picture would lead without correction.
+// beside how far the picture would lead without correction: the stream's
+// latency as PulseAudio reports it, or the offset of a reference build
+// measured in the same run.
 //
-//   node bench/av-bench.mjs [runs] [--validate] [--executable PATH]
+//   node bench/av-bench.mjs [runs] [--validate] [--pipewire]
+//                           [--executable PATH] [--reference PATH]
 //
 // --validate also plays the clicks through a loopback module that holds
 // them a known time, and shows the measured offset moving by that time.
+// --pipewire runs PipeWire with its pulse server and session manager
+// instead of PulseAudio; its pulse server reports no stream latency, so
+// the uncorrected lead then comes from a reference build.
 // --executable measures another build of the app (an older one, say).
+// --reference measures that build too, turn about with the first, and
+// reports each run's offset against the reference's.
 import { moduleLoader } from './support.mjs';
 
 const vite = await moduleLoader();
 const { DesktopSession, EXECUTABLE, sleep } = await vite.ssrLoadModule('/tests/support/desktop.ts');
 const { PulseServer } = await vite.ssrLoadModule('/tests/support/pulse.ts');
+const { PipeWireServer } = await vite.ssrLoadModule('/tests/support/pipewire.ts');
 const av = await vite.ssrLoadModule('/tests/support/av-sync.ts');
 const { parseSinkInputs } = await vite.ssrLoadModule('/tests/support/latency.ts');
 
@@ -26,6 +34,8 @@ const flag = (name) => args.includes(name);
 const option = (name) => (args.includes(name) ? args[args.indexOf(name) + 1] : undefined);
 const runs = Number(args.find((a) => /^\d+$/.test(a)) ?? 3);
 const executable = option('--executable') ?? EXECUTABLE;
+const reference = option('--reference');
+const SoundServer = flag('--pipewire') ? PipeWireServer : PulseServer;
 const SECONDS = 20;
 const LOOPBACK_MS = 100;
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -44,12 +54,12 @@ async function serverLatency(pulse) {
   return median(looks);
 }
 
-async function run(validate) {
+async function run(validate, program = executable) {
   const session = await DesktopSession.start();
-  const pulse = await PulseServer.start(session.home, session.env);
+  const pulse = await SoundServer.start(session.home, session.env);
   try {
     await session.seedLocalStorage({ 'metronome.scene.v1': av.AV_SCENE });
-    session.launch([], pulse.clientEnv, { executable });
+    session.launch([], pulse.clientEnv, { executable: program });
     const id = await session.waitForWindow();
     const env = { ...session.env, ...pulse.clientEnv };
     if (validate) {
@@ -76,15 +86,27 @@ async function run(validate) {
 }
 
 const results = [];
-for (let i = 0; i < runs; i++) results.push(await run(false));
-console.log(`picture against sound, ${runs} runs of ${SECONDS} s (${executable}):`);
+for (let i = 0; i < runs; i++) {
+  const ref = reference ? await run(false, reference) : null;
+  results.push({ ...(await run(false)), ref });
+}
+const describe = (d) =>
+  `offset median ${ms(d.median)}, spread ${ms(d.spread)} over ${d.offsets.length} turns ` +
+  `(${d.far} far off, ${Math.round(d.pollsPerSecond)} polls/s)`;
+const server = flag('--pipewire') ? 'PipeWire' : 'PulseAudio';
+console.log(`picture against sound under ${server}, ${runs} runs of ${SECONDS} s (${executable}):`);
 for (const r of results) {
   const d = r.direct;
-  console.log(
-    `  offset median ${ms(d.median)}, spread ${ms(d.spread)} over ${d.offsets.length} turns ` +
-      `(${d.far} far off, ${Math.round(d.pollsPerSecond)} polls/s); stream latency ${ms(r.latency)}; ` +
-      `|offset| / latency ${(Math.abs(d.median) / r.latency).toFixed(3)}`,
-  );
+  const lead = r.latency > 0 ? `; stream latency ${ms(r.latency)}` : '';
+  const ratio =
+    r.latency > 0 ? `; |offset| / latency ${(Math.abs(d.median) / r.latency).toFixed(3)}` : '';
+  console.log(`  ${describe(d)}${lead}${ratio}`);
+  if (r.ref) {
+    console.log(
+      `    reference ${describe(r.ref.direct)}; |offset| / reference's ` +
+        `${(Math.abs(d.median) / Math.abs(r.ref.direct.median)).toFixed(3)}`,
+    );
+  }
 }
 if (flag('--validate')) {
   const r = await run(true);
