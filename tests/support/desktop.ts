@@ -157,16 +157,38 @@ export class DesktopSession {
     });
   }
 
+  // It answers within a second or so. Once in a long CI run it never did
+  // (a minute of waiting), so a window manager that has not answered in
+  // 20 s is ended and started afresh, and what it said goes into the error.
   private async startWindowManager(): Promise<void> {
-    this.spawnOwned('openbox', ['--sm-disable']);
-    await waitFor('the window manager', async () => {
+    const said: string[] = [];
+    for (let attempt = 1; ; attempt++) {
+      const wm = this.spawnOwned('openbox', ['--sm-disable'], ['ignore', 'ignore', 'pipe']);
+      let output = '';
+      wm.stderr!.on('data', (d) => (output += String(d)));
       try {
-        await run('wmctrl', ['-m'], { env: this.env });
-        return true;
-      } catch {
-        return false;
+        await waitFor(
+          'the window manager',
+          async () => {
+            if (wm.exitCode !== null || wm.signalCode !== null) {
+              throw new Error(`openbox ended (${wm.exitCode ?? wm.signalCode})`);
+            }
+            try {
+              await run('wmctrl', ['-m'], { env: this.env, timeout: 5000 });
+              return true;
+            } catch {
+              return false;
+            }
+          },
+          20_000,
+        );
+        return;
+      } catch (error) {
+        said.push(`attempt ${attempt}: ${String(error)}${output ? `\n${output}` : ''}`);
+        wm.kill('SIGKILL');
+        if (attempt === 3) throw new Error(`no window manager:\n${said.join('\n')}`);
       }
-    });
+    }
   }
 
   // `ownGroup` starts the program as the leader of a process group of its own,
