@@ -29,35 +29,41 @@ export class PipeWireServer {
       XDG_CONFIG_HOME: config,
       PIPEWIRE_RUNTIME_DIR: runtime,
     };
-    // The session manager needs a session bus; it gets one of its own.
-    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
-      env: serverEnv,
-      stdio: ['ignore', 'pipe', 'ignore'],
-    });
-    children.push(bus);
-    serverEnv.DBUS_SESSION_BUS_ADDRESS = await new Promise<string>((resolve, reject) => {
-      let out = '';
-      bus.stdout!.on('data', (d) => {
-        out += String(d);
-        if (out.includes('\n')) resolve(out.trim());
+    try {
+      // The session manager needs a session bus; it gets one of its own.
+      const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+        env: serverEnv,
+        stdio: ['ignore', 'pipe', 'ignore'],
       });
-      bus.on('exit', () => reject(new Error('dbus-daemon ended at start')));
-    });
-    for (const program of ['pipewire', 'wireplumber', 'pipewire-pulse']) {
-      children.push(spawn(program, [], { env: serverEnv, stdio: 'ignore' }));
+      children.push(bus);
+      serverEnv.DBUS_SESSION_BUS_ADDRESS = await new Promise<string>((resolve, reject) => {
+        let out = '';
+        bus.stdout!.on('data', (d) => {
+          out += String(d);
+          if (out.includes('\n')) resolve(out.trim());
+        });
+        bus.on('exit', () => reject(new Error('dbus-daemon ended at start')));
+      });
+      for (const program of ['pipewire', 'wireplumber', 'pipewire-pulse']) {
+        children.push(spawn(program, [], { env: serverEnv, stdio: 'ignore' }));
+      }
+      const socket = join(runtime, 'pulse', 'native');
+      const server = new PipeWireServer(children, runtime, {
+        ...serverEnv,
+        PULSE_SERVER: `unix:${socket}`,
+      });
+      await waitFor('the pulse server of PipeWire', () => server.succeeds('info'));
+      await server.pactl('load-module', 'module-null-sink', 'sink_name=capture');
+      // The module is loaded before its sink is known to the pulse server.
+      await waitFor('the capture sink as the default', () =>
+        server.succeeds('set-default-sink', 'capture'),
+      );
+      return server;
+    } catch (error) {
+      // The caller gets no server to stop, so what was started is stopped here.
+      await stopAll(children);
+      throw error;
     }
-    const socket = join(runtime, 'pulse', 'native');
-    const server = new PipeWireServer(children, runtime, {
-      ...serverEnv,
-      PULSE_SERVER: `unix:${socket}`,
-    });
-    await waitFor('the pulse server of PipeWire', () => server.succeeds('info'));
-    await server.pactl('load-module', 'module-null-sink', 'sink_name=capture');
-    // The module is loaded before its sink is known to the pulse server.
-    await waitFor('the capture sink as the default', () =>
-      server.succeeds('set-default-sink', 'capture'),
-    );
-    return server;
   }
 
   async pactl(...args: string[]): Promise<string> {
@@ -105,13 +111,18 @@ export class PipeWireServer {
     return rows[rows.length - 1]!;
   }
 
-  async stop(): Promise<void> {
-    for (const child of [...this.children].reverse()) {
-      if (child.exitCode !== null || child.signalCode !== null) continue;
-      await new Promise<void>((resolve) => {
-        child.on('exit', () => resolve());
-        child.kill('SIGTERM');
-      });
-    }
+  stop(): Promise<void> {
+    return stopAll(this.children);
+  }
+}
+
+// Ends the processes in the reverse of their starting order.
+async function stopAll(children: ChildProcess[]): Promise<void> {
+  for (const child of [...children].reverse()) {
+    if (child.exitCode !== null || child.signalCode !== null) continue;
+    await new Promise<void>((resolve) => {
+      child.on('exit', () => resolve());
+      child.kill('SIGTERM');
+    });
   }
 }

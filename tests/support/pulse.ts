@@ -51,14 +51,20 @@ export class PulseServer {
       { env: serverEnv, stdio: 'ignore' },
     );
     const server = new PulseServer(child, socket, { ...env, PULSE_SERVER: `unix:${socket}` });
-    await waitFor('the sound server', async () => {
-      try {
-        await run('pactl', ['info'], { env: server.env });
-        return true;
-      } catch {
-        return false;
-      }
-    });
+    try {
+      await waitFor('the sound server', async () => {
+        try {
+          await run('pactl', ['info'], { env: server.env });
+          return true;
+        } catch {
+          return false;
+        }
+      });
+    } catch (error) {
+      // The caller gets no server to stop, so it is stopped here.
+      await server.stop();
+      throw error;
+    }
     return server;
   }
 
