@@ -97,10 +97,12 @@ const server = flag('--pipewire') ? 'PipeWire' : 'PulseAudio';
 console.log(`picture against sound under ${server}, ${runs} runs of ${SECONDS} s (${executable}):`);
 for (const r of results) {
   const d = r.direct;
-  const lead = r.latency > 0 ? `; stream latency ${ms(r.latency)}` : '';
-  const ratio =
-    r.latency > 0 ? `; |offset| / latency ${(Math.abs(d.median) / r.latency).toFixed(3)}` : '';
-  console.log(`  ${describe(d)}${lead}${ratio}`);
+  // PipeWire's pulse server reports 0 for the stream's latency.
+  const lead =
+    r.latency > 0
+      ? `; stream latency ${ms(r.latency)}; |offset| / latency ${(Math.abs(d.median) / r.latency).toFixed(3)}`
+      : '';
+  console.log(`  ${describe(d)}${lead}`);
   if (r.ref) {
     console.log(
       `    reference ${describe(r.ref.direct)}; |offset| / reference's ` +

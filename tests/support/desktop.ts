@@ -37,6 +37,16 @@ export async function waitFor<T>(
   }
 }
 
+/** Whether `work` finishes without an error: a probe for `waitFor`. */
+export async function succeeds(work: Promise<unknown>): Promise<boolean> {
+  try {
+    await work;
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 export interface Exit {
   code: number | null;
   signal: NodeJS.Signals | null;
@@ -173,12 +183,7 @@ export class DesktopSession {
             if (wm.exitCode !== null || wm.signalCode !== null) {
               throw new Error(`openbox ended (${wm.exitCode ?? wm.signalCode})`);
             }
-            try {
-              await run('wmctrl', ['-m'], { env: this.env, timeout: 5000 });
-              return true;
-            } catch {
-              return false;
-            }
+            return succeeds(run('wmctrl', ['-m'], { env: this.env, timeout: 5000 }));
           },
           20_000,
         );

@@ -6,7 +6,7 @@ import { spawn, execFile, type ChildProcess } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { waitFor } from './desktop';
+import { succeeds, waitFor } from './desktop';
 
 const run = promisify(execFile);
 
@@ -52,11 +52,11 @@ export class PipeWireServer {
         ...serverEnv,
         PULSE_SERVER: `unix:${socket}`,
       });
-      await waitFor('the pulse server of PipeWire', () => server.succeeds('info'));
+      await waitFor('the pulse server of PipeWire', () => succeeds(server.pactl('info')));
       await server.pactl('load-module', 'module-null-sink', 'sink_name=capture');
       // The module is loaded before its sink is known to the pulse server.
       await waitFor('the capture sink as the default', () =>
-        server.succeeds('set-default-sink', 'capture'),
+        succeeds(server.pactl('set-default-sink', 'capture')),
       );
       return server;
     } catch (error) {
@@ -68,15 +68,6 @@ export class PipeWireServer {
 
   async pactl(...args: string[]): Promise<string> {
     return (await run('pactl', args, { env: this.env })).stdout;
-  }
-
-  async succeeds(...args: string[]): Promise<boolean> {
-    try {
-      await this.pactl(...args);
-      return true;
-    } catch {
-      return false;
-    }
   }
 
   // PipeWire's own tools (pw-dump, pw-profiler) against this server.

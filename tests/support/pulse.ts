@@ -4,7 +4,7 @@ import { spawn, execFile, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { waitFor } from './desktop';
+import { succeeds, waitFor } from './desktop';
 
 const run = promisify(execFile);
 export const CAPTURE_RATE = 44100;
@@ -52,14 +52,7 @@ export class PulseServer {
     );
     const server = new PulseServer(child, socket, { ...env, PULSE_SERVER: `unix:${socket}` });
     try {
-      await waitFor('the sound server', async () => {
-        try {
-          await run('pactl', ['info'], { env: server.env });
-          return true;
-        } catch {
-          return false;
-        }
-      });
+      await waitFor('the sound server', () => succeeds(server.pactl('info')));
     } catch (error) {
       // The caller gets no server to stop, so it is stopped here.
       await server.stop();
