@@ -10,13 +10,13 @@
  *   x MONOTONIC_NS CENTRE      (in hundredths of a pixel; -1 when there is none)
  *
  * The other records SOURCE (default capture.monitor) through the sound
- * server and prints the moment each click starts, after a quiet spell:
+ * server and, once SECONDS have passed, prints the moment each click
+ * started, after a quiet spell:
  *
  *   click MONOTONIC_NS
  *
- * A sample's moment is when the server captured it: the time of the read
- * less what the server still holds behind it. Both go to standard output
- * until SECONDS have passed. */
+ * A sample's moment is when the server captured it, found from the reads
+ * themselves (see captured_ns). */
 #define _GNU_SOURCE
 #include <pthread.h>
 #include <pulse/error.h>
@@ -57,6 +57,53 @@ static void emit(const char* kind, int64_t ns, long value, int with_value) {
   pthread_mutex_unlock(&out_lock);
 }
 
+/* A read of the recording: how many samples had come by its end, and when. */
+struct read_mark {
+  int64_t samples;
+  int64_t ns;
+};
+
+/* A click: the sample it starts at, and the read that brought it. */
+struct click {
+  int64_t sample;
+  size_t read;
+};
+
+/* Makes room for one more item in a growing array of `*count` items. */
+static void* room_for_one(void* items, size_t count, size_t* capacity, size_t size) {
+  if (count < *capacity) return items;
+  *capacity = *capacity ? *capacity * 2 : 4096;
+  void* grown = realloc(items, *capacity * size);
+  if (!grown) {
+    fprintf(stderr, "av-probe: out of memory\n");
+    exit(2);
+  }
+  return grown;
+}
+
+/* The moment sample `sample` was captured, from the reads within a second
+ * of read `near`. Samples come in bursts, a server cycle's worth at a time,
+ * and a read may come late (the machine is busy, the server holds a
+ * backlog), but never before its samples were captured: each read bounds
+ * the moment from above, and the lowest of those bounds is the moment. The
+ * server's own word on what it holds behind a read is no help here:
+ * PipeWire's pulse server says 0 most of the time and, now and then, over
+ * 100 ms while the samples are read promptly all along. A window of reads,
+ * not all of them, so that a burst of old samples when the recording
+ * starts, or samples the server dropped, bound only the clicks near them. */
+static int64_t captured_ns(const struct read_mark* marks, size_t count, size_t near,
+                           int64_t sample) {
+  const int64_t window = 1000000000;
+  int64_t best = INT64_MAX;
+  size_t first = near;
+  while (first > 0 && marks[near].ns - marks[first - 1].ns <= window) first--;
+  for (size_t i = first; i < count && marks[i].ns - marks[near].ns <= window; i++) {
+    const int64_t bound = marks[i].ns - (marks[i].samples - 1 - sample) * 1000000000 / RATE;
+    if (bound < best) best = bound;
+  }
+  return best;
+}
+
 static void* listen_clicks(void* arg) {
   const char* source = arg;
   pa_sample_spec spec = {.format = PA_SAMPLE_S16LE, .rate = RATE, .channels = 1};
@@ -70,7 +117,12 @@ static void* listen_clicks(void* arg) {
     fprintf(stderr, "av-probe: cannot record %s: %s\n", source, pa_strerror(error));
     exit(2);
   }
+  struct read_mark* marks = NULL;
+  size_t n_marks = 0, marks_capacity = 0;
+  struct click* clicks = NULL;
+  size_t n_clicks = 0, clicks_capacity = 0;
   int16_t buf[CHUNK];
+  int64_t samples = 0;
   long quiet = RATE; /* samples below the threshold so far */
   while (!done) {
     if (pa_simple_read(s, buf, sizeof buf, &error) < 0) {
@@ -78,21 +130,28 @@ static void* listen_clicks(void* arg) {
       exit(2);
     }
     const int64_t read_at = now_ns();
-    const pa_usec_t held = pa_simple_get_latency(s, &error);
     for (int i = 0; i < CHUNK; i++) {
       const int level = abs((int)buf[i]);
       if (level >= THRESHOLD) {
         if (quiet >= QUIET_MS * RATE / 1000) {
-          const int64_t behind = (int64_t)(CHUNK - 1 - i) * 1000000000 / RATE;
-          emit("click", read_at - (int64_t)held * 1000 - behind, 0, 0);
+          clicks = room_for_one(clicks, n_clicks, &clicks_capacity, sizeof *clicks);
+          clicks[n_clicks++] = (struct click){samples + i, n_marks};
         }
         quiet = 0;
       } else {
         quiet++;
       }
     }
+    samples += CHUNK;
+    marks = room_for_one(marks, n_marks, &marks_capacity, sizeof *marks);
+    marks[n_marks++] = (struct read_mark){samples, read_at};
   }
   pa_simple_free(s);
+  for (size_t i = 0; i < n_clicks; i++) {
+    emit("click", captured_ns(marks, n_marks, clicks[i].read, clicks[i].sample), 0, 0);
+  }
+  free(clicks);
+  free(marks);
   return NULL;
 }
 
@@ -174,7 +233,7 @@ int main(int argc, char** argv) {
       const long from = best_start > 3 ? best_start - 3 : 0;
       const long to = best_start + best_len + 3 < width ? best_start + best_len + 3 : width;
       for (long i = from; i < to; i++) {
-        const uint8_t *p = px + 4 * i;
+        const uint8_t* p = px + 4 * i;
         const double w = abs(p[0] - bg[0]) + abs(p[1] - bg[1]) + abs(p[2] - bg[2]);
         sum += w;
         weighted += w * (double)i;
