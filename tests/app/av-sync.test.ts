@@ -22,18 +22,14 @@ const servers: [string, (dir: string, env: NodeJS.ProcessEnv) => Promise<SoundSe
 
 // A timing measured from outside on a shared machine: a burst of load can
 // push one run past the spread it allows, so a failed run is measured once
-// more. An offset that is truly wrong fails both.
+// more. An offset that is truly wrong fails both. Under PipeWire a run
+// may also fail for a reason of the platform's: now and then (about one run
+// in fifty here) the stream's buffer settles 20 to 30 ms shorter after a
+// stall of the sound, and PipeWire's pulse server, which reports no buffer
+// for its streams, does not tell the host.
 const MEASURED = { retry: 1 };
 
-// Under PipeWire most runs meet the goal (medians within 3 ms), but some
-// hold the picture about 20 ms late for the whole run (a CI run failed twice
-// in a row so). 20 ms is close to half the graph's longest cycle, so the
-// cycle the host counts may at times not be the one the graph runs at; that
-// is not yet found. Until it is, the end-to-end cases run under PulseAudio
-// only; the PipeWire latency query itself is tested in latency.test.ts.
-const SYNC_MET = new Set(['PulseAudio']);
-
-describe.each(servers)('under %s', (name, startServer) => {
+describe.each(servers)('under %s', (_name, startServer) => {
   let session: DesktopSession;
   let server: SoundServer;
   beforeEach(async () => {
@@ -59,7 +55,7 @@ describe.each(servers)('under %s', (name, startServer) => {
     return found;
   }
 
-  test.skipIf(!SYNC_MET.has(name))(
+  test(
     'the swing ends when its click is heard: |median| ≤ 10 ms, spread ≤ 4 ms',
     MEASURED,
     async () => {
@@ -72,7 +68,7 @@ describe.each(servers)('under %s', (name, startServer) => {
     },
   );
 
-  test.skipIf(!SYNC_MET.has(name))(
+  test(
     'with a picture delay of +100 ms the picture comes 100 ± 10 ms after the click',
     MEASURED,
     async () => {

@@ -50,11 +50,13 @@ describe('the smooth clock', () => {
   const BLOCK = 512 / 44100;
 
   test.each([
-    ['the audio clock at the frames’ own rate', 1],
-    ['an audio clock 200 ppm fast', 1.0002],
-    ['an audio clock 200 ppm slow', 0.9998],
-  ])('against %s, each frame is within 2 ms of a smooth swing', (_, rate) => {
-    const audio = steppingAudio(BLOCK, rate);
+    ['the audio clock at the frames’ own rate', 1, BLOCK],
+    ['an audio clock 200 ppm fast', 1.0002, BLOCK],
+    ['an audio clock 200 ppm slow', 0.9998, BLOCK],
+    // Coarser than the frames by far: its blocks must not pass for steps.
+    ['an audio clock in blocks of 1024 at 48 kHz', 1, 1024 / 48000],
+  ])('against %s, each frame is within 2 ms of a smooth swing', (_, rate, block) => {
+    const audio = steppingAudio(block, rate);
     const clock = new SmoothClock();
     const errors: number[] = [];
     const raw: number[] = [];
@@ -65,7 +67,7 @@ describe('the smooth clock', () => {
       // After settling (two seconds), compare with the true clock, which
       // reads on average half a block ahead of the frame's moment.
       if (i >= 120) {
-        const smooth = t * rate + BLOCK / 2;
+        const smooth = t * rate + block / 2;
         errors.push(shown - smooth);
         raw.push(audio(t) - smooth);
       }
@@ -75,6 +77,35 @@ describe('the smooth clock', () => {
     // The fault this mends: reading the audio clock straight off.
     expect(Math.max(...raw.map(Math.abs))).toBeGreaterThan(0.005);
   });
+
+  // The sound stalled (the audio clock falls behind) or skipped (it jumps
+  // ahead), and what is heard moved with it: the picture follows within a
+  // quarter of a second, where closing 5 % a frame would take most of one.
+  test.each([
+    [40, '512 at 44.1 kHz', BLOCK],
+    [-20, '512 at 44.1 kHz', BLOCK],
+    [17, '512 at 44.1 kHz', BLOCK],
+    [40, '1024 at 48 kHz', 1024 / 48000],
+    [-20, '1024 at 48 kHz', 1024 / 48000],
+  ])(
+    'after the audio clock steps by %d ms (blocks of %s) it meets it within 15 frames',
+    (stepMs, _, block) => {
+      const audio = steppingAudio(block);
+      const clock = new SmoothClock();
+      const stamps = frameStamps(480);
+      let last = -Infinity;
+      let lastOff = -1;
+      for (const [i, ms] of stamps.entries()) {
+        const t = ms / 1000;
+        const step = i >= 240 ? stepMs / 1000 : 0;
+        const shown = clock.advance(audio(t) + step, ms);
+        expect(shown).toBeGreaterThanOrEqual(last);
+        last = shown;
+        if (i >= 240 && Math.abs(shown - (t + block / 2 + step)) > 0.002) lastOff = i - 240;
+      }
+      expect(lastOff).toBeLessThan(15);
+    },
+  );
 
   test('it never runs backwards, even when the audio clock falls behind it', () => {
     const clock = new SmoothClock();

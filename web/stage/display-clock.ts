@@ -9,6 +9,14 @@
 // place the balls up to a block off a smooth swing. The smooth clock below
 // is advanced by the frames' own timestamps and only pulled towards the
 // audio clock a little at every frame.
+//
+// The audio clock also steps for real: when the sound stalls or skips (a
+// busy machine, a sound server changing its cycle), the audio clock and
+// what is heard move on together by tens of milliseconds at once. Closing
+// such a gap a little at every frame would keep the picture off the sound
+// for most of a second, so the gap is also averaged over the last few
+// frames, where a block's own gap cancels out, and when that average shows
+// a step the clock closes the gap fast for a few frames.
 
 /** Share of the gap to the audio clock closed at each frame. */
 export const CORRECTION_GAIN = 0.05;
@@ -20,6 +28,13 @@ export const SNAP_BEHIND = 0.05;
  * then stand still too rather than run on and spring back.
  */
 export const MAX_LEAD = 0.05;
+/** An average gap beyond this is a step of the audio clock. */
+export const STEP = 0.012;
+/** Weight of each frame's gap in that average. */
+export const STEP_AVERAGE_GAIN = 0.25;
+/** Share of the gap closed at each of the STEP_FRAMES frames after a step. */
+export const STEP_GAIN = 0.3;
+export const STEP_FRAMES = 12;
 
 /** Most output latency believed: anything above is a misreading. */
 export const MAX_OUTPUT_LATENCY = 2;
@@ -27,9 +42,28 @@ export const MAX_OUTPUT_LATENCY = 2;
 export class SmoothClock {
   private time: number | null = null;
   private frameMs = 0;
+  /** The gap to the audio clock, averaged over the last few frames. */
+  private averageGap = 0;
+  /** Frames left that close the gap fast, after a step. */
+  private fastFrames = 0;
 
   /** The smooth time at the frame stamped `frameMs`, the audio clock reading `audioNow`. */
   advance(audioNow: number, frameMs: number): number {
+    if (this.time !== null) {
+      const predicted = this.time + Math.max(0, frameMs - this.frameMs) / 1000;
+      const gap = audioNow - predicted;
+      // A jump, or a wait for a clock that stands still, is handled apart.
+      const apart = gap > SNAP_BEHIND || gap < -MAX_LEAD;
+      this.averageGap = apart ? 0 : this.averageGap + STEP_AVERAGE_GAIN * (gap - this.averageGap);
+      if (apart) {
+        this.fastFrames = 0;
+      } else if (Math.abs(this.averageGap) > STEP) {
+        this.fastFrames = STEP_FRAMES;
+        this.averageGap = 0;
+      } else if (this.fastFrames > 0) {
+        this.fastFrames--;
+      }
+    }
     const next = this.peek(audioNow, frameMs);
     this.time = next;
     this.frameMs = frameMs;
@@ -45,12 +79,15 @@ export class SmoothClock {
     if (gap > SNAP_BEHIND) return audioNow;
     if (gap < -MAX_LEAD) return Math.max(this.time, audioNow + MAX_LEAD);
     // Never backwards: a swing drawn back and forth by a frame would show.
-    return Math.max(this.time, predicted + CORRECTION_GAIN * gap);
+    const gain = this.fastFrames > 0 ? STEP_GAIN : CORRECTION_GAIN;
+    return Math.max(this.time, predicted + gain * gap);
   }
 
   /** Forgets the anchor; the next reading takes the audio clock as it is. */
   reset(): void {
     this.time = null;
+    this.averageGap = 0;
+    this.fastFrames = 0;
   }
 }
 
