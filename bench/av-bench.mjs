@@ -92,7 +92,7 @@ for (let i = 0; i < runs; i++) {
 }
 const describe = (d) =>
   `offset median ${ms(d.median)}, spread ${ms(d.spread)} over ${d.offsets.length} turns ` +
-  `(${d.far} far off, ${Math.round(d.pollsPerSecond)} polls/s)`;
+  `(${d.far} far off, ${d.afterSkip} after a skip of the sound, ${Math.round(d.pollsPerSecond)} polls/s)`;
 const server = flag('--pipewire') ? 'PipeWire' : 'PulseAudio';
 console.log(`picture against sound under ${server}, ${runs} runs of ${SECONDS} s (${executable}):`);
 for (const r of results) {

@@ -50,8 +50,10 @@ describe.each(servers)('under %s', (_name, startServer) => {
     await sleep(5000);
     const box = await session.geometry(id);
     const found = await measureOffsets({ ...session.env, ...server.clientEnv }, box, SECONDS);
-    // Each turn at the end of a swing is met by its click.
-    expect(found.offsets.length).toBeGreaterThanOrEqual(SECONDS - 3);
+    // Each turn at the end of a swing is met by its click, and most turns
+    // come where the sound runs steadily.
+    expect(found.offsets.length + found.afterSkip).toBeGreaterThanOrEqual(SECONDS - 3);
+    expect(found.offsets.length).toBeGreaterThanOrEqual(SECONDS / 2);
     return found;
   }
 
@@ -59,8 +61,10 @@ describe.each(servers)('under %s', (_name, startServer) => {
     'the swing ends when its click is heard: |median| ≤ 10 ms, spread ≤ 4 ms',
     MEASURED,
     async () => {
-      const { median, spread, far, offsets } = await offsetsWith();
-      console.log(`offsets (ms): ${offsets.map((x) => x.toFixed(1)).join(' ')}`);
+      const { median, spread, far, offsets, afterSkip } = await offsetsWith();
+      console.log(
+        `offsets (ms): ${offsets.map((x) => x.toFixed(1)).join(' ')}; ${afterSkip} after a skip of the sound`,
+      );
       expect(Math.abs(median)).toBeLessThanOrEqual(10);
       expect(spread).toBeLessThanOrEqual(4);
       // A frame held up by the machine may throw one turn far off; no more.

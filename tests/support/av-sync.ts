@@ -180,24 +180,44 @@ export interface Offsets {
   spread: number;
   /** Offsets further than FAR_MS from the median: a stalled frame or a lost poll, counted apart. */
   far: number;
+  /** Turns left out because the sound itself stalled or skipped just before their click. */
+  afterSkip: number;
 }
 
 export const FAR_MS = 30;
 
+/**
+ * A click further than this off the beat after the one before it: the
+ * sound stalled or skipped in between (under PipeWire, by 17 to 45 ms a few
+ * times a minute), and the picture, which follows the audio clock, takes a
+ * moment to follow. The turn at that click says nothing of the steady
+ * offset, so it is counted apart.
+ */
+export const SKIP_MS = 5;
+
 /** Pairs every turn with the nearest click within half a beat. */
 export function offsets(turns: number[], clicks: number[], beat: number): Offsets {
   const found: number[] = [];
+  let afterSkip = 0;
   for (const t of turns) {
-    let best: number | null = null;
-    for (const c of clicks) if (best === null || Math.abs(c - t) < Math.abs(best - t)) best = c;
-    if (best !== null && Math.abs(best - t) < beat / 2) found.push((t - best) * 1000);
+    let best = -1;
+    for (const [i, c] of clicks.entries()) {
+      if (best < 0 || Math.abs(c - t) < Math.abs(clicks[best]! - t)) best = i;
+    }
+    if (best < 0 || Math.abs(clicks[best]! - t) >= beat / 2) continue;
+    const interval = best > 0 ? clicks[best]! - clicks[best - 1]! : beat;
+    if (Math.abs(interval - beat) * 1000 > SKIP_MS) {
+      afterSkip++;
+      continue;
+    }
+    found.push((t - clicks[best]!) * 1000);
   }
   const sorted = [...found].sort((a, b) => a - b);
   const median = sorted.length ? sorted[Math.floor(sorted.length / 2)]! : NaN;
   const near = found.filter((x) => Math.abs(x - median) <= FAR_MS);
   const mean = near.reduce((s, x) => s + x, 0) / near.length;
   const spread = Math.sqrt(near.reduce((s, x) => s + (x - mean) ** 2, 0) / near.length);
-  return { offsets: found, median, spread, far: found.length - near.length };
+  return { offsets: found, median, spread, far: found.length - near.length, afterSkip };
 }
 
 /** The stored scene the measurement plays: one Wood ball at 60 BPM in the middle. */
