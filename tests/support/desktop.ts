@@ -47,6 +47,17 @@ export async function succeeds(work: Promise<unknown>): Promise<boolean> {
   }
 }
 
+/** Ends the processes in the reverse of their starting order, each waited for. */
+export async function stopProcesses(children: ChildProcess[]): Promise<void> {
+  for (const child of [...children].reverse()) {
+    if (child.exitCode !== null || child.signalCode !== null) continue;
+    await new Promise<void>((resolve) => {
+      child.on('exit', () => resolve());
+      child.kill('SIGTERM');
+    });
+  }
+}
+
 export interface Exit {
   code: number | null;
   signal: NodeJS.Signals | null;

@@ -6,7 +6,7 @@ import { spawn, execFile, type ChildProcess } from 'node:child_process';
 import { mkdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { succeeds, waitFor } from './desktop';
+import { stopProcesses, succeeds, waitFor } from './desktop';
 
 const run = promisify(execFile);
 
@@ -61,7 +61,7 @@ export class PipeWireServer {
       return server;
     } catch (error) {
       // The caller gets no server to stop, so what was started is stopped here.
-      await stopAll(children);
+      await stopProcesses(children);
       throw error;
     }
   }
@@ -103,17 +103,6 @@ export class PipeWireServer {
   }
 
   stop(): Promise<void> {
-    return stopAll(this.children);
-  }
-}
-
-// Ends the processes in the reverse of their starting order.
-async function stopAll(children: ChildProcess[]): Promise<void> {
-  for (const child of [...children].reverse()) {
-    if (child.exitCode !== null || child.signalCode !== null) continue;
-    await new Promise<void>((resolve) => {
-      child.on('exit', () => resolve());
-      child.kill('SIGTERM');
-    });
+    return stopProcesses(this.children);
   }
 }

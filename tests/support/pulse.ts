@@ -4,7 +4,7 @@ import { spawn, execFile, type ChildProcess } from 'node:child_process';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { succeeds, waitFor } from './desktop';
+import { stopProcesses, succeeds, waitFor } from './desktop';
 
 const run = promisify(execFile);
 export const CAPTURE_RATE = 44100;
@@ -97,11 +97,7 @@ export class PulseServer {
     };
   }
 
-  async stop(): Promise<void> {
-    if (this.child.exitCode !== null || this.child.signalCode !== null) return;
-    await new Promise<void>((resolve) => {
-      this.child.on('exit', () => resolve());
-      this.child.kill('SIGTERM');
-    });
+  stop(): Promise<void> {
+    return stopProcesses([this.child]);
   }
 }
