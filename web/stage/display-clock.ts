@@ -50,8 +50,7 @@ export class SmoothClock {
   /** The smooth time at the frame stamped `frameMs`, the audio clock reading `audioNow`. */
   advance(audioNow: number, frameMs: number): number {
     if (this.time !== null) {
-      const predicted = this.time + Math.max(0, frameMs - this.frameMs) / 1000;
-      const gap = audioNow - predicted;
+      const gap = audioNow - this.predicted(this.time, frameMs);
       // A jump, or a wait for a clock that stands still, is handled apart.
       const apart = gap > SNAP_BEHIND || gap < -MAX_LEAD;
       this.averageGap = apart ? 0 : this.averageGap + STEP_AVERAGE_GAIN * (gap - this.averageGap);
@@ -73,14 +72,18 @@ export class SmoothClock {
   /** The smooth time at `nowMs` between frames, without moving the clock. */
   peek(audioNow: number, nowMs: number): number {
     if (this.time === null) return audioNow;
-    const elapsed = Math.max(0, nowMs - this.frameMs) / 1000;
-    const predicted = this.time + elapsed;
+    const predicted = this.predicted(this.time, nowMs);
     const gap = audioNow - predicted;
     if (gap > SNAP_BEHIND) return audioNow;
     if (gap < -MAX_LEAD) return Math.max(this.time, audioNow + MAX_LEAD);
     // Never backwards: a swing drawn back and forth by a frame would show.
     const gain = this.fastFrames > 0 ? STEP_GAIN : CORRECTION_GAIN;
     return Math.max(this.time, predicted + gain * gap);
+  }
+
+  /** Where the clock would be at `nowMs`, run on from the last frame. */
+  private predicted(time: number, nowMs: number): number {
+    return time + Math.max(0, nowMs - this.frameMs) / 1000;
   }
 
   /** Forgets the anchor; the next reading takes the audio clock as it is. */
