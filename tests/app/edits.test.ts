@@ -4,7 +4,7 @@
 import { expect, test } from 'vitest';
 import { join } from 'node:path';
 import { TITLE, sleep } from '../support/desktop';
-import { coarseOnsets, levelOnsets, matchOnsets } from '../support/onsets';
+import { coarseOnsets, fitLine, levelOnsets, matchOnsets } from '../support/onsets';
 import { organScene, useSoundDesktop, waitForClick } from '../support/sound-desktop';
 
 const RATE = 44100;
@@ -58,10 +58,15 @@ test('Up three times and Page Up once on a 120 BPM ball: every beat on its grid,
   expect(kinds[kinds.length - 1], report).toBe(3);
   expect(Math.min(...intervals) / RATE, report).toBeGreaterThan(0.4);
   // The last clicks, of one tone, matched to the sample: 123 BPM exactly.
+  // A beat falls between samples and its click starts on one, and matching
+  // a click by its whole integer lag can miss by one more, so the tempo is
+  // the slope of a line through the clicks (a drift of a sample a beat would
+  // show), and no click may stray from that line by more than two samples.
   const tail = matchOnsets(samples, onsets.slice(-6));
-  const last = tail.slice(1).map((o, i) => o - tail[i]!);
-  for (const d of last)
-    expect(Math.abs(d - beats[3]!), `last: ${last.join(' ')}`).toBeLessThan(1.5);
+  const { slope, residuals } = fitLine(tail);
+  const fit = `last: ${tail.map((o) => o - tail[0]!).join(' ')}`;
+  expect(Math.abs(slope - beats[3]!), fit).toBeLessThan(0.5);
+  for (const r of residuals) expect(Math.abs(r), fit).toBeLessThan(2);
 
   const stored = JSON.parse((await desktop.session.localStorage()).get('metronome.scene.v1')!);
   expect(stored[0]).toMatchObject({ bpm: 123, note: 15, playing: true });
