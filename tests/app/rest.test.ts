@@ -83,12 +83,10 @@ function expectFirstLikeTheRest(samples: Int16Array, label: string): void {
   const peak = (o: number) => Math.abs(samples[peakIndex(samples, o, o + 4410)]!);
   const later = rest.map(peak).sort((a, b) => a - b);
   const typical = later[Math.floor(later.length / 2)]!;
-  const report = `${label}: rises ${coarse.map((o) => rise(o).toFixed(1)).join(' ')} ms, peaks ${coarse.map(peak).join(' ')}`;
+  const similar = rest.map((o) => correlation(envelope(samples, first!), envelope(samples, o)));
+  const report = `${label}: rises ${coarse.map((o) => rise(o).toFixed(1)).join(' ')} ms, peaks ${coarse.map(peak).join(' ')}, first against the rest ${similar.map((c) => c.toFixed(3)).join(' ')}`;
   expect(Math.abs(peak(first!) / typical - 1), report).toBeLessThan(0.1);
-  for (const o of rest) {
-    const similar = correlation(envelope(samples, first!), envelope(samples, o));
-    expect(similar, report).toBeGreaterThan(0.98);
-  }
+  for (const c of similar) expect(c, report).toBeGreaterThan(0.98);
   // On time: the first is as far from the second as every later one from
   // the next. (Where each crosses the threshold: matching waveforms would
   // be thrown by the hum under every click but the first.)
