@@ -4,7 +4,8 @@
 import { expect, test } from 'vitest';
 import { join } from 'node:path';
 import { TITLE, sleep } from '../support/desktop';
-import { coarseOnsets, fitLine, levelOnsets, matchOnsets } from '../support/onsets';
+import { fitLine } from '../support/fit-line';
+import { coarseOnsets, levelOnsets, matchOnsets } from '../support/onsets';
 import { organScene, useSoundDesktop, waitForClick } from '../support/sound-desktop';
 
 const RATE = 44100;
@@ -63,7 +64,7 @@ test('Up three times and Page Up once on a 120 BPM ball: every beat on its grid,
   // the slope of a line through the clicks (a drift of a sample a beat would
   // show), and no click may stray from that line by more than two samples.
   const tail = matchOnsets(samples, onsets.slice(-6));
-  const { slope, residuals } = fitLine(tail);
+  const { slope, residuals } = fitLine(tail.map((y, x) => [x, y]));
   const fit = `last: ${tail.map((o) => o - tail[0]!).join(' ')}`;
   expect(Math.abs(slope - beats[3]!), fit).toBeLessThan(0.5);
   for (const r of residuals) expect(Math.abs(r), fit).toBeLessThan(2);

@@ -1,6 +1,7 @@
 // Pause, mute, the constant floor, the timer, auto-resume and disposal.
 import { beforeAll, describe, expect, test } from 'vitest';
 import { FLOOR, RATE, onsets, useAudioSite, peakOf, unpack } from './audio-support';
+import { fitLine } from '../support/fit-line';
 
 const shared = useAudioSite(true);
 beforeAll(async () => {
@@ -150,12 +151,7 @@ test.each(['mute', 'pause'] as const)(
         const y = plain[i]! - FLOOR;
         if (Math.abs(y) > 1e-3) points.push([i - mid, (0.8 * (interrupted[i]! - FLOOR)) / y]);
       }
-      const n = points.length;
-      const mx = points.reduce((s, [x]) => s + x, 0) / n;
-      const my = points.reduce((s, [, y]) => s + y, 0) / n;
-      const sxy = points.reduce((s, [x, y]) => s + (x - mx) * (y - my), 0);
-      const sxx = points.reduce((s, [x]) => s + (x - mx) ** 2, 0);
-      return my - (sxy / sxx) * mx;
+      return fitLine(points).intercept;
     };
     for (const dt of [0.001, 0.005, 0.02, 0.05, 0.1]) {
       const down = 1e-4 + (0.8 - 1e-4) * Math.exp(-dt / 0.02);

@@ -73,22 +73,6 @@ export function matchOnsets(
   });
 }
 
-// The least-squares line through points evenly spaced in their index: its
-// slope (the mean step) and how far each point lies off it.
-export function fitLine(points: number[]): { slope: number; residuals: number[] } {
-  const n = points.length;
-  const meanX = (n - 1) / 2;
-  const meanY = points.reduce((a, b) => a + b, 0) / n;
-  let sxy = 0;
-  let sxx = 0;
-  points.forEach((y, x) => {
-    sxy += (x - meanX) * (y - meanY);
-    sxx += (x - meanX) ** 2;
-  });
-  const slope = sxx > 0 ? sxy / sxx : 0;
-  return { slope, residuals: points.map((y, x) => y - (meanY + slope * (x - meanX))) };
-}
-
 // Index of the loudest sample within [from, to).
 export function peakIndex(samples: ArrayLike<number>, from: number, to: number): number {
   let best = from;
