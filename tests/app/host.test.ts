@@ -183,7 +183,7 @@ describe('without a session bus', () => {
   // list.
   const sharedProfileWarning =
     /^\(process:\d+\): libsoup-WARNING \*\*: [\d:.]+: Failed to execute query: database is locked$/;
-  const withoutEngineBusWarning = (stderr: string) =>
+  const unexplainedLines = (stderr: string) =>
     stderr
       .split('\n')
       .filter(
@@ -221,7 +221,7 @@ describe('without a session bus', () => {
         for (const id of ids) await desktop.session.exec('wmctrl', ['-i', '-c', id]);
         for (const exit of [await a.exited, await b.exited]) {
           expect(exit.code).toBe(0);
-          expect(withoutEngineBusWarning(exit.stderr)).toBe('');
+          expect(unexplainedLines(exit.stderr)).toBe('');
         }
         expect(desktop.session.strayBusProcesses()).toEqual([]);
       } finally {

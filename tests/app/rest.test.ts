@@ -83,7 +83,8 @@ function expectFirstLikeTheRest(samples: Int16Array, label: string): void {
   const peak = (o: number) => Math.abs(samples[peakIndex(samples, o, o + 4410)]!);
   const later = rest.map(peak).sort((a, b) => a - b);
   const typical = later[Math.floor(later.length / 2)]!;
-  const similar = rest.map((o) => correlation(envelope(samples, first!), envelope(samples, o)));
+  const firstEnvelope = envelope(samples, first!);
+  const similar = rest.map((o) => correlation(firstEnvelope, envelope(samples, o)));
   const report = `${label}: rises ${coarse.map((o) => rise(o).toFixed(1)).join(' ')} ms, peaks ${coarse.map(peak).join(' ')}, first against the rest ${similar.map((c) => c.toFixed(3)).join(' ')}`;
   expect(Math.abs(peak(first!) / typical - 1), report).toBeLessThan(0.1);
   for (const c of similar) expect(c, report).toBeGreaterThan(0.98);
