@@ -39,6 +39,13 @@ export const STEP_FRAMES = 12;
 /** Most output latency believed: anything above is a misreading. */
 export const MAX_OUTPUT_LATENCY = 2;
 
+/** The audio clock against where the smooth clock would run to: behind it beyond a jump, ahead of it beyond a wait, or near. */
+interface Reading {
+  predicted: number;
+  gap: number;
+  apart: 'behind' | 'ahead' | null;
+}
+
 export class SmoothClock {
   private time: number | null = null;
   private frameMs = 0;
@@ -49,21 +56,12 @@ export class SmoothClock {
 
   /** The smooth time at the frame stamped `frameMs`, the audio clock reading `audioNow`. */
   advance(audioNow: number, frameMs: number): number {
+    let next = audioNow;
     if (this.time !== null) {
-      const gap = audioNow - this.predicted(this.time, frameMs);
-      // A jump, or a wait for a clock that stands still, is handled apart.
-      const apart = gap > SNAP_BEHIND || gap < -MAX_LEAD;
-      this.averageGap = apart ? 0 : this.averageGap + STEP_AVERAGE_GAIN * (gap - this.averageGap);
-      if (apart) {
-        this.fastFrames = 0;
-      } else if (Math.abs(this.averageGap) > STEP) {
-        this.fastFrames = STEP_FRAMES;
-        this.averageGap = 0;
-      } else if (this.fastFrames > 0) {
-        this.fastFrames--;
-      }
+      const reading = this.read(this.time, audioNow, frameMs);
+      this.watchForStep(reading);
+      next = this.place(this.time, audioNow, reading);
     }
-    const next = this.peek(audioNow, frameMs);
     this.time = next;
     this.frameMs = frameMs;
     return next;
@@ -72,18 +70,41 @@ export class SmoothClock {
   /** The smooth time at `nowMs` between frames, without moving the clock. */
   peek(audioNow: number, nowMs: number): number {
     if (this.time === null) return audioNow;
-    const predicted = this.predicted(this.time, nowMs);
-    const gap = audioNow - predicted;
-    if (gap > SNAP_BEHIND) return audioNow;
-    if (gap < -MAX_LEAD) return Math.max(this.time, audioNow + MAX_LEAD);
-    // Never backwards: a swing drawn back and forth by a frame would show.
-    const gain = this.fastFrames > 0 ? STEP_GAIN : CORRECTION_GAIN;
-    return Math.max(this.time, predicted + gain * gap);
+    return this.place(this.time, audioNow, this.read(this.time, audioNow, nowMs));
   }
 
-  /** Where the clock would be at `nowMs`, run on from the last frame. */
-  private predicted(time: number, nowMs: number): number {
-    return time + Math.max(0, nowMs - this.frameMs) / 1000;
+  /** Where the clock would run to at `nowMs` from the last frame, and how far the audio clock is from there. */
+  private read(time: number, audioNow: number, nowMs: number): Reading {
+    const predicted = time + Math.max(0, nowMs - this.frameMs) / 1000;
+    const gap = audioNow - predicted;
+    const apart = gap > SNAP_BEHIND ? 'behind' : gap < -MAX_LEAD ? 'ahead' : null;
+    return { predicted, gap, apart };
+  }
+
+  /** The smooth time for a reading: the audio clock beyond a jump, held beyond a wait, else the prediction pulled a share of the gap. */
+  private place(time: number, audioNow: number, { predicted, gap, apart }: Reading): number {
+    if (apart === 'behind') return audioNow;
+    if (apart === 'ahead') return Math.max(time, audioNow + MAX_LEAD);
+    // Never backwards: a swing drawn back and forth by a frame would show.
+    const gain = this.fastFrames > 0 ? STEP_GAIN : CORRECTION_GAIN;
+    return Math.max(time, predicted + gain * gap);
+  }
+
+  // A jump, or a wait for a clock that stands still, is handled apart and
+  // starts the average afresh.
+  private watchForStep({ gap, apart }: Reading): void {
+    if (apart) {
+      this.averageGap = 0;
+      this.fastFrames = 0;
+      return;
+    }
+    this.averageGap += STEP_AVERAGE_GAIN * (gap - this.averageGap);
+    if (Math.abs(this.averageGap) > STEP) {
+      this.fastFrames = STEP_FRAMES;
+      this.averageGap = 0;
+    } else if (this.fastFrames > 0) {
+      this.fastFrames--;
+    }
   }
 
   /** Forgets the anchor; the next reading takes the audio clock as it is. */
