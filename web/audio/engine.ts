@@ -7,6 +7,7 @@ import { createLimiter } from './limiter';
 import { createNoise } from './noise';
 import { ringLength, sleepAt } from './rest-sleep';
 import { chooseVoice } from './routing';
+import { SteadyWatch } from './steady-clock';
 import { defaultSampleBase } from './sample-loader';
 import type { AccentMode, BeatSchedule, ToneRecord } from './types';
 import { QUIET } from './voice-plans';
@@ -268,6 +269,34 @@ export class AudioEngine {
    */
   prepare(material: number): Promise<void> {
     return this.zones.prepare(material);
+  }
+
+  /** Settles when every recording asked for so far has been tried. */
+  recordingsTried(): Promise<void> {
+    return this.zones.allTried();
+  }
+
+  /**
+   * Settles once the sound runs steadily (see steady-clock.ts), or after
+   * `maxMs`. A context that is not running settles it at once: nothing
+   * sounds before it is resumed, and beats wait with its clock.
+   */
+  whenSteady(maxMs: number): Promise<void> {
+    if (isOffline(this.ctx)) return Promise.resolve();
+    return new Promise((resolve) => {
+      const watch = new SteadyWatch();
+      const since = performance.now();
+      const look = (): void => {
+        const now = performance.now();
+        const running = this.ctx.state === 'running' && !this.disposed;
+        if (!running || watch.note(this.ctx.currentTime, now) || now - since >= maxMs) {
+          clearInterval(timer);
+          resolve();
+        }
+      };
+      const timer = setInterval(look, TICK_MS);
+      look();
+    });
   }
 
   /** Every recording; settles when all have been tried. */

@@ -104,6 +104,19 @@ describe('zone bank', () => {
     expect(fetched).toEqual([]);
   });
 
+  test('all tried: at once with nothing asked for, else once the last zone asked for is decoded or failed', async () => {
+    const { bank, release } = stage(['mid.wav']);
+    let tried = false;
+    await bank.allTried();
+    void bank.prepare(1);
+    void bank.allTried().then(() => (tried = true));
+    await release('low.wav');
+    await release('mid.wav');
+    expect(tried).toBe(false);
+    await release('high.wav');
+    expect(tried).toBe(true);
+  });
+
   test('a closed bank drops its recordings and keeps what arrives later', async () => {
     const { bank, release } = stage();
     const prepared = bank.prepare(1);

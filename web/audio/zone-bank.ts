@@ -81,6 +81,12 @@ export class ZoneBank {
     return fallback?.state === 'ready' ? { kind: 'sample', zone: fallback.zone } : { kind: 'none' };
   }
 
+  /** Settles when every recording asked for so far has been tried. */
+  allTried(): Promise<void> {
+    const loading = this.states.flat().flatMap((s) => (s.state === 'loading' ? [s.tried] : []));
+    return Promise.all(loading).then(() => {});
+  }
+
   /** Whether some recording of the material is decoded. */
   decoded(material: number): boolean {
     return (this.states[clampMaterial(material)] ?? []).some((s) => s.state === 'ready');
