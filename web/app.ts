@@ -1,6 +1,7 @@
 // Starting the front-end: creates the audio engine, loads the core, boots
 // the stage and runs its frame loop.
 import { AudioEngine } from './audio/engine';
+import { within } from './audio/zone-bank';
 import { initCore } from './core';
 import {
   loadAccent,
@@ -23,12 +24,18 @@ import { attachPointer } from './stage/pointer';
 import { invalidateStage, releaseStageCaches, renderStage } from './stage/render';
 import type { Ball } from './stage/ball';
 import { Practice } from './stage/practice';
-import { placeScene, relayoutStage } from './stage/scene-ops';
+import { placeScene, relayoutStage, startPlaced } from './stage/scene-ops';
 import type { StageSettings } from './stage/settings';
 import { listenForOutputLatency } from './stage/output-latency';
 import { installControls } from './ui/controls';
 import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
+
+// The longest the stored scene waits at start for steady sound and for its
+// recordings; on a machine slower than that it starts anyway, and a sampled
+// first beat then waits for its recording as any first beat of a new
+// instrument does.
+const STORED_START_WAIT_MS = 1500;
 
 export interface App {
   stage: StageController;
@@ -89,7 +96,7 @@ export function startApp(): App {
   const practice = new Practice(stage);
   engine.silentAt = (time) => practice.silentAt(time);
 
-  const boot = (): void => {
+  const boot = (): Promise<void> => {
     loadLanguage();
     stage.setLabel = loadSetLabel();
     engine.setAccent(settings.accent);
@@ -111,13 +118,26 @@ export function startApp(): App {
     invalidateStage();
     stage.frameTick(performance.now());
     ctx.getImageData(0, 0, 1, 1);
-    for (const ball of playing) stage.startBall(ball);
-    stage.commitScene();
     if (loadPaused()) stage.pauseStage();
     // Visibility changes before now were ignored; a page that is hidden at
     // this moment pauses as if it had just been hidden.
     if (document.hidden) stage.setPageHidden(true);
     stage.requestFrame();
+    if (playing.length === 0) {
+      stage.commitScene();
+      return Promise.resolve();
+    }
+    // The balls stored as playing start once the sound runs steadily and
+    // the recordings asked for so far (their instruments' and the one for
+    // new balls) are decoded. A device's stream opened while the page boots
+    // may start late and then skip ahead to catch up, taking the first
+    // beats with it; and a sampled ball's first beat would wait for its
+    // recording, off its grid.
+    const ready = Promise.all([
+      engine.recordingsTried(),
+      engine.whenSteady(STORED_START_WAIT_MS),
+    ]).then(() => {});
+    return within(ready, STORED_START_WAIT_MS).then(() => startPlaced(stage, playing));
   };
 
   const booted = initCore()

@@ -1,6 +1,6 @@
-// The real app as a neighbour on the desktop's sound server: at rest it
-// holds no playback stream, and a pull or a resume wakes it in time for a
-// first beat as whole as every one after it.
+// The real app as a neighbour on the desktop's sound server: a start on a
+// playing scene, a pull and a resume each sound a first beat as whole and
+// on time as every one after it, and at rest it holds no playback stream.
 import { expect, test } from 'vitest';
 import { copyFileSync, existsSync, statSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -9,7 +9,7 @@ import { TITLE, sleep, waitFor } from '../support/desktop';
 import { CAPTURE_RATE } from '../support/pulse';
 import { coarseOnsets, peakIndex } from '../support/onsets';
 import { markupShown, waitForShot } from '../support/stage-shots';
-import { useSoundDesktop } from '../support/sound-desktop';
+import { useSoundDesktop, waitForClick } from '../support/sound-desktop';
 
 const desktop = useSoundDesktop('all');
 
@@ -98,6 +98,29 @@ function expectFirstLikeTheRest(samples: Int16Array, label: string): void {
     );
   }
 }
+
+// First in the file, so that the sound server has played nothing yet: the
+// device opens with the app, while the page boots and decodes the
+// recordings of the instrument for new balls.
+test('a start on a stored playing scene sounds its first beat whole and on time', async () => {
+  await desktop.session.seedLocalStorage({
+    'metronome.scene.v1': JSON.stringify([
+      { x: 0.5, length: 0.22, material: 5, bpm: 120, seq: 1, playing: true },
+    ]),
+    'metronome.accent.v1': 'off',
+  });
+  const file = join(desktop.session.home, 'after-start.raw');
+  const recorder = desktop.pulse.record(file);
+  const app = desktop.session.launch([], desktop.pulse.clientEnv);
+  await desktop.session.waitForWindow();
+  await waitForClick(file);
+  await sleep(3500);
+  const samples = await recorder.stop();
+  copyFileSync(file, join(tmpdir(), 'zendula-rest-after-start.raw'));
+  await desktop.session.exec('wmctrl', ['-c', TITLE]);
+  expect((await app.exited).code).toBe(0);
+  expectFirstLikeTheRest(samples, 'after the start');
+});
 
 test('at rest no stream within 10 s; a pull and a resume wake it for a whole first beat; a pause lets it sleep again', async () => {
   // A silent Organ ball where the default one hangs (short clicks, each

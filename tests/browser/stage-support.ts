@@ -8,14 +8,17 @@ import { seedStorage } from '../support/seed-storage';
 
 export const VIEW = { width: 1280, height: 720 };
 
+// `probe` runs in the page before its script, with its argument.
 export async function openStagePage(
   site: DevSite,
   storage: Record<string, string> = {},
   viewport = VIEW,
+  probe?: [(arg: any) => void, unknown],
 ): Promise<Page> {
   const { dev } = site;
   const context = await site.browser.newContext({ viewport });
   const page = await context.newPage();
+  if (probe) await page.addInitScript(...probe);
   await page.route('**/web/main.ts', (route) =>
     route.fulfill({
       contentType: 'text/javascript',
@@ -25,6 +28,9 @@ export async function openStagePage(
   await seedStorage(page, storage);
   await page.goto(dev.url + 'web/index.html');
   await page.waitForFunction(() => (window as any).app?.stage.ready === true);
+  // The balls stored as playing start a little after the stage is ready,
+  // once the sound runs steadily; the boot settles then.
+  await page.evaluate(() => (window as any).app.booted);
   return page;
 }
 

@@ -4,6 +4,8 @@
 import { describe, expect, test } from 'vitest';
 import { useDevSite } from '../support/suite';
 import type { Page } from 'playwright-core';
+import { STEADY_SPAN_MS } from '../../web/audio/steady-clock';
+import { START_DELAY } from '../../web/stage/controller';
 import { balls, drag, openStagePage, storedScene, VIEW } from './stage-support';
 
 const site = useDevSite();
@@ -290,6 +292,62 @@ describe('stored scenes and the window', () => {
       expect(after.map((b) => b.tone)).toEqual(before.map((b) => b.tone));
       expect(after.map((b) => b.sounding)).toEqual([true, false, true]);
     });
+  });
+});
+
+// A sound device that opens late, as on a busy start: the audio clock
+// stands near 0.09 s for `stallMs` of the page's time while nothing is
+// heard yet, then jumps to where the sound really is.
+function lateDevice(stallMs: number): void {
+  const Real = AudioContext;
+  const real = Object.getOwnPropertyDescriptor(BaseAudioContext.prototype, 'currentTime')!.get!;
+  (window as any).AudioContext = class extends Real {
+    readonly created = performance.now();
+    constructor(options?: AudioContextOptions) {
+      super(options);
+      (window as any).audioCreated = this.created;
+    }
+    override get currentTime(): number {
+      const time = real.call(this) as number;
+      return performance.now() - this.created < stallMs ? Math.min(time, 0.09) : time;
+    }
+  };
+}
+
+describe('a stored scene on a sound device that opens late', () => {
+  const scene = JSON.stringify([{ x: 0.5, length: 0.3, material: 5, bpm: 90, playing: true }]);
+
+  test('its first beat comes once the clock has caught up and kept step', async () => {
+    const page = await openStagePage(site, { 'metronome.scene.v1': scene }, VIEW, [
+      lateDevice,
+      400,
+    ]);
+    try {
+      const start = await page.evaluate(() => (window as any).app.stage.balls[0].start);
+      // Beat 0 follows the jump at 0.4 s by a steady span and the start's delay.
+      expect(start).toBeGreaterThan(0.4 + STEADY_SPAN_MS / 1000 + START_DELAY - 0.02);
+      expect(start).toBeLessThan(0.4 + STEADY_SPAN_MS / 1000 + START_DELAY + 0.15);
+    } finally {
+      await page.context().close();
+    }
+  });
+
+  test('a clock that never keeps step still starts it, 1.5 s after the sound began', async () => {
+    const page = await openStagePage(site, { 'metronome.scene.v1': scene }, VIEW, [
+      lateDevice,
+      1e9,
+    ]);
+    try {
+      const [sounding, waited] = await page.evaluate(() => {
+        const { stage } = (window as any).app;
+        return [stage.balls[0].sounding, performance.now() - (window as any).audioCreated];
+      });
+      expect(sounding).toBe(true);
+      expect(waited).toBeGreaterThan(1500);
+      expect(waited).toBeLessThan(2500);
+    } finally {
+      await page.context().close();
+    }
   });
 });
 

@@ -1,6 +1,14 @@
 import { beforeAll, describe, expect, test } from 'vitest';
 import { lengthFromToneIndex, toneIndexFromLength } from './scales';
-import { applyScene, clearStage, relayoutStage, spaceBalls } from './scene-ops';
+import {
+  applyScene,
+  clearStage,
+  placeScene,
+  relayoutStage,
+  spaceBalls,
+  startPlaced,
+} from './scene-ops';
+import { START_DELAY } from './controller';
 import { loadCoreForTests, makeStage, storedScene } from './stage.fixture';
 import { pointerDown, pointerMove, endDrag } from './pointer';
 
@@ -117,6 +125,35 @@ describe('window resize', () => {
     pointerMove(t.stage, 1, { x: 60, y: 20 });
     endDrag(t.stage, t.page, 1);
     expect(t.stage.balls[1]!.thread).toBe(l.maxLength);
+  });
+});
+
+describe('a stored scene started after it was placed', () => {
+  test('starts the balls stored as playing that the player left alone, then stores the scene', () => {
+    const t = makeStage(1000, 600);
+    const playing = placeScene(
+      t.stage,
+      [0.2, 0.4, 0.6, 0.8].map((x) => ({ x, length: 0.4, material: 5, bpm: 90, playing: true })),
+    );
+    const [deleted, held, started, untouched] = playing;
+    expect(storedScene(t.storage)).toBeUndefined();
+    // Meanwhile the player deletes one, holds one and starts one by hand.
+    t.stage.deleteBall(deleted!);
+    pointerDown(t.stage, t.page, 1, held!.anchor);
+    expect(held!.dragging).toBe(true);
+    t.stage.startBall(started!);
+    const startedAt = started!.start;
+    t.audio.time += 0.5;
+
+    startPlaced(t.stage, playing);
+    expect(untouched!.sounding).toBe(true);
+    expect(untouched!.start).toBeCloseTo(t.audio.time + START_DELAY, 12);
+    expect(started!.start).toBe(startedAt);
+    expect(held!.sounding).toBe(false);
+    expect(t.stage.balls).not.toContain(deleted);
+    expect(t.audio.registry.size).toBe(2);
+    const stored = storedScene(t.storage) as { playing?: boolean }[];
+    expect(stored.map((b) => b.playing ?? false)).toEqual([false, true, true]);
   });
 });
 

@@ -19,6 +19,19 @@ export function applyScene(
   stage.commitScene();
 }
 
+// Starts the balls a stored scene holds as playing, some time after they
+// were placed: those the player has meanwhile taken, deleted or started
+// are left as they are now. The scene is stored only from here, so that
+// until then it still says which balls play.
+export function startPlaced(stage: StageController, balls: readonly Ball[]): void {
+  for (const ball of balls) {
+    const untouched =
+      stage.balls.includes(ball) && !ball.sounding && !ball.dragging && !ball.returning;
+    if (untouched) stage.startBall(ball);
+  }
+  stage.commitScene();
+}
+
 // Replaces every ball by the list, spaced on the rail, and starts none of
 // them; returns the balls stored as playing, for the caller to start.
 export function placeScene(stage: StageController, list: readonly SceneBall[]): Ball[] {
