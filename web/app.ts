@@ -133,11 +133,10 @@ export function startApp(): App {
     // may start late and then skip ahead to catch up, taking the first
     // beats with it; and a sampled ball's first beat would wait for its
     // recording, off its grid.
-    const ready = Promise.all([
-      engine.recordingsTried(),
+    return Promise.all([
+      within(engine.recordingsTried(), STORED_START_WAIT_MS),
       engine.whenSteady(STORED_START_WAIT_MS),
-    ]).then(() => {});
-    return within(ready, STORED_START_WAIT_MS).then(() => startPlaced(stage, playing));
+    ]).then(() => startPlaced(stage, playing));
   };
 
   const booted = initCore()
