@@ -26,8 +26,11 @@ double Motion::amplitude_at(double t) const {
   if (!(t < ease_end_)) return to_;
   if (t <= ease_start_) return from_;
   // Smoothstep: the width starts and ends its change without a kink.
+  // Rounding can carry it a bit past its end, and a thread eased to a
+  // quarter turn past it, so it is held between its ends.
   const double k = (t - ease_start_) / (ease_end_ - ease_start_);
-  return from_ + (to_ - from_) * k * k * (3.0 - 2.0 * k);
+  const double width = from_ + (to_ - from_) * (k * k * (3.0 - 2.0 * k));
+  return clamp(width, fmin(from_, to_), fmax(from_, to_));
 }
 
 double Motion::angle_at(double t) const {

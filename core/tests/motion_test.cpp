@@ -78,5 +78,19 @@ TEST(Motion, InputsThatAreNotNumbersLeaveTheBallAtHome) {
   }
 }
 
+// The stage draws a thread within a quarter turn of straight down, so the
+// easing width must never pass its end, not even by the last bit.
+TEST(Motion, AWidthEasedToAQuarterTurnNeverPassesIt) {
+  BeatClock clock(60, 0.0);
+  clock.change_at_phase(1e12, 60);  // the ease then ends a beat after it
+  Motion m(60, 0.0, 0.0);
+  m.follow(clock, kHalfPi, 0.0);
+  double widest = 0;
+  // On the beats, where the swing is at its ends: the width itself.
+  for (double t = 1e12 - 2e5; t <= 1e12 + 2; t += 1) widest = fmax(widest, fabs(m.angle_at(t)));
+  EXPECT_LE(widest, kHalfPi);
+  EXPECT_EQ(fabs(m.angle_at(1e12 + 2)), kHalfPi);
+}
+
 }  // namespace
 }  // namespace core
