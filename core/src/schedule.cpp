@@ -2,6 +2,7 @@
 
 #include <math.h>
 
+#include "numeric.hpp"
 #include "tempo_curve.hpp"
 
 namespace core {
@@ -95,6 +96,41 @@ void Schedule::retime(double now, double dt) {
   const double t = clock_.time_of(grid) + dt;
   if (!leaves_room(grid) || !isfinite(t)) return;
   clock_.bridge(from_phase, from_time, target, t, tempo);
+}
+
+void Schedule::retempo(double now, double tempo) {
+  if (isnan(tempo) || !isfinite(now)) return;
+  tempo = clamp(tempo, kMinTempo, kMaxTempo);
+  if (next_index_ == 0) {
+    clock_.change_at_phase(0.0, tempo);
+    return;
+  }
+  // The new grid is laid from the last beat struck: the last handed out,
+  // or, when the page fell behind and the swing has already passed beats
+  // not handed out, the last of those. They keep their times and come at
+  // once, as after any stall; the swing cannot go back to reach them.
+  const double swing = clock_.phase_at(now);
+  const double next = static_cast<double>(next_index_);
+  const double last = swing >= next ? floor(swing) : next - 1.0;
+  const double from = clock_.time_of(last);
+  if (!isfinite(from)) return;
+  // That beat still to sound (or the swing on it, to rounding): the new
+  // tempo runs from it.
+  if (from >= now || !(swing > last)) {
+    clock_.change_at_phase(last, tempo);
+    return;
+  }
+  // The first grid beat strictly after now, found from the time elapsed
+  // rather than by stepping: after a retime far ahead the last beat may
+  // lie years back. A few steps either way settle the rounding.
+  const double beat = 60.0 / tempo;
+  double k = floor((now - from) / beat) + 1.0;
+  if (!(k >= 1.0)) k = 1.0;
+  for (int i = 0; i < 4 && k > 1.0 && from + (k - 1.0) * beat > now; ++i) k -= 1.0;
+  for (int i = 0; i < 4 && !(from + k * beat > now); ++i) k += 1.0;
+  const double t = from + k * beat;
+  if (!(t > now) || !isfinite(t)) return;
+  clock_.bridge(swing, now, last + 1.0, t, tempo);
 }
 
 }  // namespace core

@@ -61,6 +61,14 @@ class Schedule {
   // The grid moves by dt seconds from the next beat on; the swing gets
   // there from `now` without a jump.
   void retime(double now, double dt);
+  // A tempo change heard at once: the next beat comes at the first beat
+  // after `now` of a grid at `tempo` (clamped to 1..300) laid from the last
+  // beat handed out, so at most one new beat away, and the swing goes there
+  // from where it is without a jump; a beat handed out but still to sound
+  // keeps its time and the new tempo runs from it. With nothing handed out
+  // beat 0 keeps its time. Changes planned from there on are replaced; a
+  // NaN tempo or a `now` that is not finite changes nothing.
+  void retempo(double now, double tempo);
   void set_measure(uint32_t measure) { measure_ = measure > 1 ? measure : 1; }
 
   double phase_at(double t) const { return clock_.phase_at(t); }

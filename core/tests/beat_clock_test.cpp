@@ -118,6 +118,164 @@ TEST(Schedule, ATempoChangeTakesEffectFromTheFirstBeatNotHandedOut) {
   EXPECT_DOUBLE_EQ(s.beat_duration(), 1.0);
 }
 
+// What the engine is given from `now` on, polling every 25 ms for the beats
+// before 0.1 s ahead, until `count` beats have come: (time, accent) pairs.
+std::vector<std::pair<double, double>> engine_beats(Schedule& s, double now, size_t count) {
+  std::vector<std::pair<double, double>> beats;
+  for (double t = now; beats.size() < count; t += 0.025) {
+    const uint32_t due = s.due_before(t + 0.1);
+    std::vector<double> values(2 * due);
+    s.hand_out(values.data(), due);
+    for (uint32_t i = 0; i < due; ++i) beats.emplace_back(values[2 * i], values[2 * i + 1]);
+  }
+  return beats;
+}
+
+TEST(Schedule, ATempoChangeAtOnceBringsTheNextBeatWithinOneNewBeat) {
+  struct Case {
+    const char* what;
+    double from, to;
+    double now;    // beats at `from` from 10 s on
+    double ahead;  // beats were handed out before now + ahead
+    double next;   // the next beat, written out
+    double slope;  // a ramp from beat 1 (11 s) towards 200 BPM, or none
+  };
+  const double on_grid = 12 + 2 * (60.0 / 150);
+  const Case cases[] = {
+      {"a slow ball sped up 4 s after its beat", 2, 52, 74, 0, 70 + 4 * (60.0 / 52), 0},
+      {"the same, beats handed out ahead", 2, 52, 74, 0.1, 70 + 4 * (60.0 / 52), 0},
+      {"a fast ball slowed to the slowest", 120, 1, 11.2, 0, 71, 0},
+      {"a small change", 120, 121, 11.3, 0.1, 11 + 60.0 / 121, 0},
+      {"late in a beat: the grid's passed beats are skipped", 60, 300, 12.9, 0, 13, 0},
+      {"exactly on a grid beat: that one is skipped", 60, 150, on_grid, 0, 13.2, 0},
+      {"a beat handed out, still to sound, keeps its time", 120, 60, 11.45, 0.1, 12.5, 0},
+      {"the same at the fastest", 60, 300, 12.95, 0.1, 13.2, 0},
+      {"before beat 0, which keeps its time", 120, 60, 9, 0.1, 10, 0},
+      // The ramp's beat 3, the last handed out, falls at 11 + 6 ln(80/60).
+      {"during a ramp, which the change replaces", 60, 90, 13, 0.1,
+       11 + 6 * log(80.0 / 60) + 60.0 / 90, 10},
+  };
+  for (const Case& c : cases) {
+    Schedule s(c.from, 10.0, 4);
+    if (c.slope != 0) s.change_at(11.0, 60, c.slope, 200);
+    std::vector<double> given = hand_out_until(s, c.now + c.ahead);
+    const uint64_t n = s.next_index();
+    Motion m(c.from, 10.0, 0.5);
+    m.follow(s.clock(), 0.5, c.now);
+    const double swing = s.phase_at(c.now);
+    const double angle = m.angle_at(c.now);
+
+    s.retempo(c.now, c.to);
+    m.follow(s.clock(), 0.3, c.now);
+
+    // The closed form: a grid at the new tempo laid from the last beat
+    // handed out (L), its first beat after now next, or the beat after L
+    // when L is still to sound; from beat 0 when none was handed out.
+    // 1e-9 s: rounding only, a million times below a timing anyone hears.
+    const double d = 60.0 / c.to;
+    const double L = given.empty() ? 10.0 - d : given.back();
+    int k0 = 1;
+    while (!(L + k0 * d > c.now)) ++k0;
+    const std::vector<std::pair<double, double>> beats = engine_beats(s, c.now, 8);
+    ASSERT_GE(beats.size(), 8u) << c.what;
+    EXPECT_NEAR(beats[0].first, c.next, 1e-9) << c.what;
+    if (n > 0) {
+      EXPECT_LE(beats[0].first - fmax(L, c.now), d + 1e-9) << c.what;
+    }
+    for (size_t j = 0; j < 8; ++j) {
+      const double expected = given.empty() ? 10.0 + j * d : L + (k0 + j) * d;
+      EXPECT_NEAR(beats[j].first, expected, 1e-9) << c.what << ", beat " << n + j;
+      // The count goes on: accents fall where they did.
+      EXPECT_EQ(beats[j].second, (n + j) % 4 == 0 ? 1.0 : 0.0) << c.what << ", beat " << n + j;
+    }
+    // Beats given to the voices never move and are never given again, so
+    // nothing sounds between the last of them and the new next beat.
+    for (size_t k = 0; k < given.size(); ++k) EXPECT_EQ(s.beat_time(k), given[k]) << c.what;
+    EXPECT_EQ(s.next_index(), n + beats.size()) << c.what;
+
+    // No jump at the change, in the phase or the drawn swing (1e-9: far
+    // below a pixel), and the swing's ends still fall on the beats, at the
+    // new width from the beat after the next. Before beat 0 the ball rests
+    // at home: its phase there draws nothing.
+    if (n > 0) {
+      EXPECT_NEAR(s.phase_at(c.now), swing, 1e-9) << c.what;
+    }
+    EXPECT_NEAR(m.angle_at(c.now), angle, 1e-9) << c.what;
+    EXPECT_NEAR(m.angle_at(beats[1].first), (n + 1) % 2 == 0 ? 0.3 : -0.3, 1e-9) << c.what;
+    // At most a few milliradians a millisecond: a frame's step that the
+    // eye takes for motion, not a jump.
+    double largest = 0;
+    for (double t = c.now - 0.1; t < beats[0].first + 1; t += 0.001) {
+      largest = fmax(largest, fabs(m.angle_at(t + 0.001) - m.angle_at(t)));
+    }
+    EXPECT_LT(largest, 0.01) << c.what;
+  }
+}
+
+TEST(Schedule, ATempoChangeAtOnceAgainOrAfterAStallKeepsTheSwingWhole) {
+  struct Case {
+    const char* what;
+    double tempo;
+    double given;                // beats at `tempo` from 10 s handed out before this
+    std::vector<double> change;  // (now, tempo) pairs, in order
+    std::vector<double> beats;   // then handed out, from the last change on
+  };
+  const Case cases[] = {
+      // Raised to 52, then to 30 before the next beat: the later call wins,
+      // its grid laid from the same beat at 70 (72 and 74 are past).
+      {"called again before the next beat", 2, 74.1, {74, 52, 74.3, 30}, {76, 78}},
+      // The page fell behind: beats 3..20 were due but not handed out. The
+      // swing has struck them, so they keep their times (and come at once,
+      // as after any stall) and the grid goes on from the one at 20.
+      {"after a stall", 120, 11.1, {20.2, 60}, {11.5, 12, 12.5, 13, 13.5, 14, 14.5, 15, 15.5, 16,
+                                                16.5, 17, 17.5, 18, 18.5, 19, 19.5, 20, 21,   22}},
+      // Beat 3 falls right now, not handed out yet: the swing is on it,
+      // so it keeps its time and the new tempo runs from it.
+      {"right on a beat not handed out", 120, 11.5, {11.5, 60}, {11.5, 12.5, 13.5}},
+  };
+  for (const Case& c : cases) {
+    Schedule s(c.tempo, 10.0, 4);
+    const std::vector<double> given = hand_out_until(s, c.given);
+    for (size_t i = 0; i < c.change.size(); i += 2) {
+      const double now = c.change[i];
+      const double swing = s.phase_at(now);
+      s.retempo(now, c.change[i + 1]);
+      EXPECT_NEAR(s.phase_at(now), swing, 1e-9) << c.what << " at " << now;
+    }
+    const std::vector<double> beats = hand_out_until(s, c.beats.back() + 0.01);
+    ASSERT_EQ(beats.size(), c.beats.size()) << c.what;
+    for (size_t i = 0; i < beats.size(); ++i) EXPECT_NEAR(beats[i], c.beats[i], 1e-9) << c.what;
+    for (size_t k = 0; k < given.size(); ++k) EXPECT_EQ(s.beat_time(k), given[k]) << c.what;
+  }
+}
+
+TEST(Schedule, ATempoChangeAtOnceClampsItsTempoAndIgnoresWhatIsNotANumber) {
+  struct Case {
+    const char* what;
+    double now, tempo;
+    double next, beat;  // beat 2's time and the beat length after it
+  };
+  // At 60 BPM from 10 s, beats 10 and 11 handed out, changed at 11.5.
+  const Case cases[] = {
+      {"too fast", 11.5, 1000, 11.6, 0.2},
+      {"infinitely fast", 11.5, INFINITY, 11.6, 0.2},
+      {"zero", 11.5, 0, 71, 60},
+      {"minus infinity", 11.5, -INFINITY, 71, 60},
+      {"NaN tempo", 11.5, NAN, 12, 1},
+      {"NaN now", NAN, 120, 12, 1},
+      {"infinite now", INFINITY, 120, 12, 1},
+      {"minus infinite now", -INFINITY, 120, 12, 1},
+  };
+  for (const Case& c : cases) {
+    Schedule s(60, 10.0, 4);
+    ASSERT_EQ(hand_out_until(s, 11.05).size(), 2u);
+    s.retempo(c.now, c.tempo);
+    EXPECT_NEAR(s.beat_time(2), c.next, 1e-9) << c.what;
+    EXPECT_NEAR(s.beat_time(3) - s.beat_time(2), c.beat, 1e-9) << c.what;
+    EXPECT_EQ(s.beat_time(1), 11.0) << c.what;
+  }
+}
+
 TEST(Schedule, RetimingMovesTheGridFromTheNextBeatWithoutCrowdingIt) {
   struct Case {
     double dt;
