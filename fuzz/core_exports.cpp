@@ -7,7 +7,8 @@
 // 1..300, lengths and angles finite; beats come in order, each once, at
 // finite times before the bound asked for, accents on the bar's first;
 // no tempo change, ramp, retime or shift moves a beat already handed out
-// or puts the next one at or before it; the phase is a number wherever
+// or puts the next one at or before it; a tempo change at once brings the
+// next beat within one beat of the new tempo; the phase is a number wherever
 // the clock is; a swing that follows its schedule stays within a quarter
 // turn.
 //
@@ -126,7 +127,7 @@ class Driver {
 
  private:
   void step() {
-    const uint8_t op = in_.byte() % 26;
+    const uint8_t op = in_.byte() % 27;
     const uint8_t pick = in_.byte();
     if (Reader::tracing) std::fprintf(stderr, "\nop %d pick %d:", op, pick);
     switch (op) {
@@ -303,6 +304,28 @@ class Driver {
         check_angle(m, t);
         break;
       }
+      case 26: {
+        const double now = in_.number(), tempo = in_.number();
+        on_schedule(pick, [&](ScheduleState& s) {
+          // The last beat handed out as the schedule itself now times it.
+          const double last =
+              s.next_beat ? wasmschedule_beat_time(s.handle, static_cast<double>(s.next_beat - 1))
+                          : NAN;
+          wasmschedule_retempo(s.handle, now, tempo);
+          if (isnan(tempo) || !isfinite(now) || fabs(now) > kClockRange || !isfinite(last) ||
+              fabs(last) > kClockRange || !in_range(s)) {
+            return;
+          }
+          // Heard at once: the next beat at most one beat of the new tempo
+          // after now, or after the last beat when that is still to sound.
+          const double beat = 60.0 / std::clamp(tempo, 1.0, 300.0);
+          const double next = wasmschedule_beat_time(s.handle, static_cast<double>(s.next_beat));
+          const double slack = 1e-12 * (1.0 + fabs(now) + fabs(last));
+          check(!(next > fmax(last, now) + beat + slack),
+                "a tempo change at once brings the next beat within one new beat");
+        });
+        break;
+      }
     }
   }
 
@@ -470,9 +493,10 @@ class Driver {
     wasmschedule_set_tempo(h, 90.0);
     wasmschedule_change_at(h, 1.0, 90.0, 1.0, 120.0);
     wasmschedule_retime(h, 1.0, 0.5);
+    wasmschedule_retempo(h, 1.0, 90.0);
     wasmschedule_set_measure(h, 4);
     wasmmotion_shift(h, 1.0);
-    check(reported == before + 5, "a change to a dead handle is refused");
+    check(reported == before + 6, "a change to a dead handle is refused");
     // Following a dead schedule, or a live one with a dead motion.
     before = reported;
     wasmmotion_follow(motions_.empty() ? h : motions_.front(), h, 0.5, 1.0);

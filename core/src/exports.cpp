@@ -330,6 +330,14 @@ void wasmschedule_retime(uint32_t handle, double now, double dt) {
   });
 }
 
+CORE_EXPORT("wasmschedule_retempo")
+void wasmschedule_retempo(uint32_t handle, double now, double tempo) {
+  with_object(schedules, kSchedule, handle, 0, [&](core::Schedule& s) {
+    s.retempo(now, tempo);
+    return 0;
+  });
+}
+
 CORE_EXPORT("wasmschedule_set_measure")
 void wasmschedule_set_measure(uint32_t handle, uint32_t measure) {
   with_object(schedules, kSchedule, handle, 0, [&](core::Schedule& s) {

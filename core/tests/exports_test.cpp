@@ -57,6 +57,7 @@ TEST(Exports, EveryOperationOnHandleZeroReportsANullObject) {
       {"schedule set_tempo", schedule_null, [] { wasmschedule_set_tempo(0, 60); }},
       {"change_at", schedule_null, [] { wasmschedule_change_at(0, 1, 60, 1, 90); }},
       {"retime", schedule_null, [] { wasmschedule_retime(0, 1, 0.1); }},
+      {"retempo", schedule_null, [] { wasmschedule_retempo(0, 1, 90); }},
       {"set_measure", schedule_null, [] { wasmschedule_set_measure(0, 3); }},
       {"phase_at", schedule_null, [] { wasmschedule_phase_at(0, 1); }},
       {"beat_time", schedule_null, [] { wasmschedule_beat_time(0, 1); }},
@@ -78,6 +79,8 @@ TEST(Exports, AReleasedOrForeignHandleIsReportedAsStale) {
   EXPECT_EQ(core_error_of([&] { wasmmotion_angle_at(g, 0); }),
             "WasmMotion: stale or unknown handle");
   EXPECT_EQ(core_error_of([&] { wasmschedule_shift(m, 0); }),
+            "WasmSchedule: stale or unknown handle");
+  EXPECT_EQ(core_error_of([&] { wasmschedule_retempo(m, 0, 90); }),
             "WasmSchedule: stale or unknown handle");
   EXPECT_EQ(wasmmotion_angle_at(m, 0), 0.5);
   wasmmotion_free(m, 1);
