@@ -51,6 +51,7 @@ describe('metronome_core boundary', () => {
       'wasmschedule_set_tempo',
       'wasmschedule_change_at',
       'wasmschedule_retime',
+      'wasmschedule_retempo',
       'wasmschedule_set_measure',
       'wasmschedule_phase_at',
       'wasmschedule_beat_time',

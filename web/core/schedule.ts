@@ -58,6 +58,11 @@ export class WasmSchedule {
     this.#ex.wasmschedule_retime(this.#handle, now, dt);
   }
 
+  // The ball plays at `tempo` at once: its next beat at most one new beat after now.
+  retempo(now: number, tempo: number): void {
+    this.#ex.wasmschedule_retempo(this.#handle, now, tempo);
+  }
+
   set_measure(measure: number): void {
     this.#ex.wasmschedule_set_measure(this.#handle, measure >>> 0);
   }

@@ -121,6 +121,7 @@ describe('released wrappers', () => {
       ['WasmMotion', () => m.angle_at(1)],
       ['WasmSchedule', () => s.beats_until(10)],
       ['WasmSchedule', () => s.beat_duration],
+      ['WasmSchedule', () => s.retempo(1, 90)],
       ['WasmSchedule', () => s.free()],
     ];
     for (const [owner, call] of calls) expect(call).toThrowError(new Error(nullObject(owner)));
@@ -165,6 +166,22 @@ describe('WasmSchedule', () => {
     expect([...s.beats_until(10.6)]).toEqual([10, 1, 10.5, 0]);
     s.shift(1);
     expect([...s.beats_until(12.1)]).toEqual([12, 0]);
+    s.free();
+  });
+
+  it('retempo brings the next beat within one beat of the new tempo, the swing without a jump', () => {
+    const s = new WasmSchedule(2, 10, 4);
+    expect([...s.beats_until(10.1)]).toEqual([10, 1]);
+    const swing = s.phase_at(14);
+    s.retempo(14, 52);
+    // To 12 places: rounding only, far below anything seen or heard.
+    expect(s.phase_at(14)).toBeCloseTo(swing, 12);
+    // Laid from the beat at 10: 11.15, 12.31 and 13.46 are past, so 14.62.
+    const beats = s.beats_until(15.8);
+    expect(beats).toHaveLength(4);
+    expect(beats[0]).toBeCloseTo(10 + 4 * (60 / 52), 12);
+    expect(beats[2]).toBeCloseTo(10 + 5 * (60 / 52), 12);
+    expect([beats[1], beats[3]]).toEqual([0, 0]);
     s.free();
   });
 });
