@@ -1,8 +1,15 @@
-// Starting the front-end: creates the audio engine, loads the core, boots
-// the stage and runs its frame loop.
+// Starting the front-end: the one place where the modules are made and
+// wired together. It creates the audio engine, loads the core, makes the
+// stage's owners (scene model, playback, frame loop), hooks persistence
+// and the page to their events, boots the stage and runs its frame loop.
 import { AudioEngine } from './audio/engine';
 import { within } from './audio/zone-bank';
 import { initCore } from './core';
+import { Playback } from './playback/playback';
+import { Practice } from './playback/practice';
+import { SceneModel } from './scene/model';
+import type { Ball } from './scene/ball';
+import { storedScene } from './scene/snapshot';
 import {
   loadAccent,
   loadHaptics,
@@ -16,16 +23,18 @@ import {
   loadSetLabel,
   loadShowTempo,
   loadVoicing,
+  savePaused,
+  saveScene,
+  saveSetLabel,
 } from './storage';
 import { sizeCanvas, watchPixelRatio } from './stage/canvas';
-import { StageController } from './stage/controller';
+import { FrameLoop } from './stage/frame-loop';
 import { initialBallRadius, makeLayout } from './stage/layout';
-import { attachPointer } from './stage/pointer';
+import { canvasPage, Pointer } from './stage/pointer';
 import { invalidateStage, releaseStageCaches, renderStage } from './stage/render';
-import type { Ball } from './stage/ball';
-import { Practice } from './stage/practice';
-import { placeScene, relayoutStage, startPlaced } from './stage/scene-ops';
-import type { StageSettings } from './stage/settings';
+import { placeScene, startPlaced } from './stage/scene-ops';
+import { scheduleMeasure, type StageSettings } from './stage/settings';
+import type { Stage } from './stage/stage';
 import { listenForOutputLatency } from './stage/output-latency';
 import { installControls } from './ui/controls';
 import { loadLanguage, text } from './texts/i18n';
@@ -38,7 +47,10 @@ import { hostChannel, makeKeepAwake } from './ui/keep-awake';
 const STORED_START_WAIT_MS = 1500;
 
 export interface App {
-  stage: StageController;
+  stage: Stage;
+  scene: SceneModel;
+  playback: Playback;
+  frames: FrameLoop;
   engine: AudioEngine;
   practice: Practice;
   // Settles when the boot sequence has finished, or rejects when the core
@@ -64,69 +76,87 @@ export function startApp(): App {
     presets: loadPresets(),
     pictureDelayMs: loadPictureDelay(),
   };
+  const measure = (): number => scheduleMeasure(settings);
 
+  // Practice is made below; the engine asks it which beats fall silent.
+  let practice: Practice | null = null;
   const engine = new AudioEngine(new AudioContext());
+  engine.silentAt = (time) => practice?.silentAt(time) ?? false;
   // The instrument for new balls is likely to be played soon.
   engine.prepare(settings.material).catch(() => {});
-  const stage: StageController = new StageController(
-    engine,
-    makeLayout(innerWidth, innerHeight, radius),
-    settings,
-    {
-      render: (records, showTrash, trashHot, dt): boolean =>
-        renderStage(ctx, stage.layout, records, showTrash, trashHot, dt),
-      hideHint: () => {
-        if (hint) hint.style.opacity = '0';
-      },
-      vibrate: (ms) => {
-        if (typeof navigator.vibrate === 'function') navigator.vibrate(ms);
-      },
-      sizeCanvas: (layout) => {
-        sizeCanvas(canvas, ctx, layout, devicePixelRatio);
-        invalidateStage();
-      },
-      requestFrame: (draw) => requestAnimationFrame(draw),
-      stageStill: releaseStageCaches,
-      swingingChanged: makeKeepAwake(hostChannel(), () => text('idleReason')),
-    },
-  );
 
+  const scene = new SceneModel(makeLayout(innerWidth, innerHeight, radius), settings, (m) => {
+    engine.prepare(m).catch(() => {});
+  });
+  const playback = new Playback(engine, scene, { measure });
+  const frames = new FrameLoop(scene, playback, settings, {
+    render: (records, showTrash, trashHot, dt): boolean =>
+      renderStage(ctx, scene.layout, records, showTrash, trashHot, dt),
+    requestFrame: (draw) => requestAnimationFrame(draw),
+    stageStill: releaseStageCaches,
+    vibrate: (ms) => {
+      if (typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+    },
+  });
+  const stage: Stage = { scene, playback, frames, settings };
   // Practice hears of every start and edit from here on, so that a stored
   // scene that starts playing at boot starts practising with it.
-  const practice = new Practice(stage);
-  engine.silentAt = (time) => practice.silentAt(time);
+  const trainer = new Practice(scene, playback, { measure });
+  practice = trainer;
+  const pointer = new Pointer(stage, canvasPage(canvas));
+
+  // What survives a restart: the scene once per change (as the user made
+  // it, not as practice trains it), the label, the user's pause.
+  scene.events.on('stored', () =>
+    saveScene(storedScene(scene.balls, scene.layout, (b) => trainer.tempoBefore(b))),
+  );
+  scene.events.on('label', ({ label }) => saveSetLabel(label));
+  playback.events.on('paused', ({ paused, hidden }) => {
+    if (!hidden) savePaused(paused);
+  });
+  const keepAwake = makeKeepAwake(hostChannel(), () => text('idleReason'));
+  playback.events.on('swinging', ({ swinging }) => keepAwake(swinging));
+  // The hint goes once a ball has been set swinging.
+  const hideHint = playback.events.on('started', () => {
+    if (hint) hint.style.opacity = '0';
+    hideHint();
+  });
 
   const boot = (): Promise<void> => {
     loadLanguage();
-    stage.setLabel = loadSetLabel();
+    scene.setLabel(loadSetLabel());
     engine.setAccent(settings.accent);
-    const scene = loadScene();
+    const stored = loadScene();
     let playing: Ball[] = [];
-    if (scene === null) {
-      const l = stage.layout;
-      stage.balls.push(stage.createBall(l.width / 2, l.initialLength));
+    if (stored === null) {
+      const l = scene.layout;
+      scene.add(scene.create(l.width / 2, l.initialLength));
     } else {
-      playing = placeScene(stage, scene);
+      playing = placeScene(stage, stored);
     }
-    installControls(stage, engine, practice);
-    stage.ready = true;
+    installControls({
+      stage,
+      settings,
+      engine,
+      practice: trainer,
+      pointer,
+      languageChanged: () => keepAwake(playback.swinging),
+    });
+    scene.ready = true;
     // The first frame is drawn, and rasterised, before any beat is due:
     // what the page does for the first time (the canvas's buffers, the
     // bitmaps, the fonts) would otherwise hold up the thread that hands
     // the next beats to the voices.
-    sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
+    sizeCanvas(canvas, ctx, scene.layout, devicePixelRatio);
     invalidateStage();
-    stage.frameTick(performance.now());
+    frames.tick(performance.now());
     ctx.getImageData(0, 0, 1, 1);
-    if (loadPaused()) stage.pauseStage();
+    if (loadPaused()) playback.pause();
     // Visibility changes before now were ignored; a page that is hidden at
     // this moment pauses as if it had just been hidden.
-    if (document.hidden) stage.setPageHidden(true);
-    stage.requestFrame();
-    if (playing.length === 0) {
-      stage.commitScene();
-      return Promise.resolve();
-    }
+    if (document.hidden) playback.setPageHidden(true);
+    frames.requestFrame();
+    if (playing.length === 0) return Promise.resolve();
     // The balls stored as playing start once the sound runs steadily and
     // the recordings asked for so far (their instruments' and the one for
     // new balls) are decoded. A device's stream opened while the page boots
@@ -147,23 +177,27 @@ export function startApp(): App {
     });
   booted.catch(() => {});
 
-  addEventListener('resize', () => relayoutStage(stage, innerWidth, innerHeight));
-  // Another screen's scale: the same stage, drawn again at the new ratio.
-  watchPixelRatio(window, () => {
-    sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
+  const resizeCanvas = (): void => {
+    sizeCanvas(canvas, ctx, scene.layout, devicePixelRatio);
     invalidateStage();
-    stage.requestFrame();
+    frames.requestFrame();
+  };
+  addEventListener('resize', () => {
+    scene.relayout(innerWidth, innerHeight);
+    resizeCanvas();
   });
-  sizeCanvas(canvas, ctx, stage.layout, devicePixelRatio);
-  document.addEventListener('visibilitychange', () => stage.setPageHidden(document.hidden));
+  // Another screen's scale: the same stage, drawn again at the new ratio.
+  watchPixelRatio(window, resizeCanvas);
+  sizeCanvas(canvas, ctx, scene.layout, devicePixelRatio);
+  document.addEventListener('visibilitychange', () => playback.setPageHidden(document.hidden));
   // Whatever the user does on the page may change what the stage shows: a
   // setting, the language, an edit. A frame in which nothing changed draws
   // nothing, so asking for one is cheap.
   for (const type of ['click', 'input', 'change', 'keydown']) {
-    document.addEventListener(type, () => stage.requestFrame(), true);
+    document.addEventListener(type, () => frames.requestFrame(), true);
   }
-  attachPointer(canvas, stage);
-  listenForOutputLatency(stage);
-  stage.startFrameClock(performance.now());
-  return { stage, engine, practice, booted };
+  pointer.attach(canvas);
+  listenForOutputLatency(frames);
+  frames.startClock(performance.now());
+  return { stage, scene, playback, frames, engine, practice: trainer, booted };
 }

@@ -1,5 +1,5 @@
 import { beforeAll, describe, expect, test } from 'vitest';
-import type { Ball } from './ball';
+import type { Ball } from '../scene/ball';
 import {
   addBallByKey,
   FIRST_KEY_TEMPO,
@@ -7,12 +7,17 @@ import {
   selectNeighbour,
   stepSelectedTempo,
   stepSelectedTone,
+  tapTempo,
 } from './key-ops';
-import { endDrag, pointerDown, pointerMove } from './pointer';
 import { lengthFromToneIndex } from './scales';
-import { defaultSettings, loadCoreForTests, makeStage, storedScene } from './stage.fixture';
-import type { BallChange } from './ball';
-import type { StageController } from './controller';
+import {
+  defaultSettings,
+  loadCoreForTests,
+  makeStage,
+  storedScene,
+} from '../../tests/support/stage-fixture';
+import type { BallChange } from '../scene/ball';
+import type { Stage } from './stage';
 
 beforeAll(loadCoreForTests);
 
@@ -25,99 +30,150 @@ function threeBalls(musical = false) {
     [1000, 80],
     [300, 140],
   ] as const) {
-    const ball = t.stage.createBall(x, 250);
-    ball.gesture.set_tempo(bpm);
-    t.stage.syncBall(ball);
-    t.stage.balls.push(ball);
+    const ball = t.stage.scene.create(x, 250);
+    t.stage.scene.add(ball);
+    t.stage.scene.edit(ball, { bpm: bpm });
   }
-  t.stage.startBall(t.stage.balls[0]!);
+  t.stage.playback.start(t.stage.scene.balls[0]!);
   return t;
 }
 
 // What an edit and the store leave of a ball: comparable across stages.
-function state(stage: StageController, ball: Ball) {
+function state(stage: Stage, ball: Ball) {
   return {
-    bpm: ball.bpm,
-    note: ball.note,
-    thread: ball.thread,
-    homeAngle: ball.homeAngle,
-    sounding: ball.sounding,
-    start: ball.start,
-    beat: ball.schedule?.beat_duration,
-    stored: stage.sceneSnapshot()[stage.balls.indexOf(ball)],
+    bpm: ball.music.bpm,
+    note: ball.music.note,
+    thread: ball.music.thread,
+    homeAngle: ball.music.homeAngle,
+    sounding: ball.play.sounding,
+    start: ball.play.start,
+    beat: ball.play.schedule?.beat_duration,
+    stored: stage.scene.snapshot()[stage.scene.balls.indexOf(ball)],
   };
 }
 
 describe('a key changes the selected ball as the Scene tab does', () => {
   test.each([
     // From a stored fraction a key goes to whole tempos.
-    ['Up', (s: StageController) => stepSelectedTempo(s, 1, false), { bpm: 101 }],
-    ['Shift+Down', (s: StageController) => stepSelectedTempo(s, -1, true), { bpm: 91 }],
-    ['Page Up', (s: StageController) => stepSelectedTone(s, 1), 'next tone'],
-    ['Page Down', (s: StageController) => stepSelectedTone(s, -1), 'previous tone'],
+    ['Up', (s: Stage) => stepSelectedTempo(s, 1, false), { bpm: 101 }],
+    ['Shift+Down', (s: Stage) => stepSelectedTempo(s, -1, true), { bpm: 91 }],
+    ['Page Up', (s: Stage) => stepSelectedTone(s, 1), 'next tone'],
+    ['Page Down', (s: Stage) => stepSelectedTone(s, -1), 'previous tone'],
   ] as const)('%s keeps the rhythm and stores it like the same edit', (_, key, edit) => {
     const byKey = threeBalls();
     const byTab = threeBalls();
-    byKey.stage.select(byKey.stage.balls[0]!);
+    byKey.stage.scene.select(byKey.stage.scene.balls[0]!);
     byKey.audio.time += 1.7;
     byTab.audio.time += 1.7;
-    const tone = byTab.stage.toneIndexOf(byTab.stage.balls[0]!);
+    const tone = byTab.stage.scene.toneIndexOf(byTab.stage.scene.balls[0]!);
     const change: BallChange =
       typeof edit === 'string' ? { note: tone + (edit === 'next tone' ? 1 : -1) } : edit;
-    byTab.stage.editBall(0, change);
+    byTab.stage.scene.edit(byTab.stage.scene.balls[0]!, change);
 
-    expect(key(byKey.stage)).toBe(byKey.stage.balls[0]);
-    const a = state(byKey.stage, byKey.stage.balls[0]!);
-    expect(a).toEqual(state(byTab.stage, byTab.stage.balls[0]!));
+    expect(key(byKey.stage)).toBe(byKey.stage.scene.balls[0]);
+    const a = state(byKey.stage, byKey.stage.scene.balls[0]!);
+    expect(a).toEqual(state(byTab.stage, byTab.stage.scene.balls[0]!));
     expect(a.start).toBeCloseTo(100 + 0.06, 9); // not restarted
     expect(a.sounding).toBe(true);
   });
 
   test('in musical mode Up goes to the next classic tempo', () => {
     const t = threeBalls(true);
-    t.stage.select(t.stage.balls[0]!);
+    t.stage.scene.select(t.stage.scene.balls[0]!);
     stepSelectedTempo(t.stage, 1, false);
-    expect(t.stage.balls[0]!.bpm).toBe(104);
+    expect(t.stage.scene.balls[0]!.music.bpm).toBe(104);
     expect((storedScene(t.storage) as { bpm: number }[])[0]!.bpm).toBe(104);
   });
 
   test('a tone step makes an Auto ball take a fixed tone and its thread length', () => {
     const t = threeBalls();
-    const ball = t.stage.balls[1]!;
-    t.stage.select(ball);
-    const tone = t.stage.toneIndexOf(ball);
+    const ball = t.stage.scene.balls[1]!;
+    t.stage.scene.select(ball);
+    const tone = t.stage.scene.toneIndexOf(ball);
     stepSelectedTone(t.stage, 1);
-    const l = t.stage.layout;
-    expect(ball.note).toBe(tone + 1);
-    expect(ball.thread).toBeCloseTo(lengthFromToneIndex(tone + 1, l.minLength, l.maxLength), 6);
-    expect(ball.sounding).toBe(false); // a silent ball stays silent
+    const l = t.stage.scene.layout;
+    expect(ball.music.note).toBe(tone + 1);
+    expect(ball.music.thread).toBeCloseTo(
+      lengthFromToneIndex(tone + 1, l.minLength, l.maxLength),
+      6,
+    );
+    expect(ball.play.sounding).toBe(false); // a silent ball stays silent
   });
 
-  test('with none selected a key only selects the leftmost ball and changes nothing', () => {
+  // No key is lost: after Escape cleared the selection, or a set was opened,
+  // the first key already acts.
+  test.each([
+    ['Up', (s: Stage) => stepSelectedTempo(s, 1, false), (b: Ball) => b.music.bpm === 101],
+    ['Shift+Down', (s: Stage) => stepSelectedTempo(s, -1, true), (b: Ball) => b.music.bpm === 91],
+    ['Page Down', (s: Stage) => stepSelectedTone(s, -1), (b: Ball) => b.music.note !== null],
+  ] as const)(
+    'with none selected, %s acts on the lead ball at once and selects it',
+    (_, key, changed) => {
+      const t = threeBalls();
+      const lead = t.stage.scene.balls[0]!; // the one swinging
+      t.stage.scene.select(null);
+      expect(key(t.stage)).toBe(lead);
+      expect(t.stage.scene.selectedSeq).toBe(lead.seq);
+      expect(changed(lead)).toBe(true);
+    },
+  );
+
+  test('with none selected and none sounding, a key acts on the leftmost ball', () => {
     const t = threeBalls();
-    const before = t.stage.sceneSnapshot();
-    for (const key of [
-      () => stepSelectedTempo(t.stage, 1, false),
-      () => stepSelectedTone(t.stage, -1),
-      () => removeSelected(t.stage).selected,
-    ]) {
-      t.stage.select(null);
-      expect(key()).toBe(t.stage.balls[2]);
-      expect(t.stage.selectedSeq).toBe(3);
-    }
-    expect(t.stage.sceneSnapshot()).toEqual(before);
+    t.stage.playback.stop(t.stage.scene.balls[0]!);
+    t.stage.scene.select(null);
+    const removal = removeSelected(t.stage);
+    expect(removal.removed).toBe(true);
+    expect(t.stage.scene.balls.map((b) => b.seq)).toEqual([1, 2]);
+  });
+
+  test.each([
+    ['Up', 1, false],
+    ['Down', -1, false],
+    ['Shift+Up', 1, true],
+  ] as const)(
+    "%s on a resting ball starts it swinging at the tempo shown, on the lead ball's grid",
+    (_, step, big) => {
+      const t = threeBalls();
+      const resting = t.stage.scene.balls[1]!; // 80 BPM, at rest
+      t.stage.scene.select(resting);
+      t.audio.time += 1.3;
+      stepSelectedTempo(t.stage, step, big);
+      const expected = 80 + step * (big ? 10 : 1);
+      expect(resting.music.bpm).toBe(expected);
+      expect(resting.play.sounding).toBe(true);
+      // It joins the lead's grid: its beat 0 is a beat of the lead.
+      const lead = t.stage.scene.balls[0]!;
+      const k = Math.round((resting.play.start - lead.play.start) / (60 / 100.4));
+      expect(resting.play.start).toBeCloseTo(lead.play.schedule!.beat_time(k), 9);
+      expect(resting.play.schedule!.beat_duration).toBeCloseTo(60 / expected, 12);
+      expect((storedScene(t.storage) as { playing?: boolean }[])[1]!.playing).toBe(true);
+    },
+  );
+
+  test('a ball that never had a tempo starts at the tempo a new ball gets, not at 2 BPM', () => {
+    const t = makeStage(1280, 720);
+    const ball = t.stage.scene.create(640, 250);
+    t.stage.scene.add(ball);
+    t.stage.scene.select(ball);
+    stepSelectedTempo(t.stage, 1, false);
+    expect([ball.music.bpm, ball.play.sounding]).toEqual([FIRST_KEY_TEMPO, true]);
+    // Swinging, it is never left hanging tilted in silence.
+    t.audio.time += 0.5;
+    const p = t.stage.frames.position(ball, t.audio.time);
+    expect(Math.abs(p.x - ball.music.anchor.x)).toBeGreaterThan(1);
   });
 
   test('at the ends of the scale nothing changes', () => {
     const t = threeBalls();
-    const ball = t.stage.balls[0]!;
-    t.stage.editBall(0, { bpm: 300, note: 25 });
-    t.stage.select(ball);
-    const start = ball.start;
+    const ball = t.stage.scene.balls[0]!;
+    t.stage.scene.edit(t.stage.scene.balls[0]!, { bpm: 300, note: 25 });
+    t.stage.scene.select(ball);
+    const start = ball.play.start;
     t.audio.time += 1;
     stepSelectedTempo(t.stage, 1, true);
     stepSelectedTone(t.stage, 1);
-    expect([ball.bpm, ball.note, ball.start]).toEqual([300, 25, start]);
+    expect([ball.music.bpm, ball.music.note, ball.play.start]).toEqual([300, 25, start]);
   });
 });
 
@@ -130,9 +186,9 @@ describe('selecting and removing by key', () => {
 
   test('Delete removes the selected ball, stores the scene and selects its right neighbour', () => {
     const t = threeBalls();
-    t.stage.select(t.stage.balls[0]!); // x 640
+    t.stage.scene.select(t.stage.scene.balls[0]!); // x 640
     expect(removeSelected(t.stage)).toMatchObject({ removed: true, selected: { seq: 2 } });
-    expect(t.stage.balls.map((b) => b.seq)).toEqual([2, 3]);
+    expect(t.stage.scene.balls.map((b) => b.seq)).toEqual([2, 3]);
     expect((storedScene(t.storage) as unknown[]).length).toBe(2);
     // At the right end the left neighbour takes over; the last one leaves none.
     expect(removeSelected(t.stage).selected?.seq).toBe(3);
@@ -144,12 +200,12 @@ describe('selecting and removing by key', () => {
 describe('a ball added by key', () => {
   test('swings in the widest free space at the last tempo the user gave, selected and stored', () => {
     const t = threeBalls();
-    t.stage.editBall(1, { bpm: 77 });
+    t.stage.scene.edit(t.stage.scene.balls[1]!, { bpm: 77 });
     const ball = addBallByKey(t.stage)!;
-    expect(ball.pivot.x).toBe(820); // between 640 and 1000
-    expect(ball.thread).toBeCloseTo(t.stage.layout.initialLength, 9);
-    expect([ball.bpm, ball.sounding]).toEqual([77, true]);
-    expect(t.stage.selectedSeq).toBe(ball.seq);
+    expect(ball.music.pivot.x).toBe(820); // between 640 and 1000
+    expect(ball.music.thread).toBeCloseTo(t.stage.scene.layout.initialLength, 9);
+    expect([ball.music.bpm, ball.play.sounding]).toEqual([77, true]);
+    expect(t.stage.scene.selectedSeq).toBe(ball.seq);
     expect((storedScene(t.storage) as { playing?: boolean }[])[3]).toMatchObject({
       bpm: 77,
       playing: true,
@@ -158,59 +214,87 @@ describe('a ball added by key', () => {
 
   test('joins the grid: its beat 0 is the next beat of the lead ball', () => {
     const t = makeStage(1280, 720);
-    const lead = t.stage.createBall(300, 250);
-    t.stage.balls.push(lead);
-    lead.gesture.set_tempo(132);
-    t.stage.syncBall(lead);
-    t.stage.startBall(lead);
-    t.stage.lastTempo = 132;
+    const lead = t.stage.scene.create(300, 250);
+    t.stage.scene.add(lead);
+    t.stage.scene.edit(lead, { bpm: 132 });
+    t.stage.playback.start(lead);
+    t.stage.scene.lastTempo = 132;
     t.audio.time += 1.3;
     const ball = addBallByKey(t.stage)!;
     const beat = 60 / 132;
-    const k = Math.ceil((t.audio.time + 0.06 - lead.start) / beat);
-    expect(ball.start).toBeCloseTo(lead.start + k * beat, 9);
+    const k = Math.ceil((t.audio.time + 0.06 - lead.play.start) / beat);
+    expect(ball.play.start).toBeCloseTo(lead.play.start + k * beat, 9);
     // Same tempo: every later beat of the two falls together.
     for (const n of [1, 5, 40]) {
-      expect(ball.schedule!.beat_time(n)).toBeCloseTo(lead.schedule!.beat_time(k + n), 9);
+      expect(ball.play.schedule!.beat_time(n)).toBeCloseTo(lead.play.schedule!.beat_time(k + n), 9);
     }
   });
 
   test('the last tempo is that of the last pull; before any, 60 BPM, snapped in musical mode', () => {
     const fresh = makeStage(1280, 720);
-    expect(addBallByKey(fresh.stage)!.bpm).toBe(FIRST_KEY_TEMPO);
+    expect(addBallByKey(fresh.stage)!.music.bpm).toBe(FIRST_KEY_TEMPO);
 
     const pulled = makeStage(1280, 720);
-    pointerDown(pulled.stage, pulled.page, 1, { x: 400, y: 200 });
-    pointerMove(pulled.stage, 1, { x: 560, y: 260 });
-    endDrag(pulled.stage, pulled.page, 1);
-    const tempo = pulled.stage.balls[0]!.bpm;
-    expect(addBallByKey(pulled.stage)!.bpm).toBe(tempo);
+    pulled.pointer.down(1, { x: 400, y: 200 });
+    pulled.pointer.move(1, { x: 560, y: 260 });
+    pulled.pointer.up(1);
+    const tempo = pulled.stage.scene.balls[0]!.music.bpm;
+    expect(addBallByKey(pulled.stage)!.music.bpm).toBe(tempo);
 
     const musical = makeStage(1280, 720, { ...defaultSettings(), musical: true });
-    musical.stage.lastTempo = 61.3;
-    expect(addBallByKey(musical.stage)!.bpm).toBe(60);
+    musical.stage.scene.lastTempo = 61.3;
+    expect(addBallByKey(musical.stage)!.music.bpm).toBe(60);
   });
 
   test('a full stage takes no more', () => {
     const t = makeStage(1280, 720);
     for (let i = 0; i < 12; i++) expect(addBallByKey(t.stage)).not.toBeNull();
     expect(addBallByKey(t.stage)).toBeNull();
-    expect(t.stage.balls).toHaveLength(12);
+    expect(t.stage.scene.balls).toHaveLength(12);
+  });
+});
+
+describe('tap tempo', () => {
+  test('sets the lead ball to the tapped tempo and scales every other sounding ball by its factor', () => {
+    const t = makeStage(1280, 720);
+    const balls = [90, 120, 150].map((bpm, i) => {
+      const ball = t.stage.scene.create(300 + 300 * i, 250);
+      t.stage.scene.add(ball);
+      t.stage.scene.edit(ball, { bpm });
+      t.stage.playback.start(ball);
+      return ball;
+    });
+    const resting = t.stage.scene.create(1200, 250);
+    t.stage.scene.add(resting);
+    t.stage.scene.edit(resting, { bpm: 70 });
+    // Eight taps 0.6 s apart are 100 BPM; the lead is the one started first.
+    expect(tapTempo(t.stage, 100)).toBe(100);
+    expect(balls.map((b) => b.music.bpm)).toEqual(
+      [100, (120 * 100) / 90, (150 * 100) / 90].map((bpm) => expect.closeTo(bpm, 9)),
+    );
+    expect(resting.music.bpm).toBe(70);
+    // Each within 1..300, and played at once.
+    t.stage.scene.select(balls[2]!);
+    tapTempo(t.stage, 290);
+    expect(balls.map((b) => Math.round(b.music.bpm))).toEqual([174, 232, 290]);
+    tapTempo(t.stage, 1);
+    expect(balls[0]!.music.bpm).toBe(1);
+    expect(balls[2]!.play.schedule!.beat_duration).toBeCloseTo(60, 9);
   });
 });
 
 describe('the selection and its ring', () => {
   test('the ball touched last is selected; a press on the stage hides the ring', () => {
     const t = threeBalls();
-    t.stage.showFocus(true);
-    const ball = t.stage.balls[2]!; // resting, hanging from x 300
-    pointerDown(t.stage, t.page, 1, ball.anchor);
-    endDrag(t.stage, t.page, 1);
-    expect(t.stage.selectedSeq).toBe(3);
-    expect(t.stage.focusShown).toBe(false);
-    const focused = () => t.stage.frameTick(1000).map((r) => r.focused);
+    t.stage.frames.showFocus(true);
+    const ball = t.stage.scene.balls[2]!; // resting, hanging from x 300
+    t.pointer.down(1, ball.music.anchor);
+    t.pointer.up(1);
+    expect(t.stage.scene.selectedSeq).toBe(3);
+    expect(t.stage.frames.focusShown).toBe(false);
+    const focused = () => t.stage.frames.tick(1000).map((r) => r.focused);
     expect(focused()).toEqual([false, false, false]);
-    t.stage.showFocus(true);
+    t.stage.frames.showFocus(true);
     expect(focused()).toEqual([false, false, true]);
   });
 });

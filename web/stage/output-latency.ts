@@ -3,7 +3,7 @@
 // seconds) on the window and raises the event below. The page may start
 // after the first report, so the value is also read once at start. Outside
 // the host (a plain browser) nothing comes, and the latency stays 0.
-import type { StageController } from './controller';
+import type { FrameLoop } from './frame-loop';
 
 export const OUTPUT_LATENCY_EVENT = 'zendula-output-latency';
 
@@ -12,7 +12,7 @@ interface HostReports {
 }
 
 export function listenForOutputLatency(
-  stage: Pick<StageController, 'setOutputLatency'>,
+  stage: Pick<FrameLoop, 'setOutputLatency'>,
   target: EventTarget & HostReports = window as unknown as EventTarget & HostReports,
 ): void {
   const read = (): void => stage.setOutputLatency(target.zendulaOutputLatency ?? 0);

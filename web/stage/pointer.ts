@@ -1,10 +1,12 @@
 // Pointer input on the stage: grabbing, pulling, releasing, stopping and
 // deleting balls, and creating one by touching empty space. What a pull
-// means is the gesture's decision; this feeds it and acts on its events.
-import type { Ball } from './ball';
-import { MAX_BALLS, type StageController } from './controller';
-import { keepBall, type DeletedBall } from './deleted-ball';
+// means is the gesture's decision; this feeds it (through the scene model)
+// and acts on its events. The pointer owns each ball's hold.
+import { owned, type Ball, type BallHold } from '../scene/ball';
+import { keepBall, type DeletedBall } from '../scene/deleted-ball';
+import { Emitter } from '../scene/emitter';
 import { snapTempo } from './scales';
+import type { Stage } from './stage';
 import type { Point } from './types';
 
 export const GestureEvent = {
@@ -26,46 +28,6 @@ export function hitRadius(ballRadius: number): number {
   return Math.max(1.8 * ballRadius, 48);
 }
 
-// The first ball (in list order) within reach of p; held balls are skipped
-// so a second pointer never takes over a ball another one holds.
-export function hitTest(stage: StageController, p: Point): Ball | null {
-  // Where the ball is drawn, so that it is grabbed where it is seen.
-  const t = stage.displayTime();
-  const reach = hitRadius(stage.layout.ballRadius);
-  for (const ball of stage.balls) {
-    if (ball.dragging) continue;
-    const q = stage.ballPosition(ball, t);
-    if (Math.hypot(p.x - q.x, p.y - q.y) <= reach) return ball;
-  }
-  return null;
-}
-
-export function onGestureEvent(ball: Ball, code: number, stage: StageController): void {
-  switch (code) {
-    case GestureEvent.Grab:
-      ball.notation = true;
-      break;
-    case GestureEvent.Release:
-      ball.notation = false;
-      break;
-    case GestureEvent.Start:
-      stage.startBall(ball);
-      break;
-    case GestureEvent.Stop:
-      stage.stopBall(ball);
-      ball.notation = false;
-      break;
-    case GestureEvent.DeleteArm:
-      ball.deleting = true;
-      break;
-    case GestureEvent.DeleteDisarm:
-      ball.deleting = false;
-      break;
-    default:
-      break;
-  }
-}
-
 // The page's side of a hold: pointer capture and the body class that fades
 // the controls while a ball is held.
 export interface PointerPage {
@@ -73,118 +35,187 @@ export interface PointerPage {
   setDragging(on: boolean): void;
 }
 
-// Each held ball as it was when grabbed: a ball thrown away was first pulled
-// or stopped on its way down, and is brought back as it was before.
-const beforeHold = new WeakMap<Ball, DeletedBall>();
-
-export function beginDrag(
-  stage: StageController,
-  page: PointerPage,
-  ball: Ball,
-  pointerId: number,
-  p: Point,
-): void {
-  beforeHold.set(ball, keepBall(stage, ball));
-  page.capture(pointerId);
-  page.setDragging(true);
-  // The ball touched last is the one the keys act on.
-  stage.select(ball);
-  stage.requestFrame();
-  ball.pointerId = pointerId;
-  ball.dragging = true;
-  ball.returning = false;
-  ball.deleting = false;
-  ball.px = p.x;
-  ball.py = p.y;
-  const code = ball.gesture.on_down(p.x, p.y);
-  onGestureEvent(ball, code, stage);
-  stage.syncBall(ball);
+// What the pointer tells beside the scene's own events: the user added a
+// ball with a press, or threw one away.
+export interface PointerEvents {
+  ballAdded: { ball: Ball };
+  ballThrown: { deleted: DeletedBall };
 }
 
-export function pointerDown(
-  stage: StageController,
-  page: PointerPage,
-  pointerId: number,
-  p: Point,
-): void {
-  if (!stage.ready) return;
-  // A press with the id of a hold whose release never came: that hold ends
-  // first, as a cancel would have ended it, so no move drives a stale ball.
-  if (heldBy(stage, pointerId)) endDrag(stage, page, pointerId);
-  if (stage.locked) return;
-  // Every accepted press may start the audio device on a user gesture.
-  stage.audio.resume().catch(() => {});
-  stage.showFocus(false);
-  const hit = hitTest(stage, p);
-  if (hit) {
-    beginDrag(stage, page, hit, pointerId, p);
-    return;
+const hold = (ball: Ball): BallHold => owned(ball).hold;
+
+// The first ball (in list order) within reach of p; held balls are skipped
+// so a second pointer never takes over a ball another one holds.
+export function hitTest(stage: Stage, p: Point): Ball | null {
+  // Where the ball is drawn, so that it is grabbed where it is seen.
+  const t = stage.frames.displayTime();
+  const reach = hitRadius(stage.scene.layout.ballRadius);
+  for (const ball of stage.scene.balls) {
+    if (ball.hold.dragging) continue;
+    const q = stage.frames.position(ball, t);
+    if (Math.hypot(p.x - q.x, p.y - q.y) <= reach) return ball;
   }
-  if (p.y < CREATION_ZONE * stage.layout.height && stage.balls.length < MAX_BALLS) {
-    const ball = stage.createBall(p.x, p.y - stage.layout.pivotY);
-    stage.balls.push(ball);
-    beginDrag(stage, page, ball, pointerId, p);
-    stage.commitScene();
-    stage.hooks.ballAdded?.(ball);
-  }
+  return null;
 }
 
-function heldBy(stage: StageController, pointerId: number): Ball | undefined {
-  return stage.balls.find((b) => b.pointerId === pointerId);
-}
+export class Pointer {
+  readonly events = new Emitter<PointerEvents>();
+  // Each held ball as it was when grabbed: a ball thrown away was first
+  // pulled or stopped on its way down, and is brought back as it was before.
+  readonly #beforeHold = new WeakMap<Ball, DeletedBall>();
 
-export function pointerMove(stage: StageController, pointerId: number, p: Point): void {
-  const ball = heldBy(stage, pointerId);
-  if (!ball) return;
-  stage.requestFrame();
-  ball.px = p.x;
-  ball.py = p.y;
-  const code = ball.gesture.on_move(p.x, p.y);
-  onGestureEvent(ball, code, stage);
-  stage.syncBall(ball);
-}
+  constructor(
+    readonly stage: Stage,
+    readonly page: PointerPage,
+  ) {
+    const { scene } = stage;
+    // A hold ended by the stage (a ball deleted, rebuilt or restarted by a
+    // key or the sheet) gives the page back its controls as a release would.
+    scene.events.on('removed', ({ ball }) => this.endHold(ball));
+    scene.events.on('moved', ({ ball }) => this.endHold(ball));
+    scene.events.on('edited', ({ ball, before }) => {
+      if (ball.music.thread !== before.thread) this.endHold(ball);
+    });
+    stage.playback.events.on('started', ({ ball }) => {
+      if (ball.hold.pointerId !== null) this.endHold(ball);
+    });
+  }
 
-// Release and cancel alike: a cancelled pointer can start or delete a ball.
-export function endDrag(stage: StageController, page: PointerPage, pointerId: number): void {
-  const ball = heldBy(stage, pointerId);
-  if (!ball) return;
-  stage.requestFrame();
-  const code = ball.gesture.on_up();
-  ball.dragging = false;
-  ball.pointerId = null;
-  ball.deleting = false;
-  page.setDragging(false);
-  // What the ball plays is what it shows: a whole tempo, or in musical mode
-  // one of the classic scale; the swing's angle follows.
-  if (code === GestureEvent.Start) {
-    const bpm = ball.gesture.bpm;
-    ball.gesture.set_tempo(stage.settings.musical ? snapTempo(bpm) : Math.round(bpm));
+  // A hold ended by the stage, not by its pointer: the pointer's later
+  // moves find no ball, and the page drops its held look once none is held.
+  endHold(ball: Ball): void {
+    const h = hold(ball);
+    if (!h.dragging && h.pointerId === null) return;
+    h.dragging = false;
+    h.deleting = false;
+    h.pointerId = null;
+    this.page.setDragging(this.stage.scene.balls.some((b) => b !== ball && b.hold.dragging));
   }
-  if (code === GestureEvent.Delete) {
-    const grabbed = beforeHold.get(ball) ?? keepBall(stage, ball);
-    const deleted = { ...grabbed, index: stage.balls.indexOf(ball) };
-    stage.deleteBall(ball);
-    stage.commitScene();
-    stage.hooks.ballRemoved?.(deleted);
-    return;
-  }
-  onGestureEvent(ball, code, stage);
-  stage.syncBall(ball);
-  if (code === GestureEvent.Start) stage.lastTempo = ball.bpm;
-  ball.notation = false;
-  stage.commitScene();
-  if (!ball.sounding && !ball.returning) {
-    ball.returning = true;
-    ball.retFrom = { x: ball.px, y: ball.py };
-    // The glide is picture only: it runs on the picture's clock.
-    ball.retStart = stage.displayTime();
-  }
-}
 
-// A hold the stage ends itself (a menu restarting, deleting or rebuilding a
-// held ball) gives the page back its controls as a release would.
-export function watchHolds(stage: StageController, page: PointerPage): void {
-  stage.hooks.holdEnded = (anyHeld) => page.setDragging(anyHeld);
+  #heldBy(pointerId: number): Ball | undefined {
+    return this.stage.scene.balls.find((b) => b.hold.pointerId === pointerId);
+  }
+
+  #begin(ball: Ball, pointerId: number, p: Point): void {
+    const { scene, frames } = this.stage;
+    this.#beforeHold.set(ball, keepBall(ball, scene.layout));
+    this.page.capture(pointerId);
+    this.page.setDragging(true);
+    // The ball touched last is the one the keys act on.
+    scene.select(ball);
+    const h = hold(ball);
+    h.pointerId = pointerId;
+    h.dragging = true;
+    h.deleting = false;
+    h.px = p.x;
+    h.py = p.y;
+    frames.stopGlide(ball);
+    this.#act(
+      ball,
+      scene.pull(ball, (g) => g.on_down(p.x, p.y)),
+    );
+  }
+
+  #act(ball: Ball, code: number): void {
+    const h = hold(ball);
+    switch (code) {
+      case GestureEvent.Grab:
+        h.notation = true;
+        break;
+      case GestureEvent.Release:
+        h.notation = false;
+        break;
+      case GestureEvent.Stop:
+        h.notation = false;
+        break;
+      case GestureEvent.DeleteArm:
+        h.deleting = true;
+        break;
+      case GestureEvent.DeleteDisarm:
+        h.deleting = false;
+        break;
+      default:
+        break;
+    }
+    // A swinging ball pulled sideways or down past its stop no longer sounds.
+    if (ball.play.sounding && !ball.gesture.sounding) this.stage.playback.stop(ball);
+  }
+
+  down(pointerId: number, p: Point): void {
+    const { scene, playback, frames } = this.stage;
+    if (!scene.ready) return;
+    // A press with the id of a hold whose release never came: that hold ends
+    // first, as a cancel would have ended it, so no move drives a stale ball.
+    if (this.#heldBy(pointerId)) this.up(pointerId);
+    if (scene.locked) return;
+    // Every accepted press may start the audio device on a user gesture.
+    playback.wake();
+    frames.showFocus(false);
+    const hit = hitTest(this.stage, p);
+    if (hit) {
+      this.#begin(hit, pointerId, p);
+      return;
+    }
+    if (p.y < CREATION_ZONE * scene.layout.height && !scene.full) {
+      const ball = scene.create(p.x, p.y - scene.layout.pivotY);
+      scene.add(ball);
+      this.#begin(ball, pointerId, p);
+      this.events.emit('ballAdded', { ball });
+    }
+  }
+
+  move(pointerId: number, p: Point): void {
+    const ball = this.#heldBy(pointerId);
+    if (!ball) return;
+    const h = hold(ball);
+    h.px = p.x;
+    h.py = p.y;
+    this.#act(
+      ball,
+      this.stage.scene.pull(ball, (g) => g.on_move(p.x, p.y)),
+    );
+  }
+
+  // Release and cancel alike: a cancelled pointer can start or delete a ball.
+  up(pointerId: number): void {
+    const ball = this.#heldBy(pointerId);
+    if (!ball) return;
+    const { scene, playback, frames } = this.stage;
+    const h = hold(ball);
+    const code = scene.pull(ball, (g) => g.on_up());
+    h.dragging = false;
+    h.pointerId = null;
+    h.deleting = false;
+    this.page.setDragging(scene.balls.some((b) => b.hold.dragging));
+    if (code === GestureEvent.Delete) {
+      const grabbed = this.#beforeHold.get(ball) ?? keepBall(ball, scene.layout);
+      const deleted = scene.remove(ball, grabbed);
+      if (deleted) this.events.emit('ballThrown', { deleted });
+      return;
+    }
+    this.#act(ball, code);
+    if (code === GestureEvent.Start) {
+      // What the ball plays is what it shows: a whole tempo, or in musical
+      // mode one of the classic scale; the swing's angle follows.
+      const bpm = ball.music.bpm;
+      scene.edit(ball, { bpm: scene.settings.musical ? snapTempo(bpm) : Math.round(bpm) });
+      playback.start(ball);
+    }
+    h.notation = false;
+    // A pull is stored once, when it is let go.
+    scene.store();
+    if (!ball.play.sounding && !ball.picture.returning)
+      frames.glideHome(ball, { x: h.px, y: h.py });
+  }
+
+  // Wires the handlers to the canvas.
+  attach(canvas: HTMLCanvasElement): void {
+    canvas.addEventListener('pointerdown', (e) => this.down(e.pointerId, stagePoint(canvas, e)));
+    canvas.addEventListener('pointermove', (e) => this.move(e.pointerId, stagePoint(canvas, e)));
+    const up = (e: PointerEvent): void => this.up(e.pointerId);
+    canvas.addEventListener('pointerup', up);
+    canvas.addEventListener('pointercancel', up);
+  }
 }
 
 // A pointer event's position on the stage, in stage pixels.
@@ -193,9 +224,9 @@ export function stagePoint(canvas: HTMLCanvasElement, event: PointerEvent): Poin
   return { x: event.clientX - rect.left, y: event.clientY - rect.top };
 }
 
-// Wires the handlers to the canvas.
-export function attachPointer(canvas: HTMLCanvasElement, stage: StageController): void {
-  const page: PointerPage = {
+/** The page's own pointer page: capture on the canvas, the body's held look. */
+export function canvasPage(canvas: HTMLCanvasElement, doc: Document = document): PointerPage {
+  return {
     capture: (id) => {
       try {
         canvas.setPointerCapture(id);
@@ -203,16 +234,6 @@ export function attachPointer(canvas: HTMLCanvasElement, stage: StageController)
         // A pointer that is already gone cannot be captured; its release follows.
       }
     },
-    setDragging: (on) => document.body.classList.toggle('dragging', on),
+    setDragging: (on) => doc.body.classList.toggle('dragging', on),
   };
-  watchHolds(stage, page);
-  canvas.addEventListener('pointerdown', (e) =>
-    pointerDown(stage, page, e.pointerId, stagePoint(canvas, e)),
-  );
-  canvas.addEventListener('pointermove', (e) =>
-    pointerMove(stage, e.pointerId, stagePoint(canvas, e)),
-  );
-  const up = (e: PointerEvent) => endDrag(stage, page, e.pointerId);
-  canvas.addEventListener('pointerup', up);
-  canvas.addEventListener('pointercancel', up);
 }

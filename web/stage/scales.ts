@@ -134,7 +134,16 @@ export function snapTempo(bpm: number): number {
   return best;
 }
 
-/** The classic name of a tempo ("Larghissimo" .. "Prestissimo"). */
+// The pull angle of a tempo, as the core's tempo curve has it: 1 BPM
+// straight down rising with the square of the angle to 300 BPM at 60°.
+const TOP_ANGLE = Math.PI / 3;
+
+/** The angle magnitude (radians, 0..60°) a ball swings at for a tempo. */
+export function angleForTempo(bpm: number): number {
+  const t = clamp(bpm, TEMPO_MIN, TEMPO_MAX);
+  return TOP_ANGLE * Math.sqrt((t - TEMPO_MIN) / (TEMPO_MAX - TEMPO_MIN));
+}
+
 /**
  * A tempo as it is shown: a whole number, or with one decimal when it has a
  * fraction (a tempo stored by an older version), so that the number shown
@@ -146,6 +155,7 @@ export function shownTempo(bpm: number): string {
   return bpm.toFixed(1);
 }
 
+/** The classic name of a tempo ("Larghissimo" .. "Prestissimo"). */
 export function tempoName(bpm: number): string {
   for (const row of TEMPO_NAMES) {
     if (bpm < row.below) return row.name;

@@ -1,16 +1,8 @@
 import { beforeAll, describe, expect, test } from 'vitest';
 import { lengthFromToneIndex, toneIndexFromLength } from './scales';
-import {
-  applyScene,
-  clearStage,
-  placeScene,
-  relayoutStage,
-  spaceBalls,
-  startPlaced,
-} from './scene-ops';
-import { START_DELAY } from './controller';
-import { loadCoreForTests, makeStage, storedScene } from './stage.fixture';
-import { pointerDown, pointerMove, endDrag } from './pointer';
+import { applyScene, placeScene, startPlaced } from './scene-ops';
+import { START_DELAY } from '../playback/playback';
+import { loadCoreForTests, makeStage, storedScene } from '../../tests/support/stage-fixture';
 
 beforeAll(loadCoreForTests);
 
@@ -26,25 +18,28 @@ describe('window resize', () => {
       ],
       false,
     );
-    const old = t.stage.layout;
-    const tones = t.stage.balls.map(
-      (b) => b.note ?? toneIndexFromLength(b.thread, old.minLength, old.maxLength),
+    const old = t.stage.scene.layout;
+    const tones = t.stage.scene.balls.map(
+      (b) => b.music.note ?? toneIndexFromLength(b.music.thread, old.minLength, old.maxLength),
     );
-    const angles = t.stage.balls.map((b) => b.homeAngle);
+    const angles = t.stage.scene.balls.map((b) => b.music.homeAngle);
     t.audio.time += 4;
 
-    relayoutStage(t.stage, 1000, 700);
-    const l = t.stage.layout;
+    t.stage.scene.relayout(1000, 700);
+    const l = t.stage.scene.layout;
     expect(l.ballRadius).toBe(old.ballRadius);
     expect(l.maxLength).toBeCloseTo(525, 9);
-    expect(t.stage.balls.map((b) => b.pivot.x)).toEqual([750, 250, 500]);
-    t.stage.balls.forEach((b, i) => {
-      expect(t.stage.toneIndexOf(b)).toBe(tones[i]);
-      expect(b.thread).toBeCloseTo(lengthFromToneIndex(tones[i]!, l.minLength, l.maxLength), 9);
-      expect(b.pivot.y).toBeCloseTo(l.pivotY, 12);
-      expect(b.homeAngle).toBeCloseTo(angles[i]!, 12);
+    expect(t.stage.scene.balls.map((b) => b.music.pivot.x)).toEqual([750, 250, 500]);
+    t.stage.scene.balls.forEach((b, i) => {
+      expect(t.stage.scene.toneIndexOf(b)).toBe(tones[i]);
+      expect(b.music.thread).toBeCloseTo(
+        lengthFromToneIndex(tones[i]!, l.minLength, l.maxLength),
+        9,
+      );
+      expect(b.music.pivot.y).toBeCloseTo(l.pivotY, 12);
+      expect(b.music.homeAngle).toBeCloseTo(angles[i]!, 12);
     });
-    expect(t.stage.balls.map((b) => b.bpm.toFixed(6))).toEqual([
+    expect(t.stage.scene.balls.map((b) => b.music.bpm.toFixed(6))).toEqual([
       '60.000000',
       '90.000000',
       '120.000000',
@@ -55,8 +50,8 @@ describe('window resize', () => {
   test('a sounding ball swings on through a dozen resizes: no restart, no extra beat, the same grid', () => {
     const t = makeStage(800, 600);
     applyScene(t.stage, [{ x: 0.5, length: 0.4, material: 5, bpm: 60, playing: true }], false);
-    const ball = t.stage.balls[0]!;
-    const { schedule, motion, start } = ball;
+    const ball = t.stage.scene.balls[0]!;
+    const { schedule, motion, start } = ball.play;
     const tone = t.audio.registry.get(schedule!);
     t.audio.time += 2.3;
     const later = Array.from(schedule!.beats_until(t.audio.time + 0.1));
@@ -65,12 +60,12 @@ describe('window resize', () => {
 
     for (let k = 0; k < 12; k++) {
       t.audio.time += 0.04;
-      relayoutStage(t.stage, 800 + 37 * k, 600 + 11 * k);
+      t.stage.scene.relayout(800 + 37 * k, 600 + 11 * k);
     }
-    expect(ball.sounding).toBe(true);
-    expect(ball.schedule).toBe(schedule);
-    expect(ball.motion).toBe(motion);
-    expect(ball.start).toBe(start);
+    expect(ball.play.sounding).toBe(true);
+    expect(ball.play.schedule).toBe(schedule);
+    expect(ball.play.motion).toBe(motion);
+    expect(ball.play.start).toBe(start);
     expect(t.audio.registry.size).toBe(1);
     expect(t.audio.registry.get(schedule!)).toBe(tone);
     // The beats still to come keep their times and accents (one bar of four).
@@ -91,40 +86,40 @@ describe('window resize', () => {
     // The picture follows the new layout at once: the swing hangs from the
     // new pivot on the new thread.
     const a = motion!.angle_at(t.audio.time);
-    const p = t.stage.ballPosition(ball, t.audio.time);
-    expect(p.x).toBeCloseTo(ball.pivot.x + ball.thread * Math.sin(a), 9);
-    expect(p.y).toBeCloseTo(t.stage.layout.pivotY + ball.thread * Math.cos(a), 9);
+    const p = t.stage.frames.position(ball, t.audio.time);
+    expect(p.x).toBeCloseTo(ball.music.pivot.x + ball.music.thread * Math.sin(a), 9);
+    expect(p.y).toBeCloseTo(t.stage.scene.layout.pivotY + ball.music.thread * Math.cos(a), 9);
   });
 
   test('a held ball keeps its pivot and gesture through a resize', () => {
     const t = makeStage(800, 600);
-    pointerDown(t.stage, t.page, 1, { x: 200, y: 150 });
-    const held = t.stage.balls[0]!;
+    t.pointer.down(1, { x: 200, y: 150 });
+    const held = t.stage.scene.balls[0]!;
     const gesture = held.gesture;
-    relayoutStage(t.stage, 1200, 600);
+    t.stage.scene.relayout(1200, 600);
     expect(held.gesture).toBe(gesture);
-    expect(held.pivot.x).toBe(200);
-    pointerMove(t.stage, 1, { x: 260, y: 300 });
-    endDrag(t.stage, t.page, 1);
-    expect(held.sounding).toBe(true);
+    expect(held.music.pivot.x).toBe(200);
+    t.pointer.move(1, { x: 260, y: 300 });
+    t.pointer.up(1);
+    expect(held.play.sounding).toBe(true);
   });
 
   test('a window too short for its balls (360 x 100) still lays out and plays', () => {
     const t = makeStage(800, 600);
     applyScene(t.stage, [{ x: 0.5, length: 0.4, material: 1, bpm: 100, playing: true }], false);
-    relayoutStage(t.stage, 360, 100);
-    const l = t.stage.layout;
+    t.stage.scene.relayout(360, 100);
+    const l = t.stage.scene.layout;
     expect(l.minLength).toBeLessThanOrEqual(l.maxLength);
-    const ball = t.stage.balls[0]!;
-    expect(ball.thread).toBe(l.maxLength);
-    expect(ball.sounding).toBe(true);
-    expect(Number.isFinite(t.audio.registry.get(ball.schedule!)!.fundamental)).toBe(true);
-    pointerDown(t.stage, t.page, 1, { x: 20, y: 40 });
-    expect(t.stage.balls).toHaveLength(2);
+    const ball = t.stage.scene.balls[0]!;
+    expect(ball.music.thread).toBe(l.maxLength);
+    expect(ball.play.sounding).toBe(true);
+    expect(Number.isFinite(t.audio.registry.get(ball.play.schedule!)!.fundamental)).toBe(true);
+    t.pointer.down(1, { x: 20, y: 40 });
+    expect(t.stage.scene.balls).toHaveLength(2);
     // So short a stage is mostly delete band; pull within the strip above it.
-    pointerMove(t.stage, 1, { x: 60, y: 20 });
-    endDrag(t.stage, t.page, 1);
-    expect(t.stage.balls[1]!.thread).toBe(l.maxLength);
+    t.pointer.move(1, { x: 60, y: 20 });
+    t.pointer.up(1);
+    expect(t.stage.scene.balls[1]!.music.thread).toBe(l.maxLength);
   });
 });
 
@@ -136,21 +131,27 @@ describe('a stored scene started after it was placed', () => {
       [0.2, 0.4, 0.6, 0.8].map((x) => ({ x, length: 0.4, material: 5, bpm: 90, playing: true })),
     );
     const [deleted, held, started, untouched] = playing;
-    expect(storedScene(t.storage)).toBeUndefined();
+    // Until they start, the stored scene still says which balls play.
+    expect((storedScene(t.storage) as { playing?: boolean }[]).map((b) => b.playing)).toEqual([
+      true,
+      true,
+      true,
+      true,
+    ]);
     // Meanwhile the player deletes one, holds one and starts one by hand.
-    t.stage.deleteBall(deleted!);
-    pointerDown(t.stage, t.page, 1, held!.anchor);
-    expect(held!.dragging).toBe(true);
-    t.stage.startBall(started!);
-    const startedAt = started!.start;
+    t.stage.scene.remove(deleted!);
+    t.pointer.down(1, held!.music.anchor);
+    expect(held!.hold.dragging).toBe(true);
+    t.stage.playback.start(started!);
+    const startedAt = started!.play.start;
     t.audio.time += 0.5;
 
     startPlaced(t.stage, playing);
-    expect(untouched!.sounding).toBe(true);
-    expect(untouched!.start).toBeCloseTo(t.audio.time + START_DELAY, 12);
-    expect(started!.start).toBe(startedAt);
-    expect(held!.sounding).toBe(false);
-    expect(t.stage.balls).not.toContain(deleted);
+    expect(untouched!.play.sounding).toBe(true);
+    expect(untouched!.play.start).toBeCloseTo(t.audio.time + START_DELAY, 12);
+    expect(started!.play.start).toBe(startedAt);
+    expect(held!.play.sounding).toBe(false);
+    expect(t.stage.scene.balls).not.toContain(deleted);
     expect(t.audio.registry.size).toBe(2);
     const stored = storedScene(t.storage) as { playing?: boolean }[];
     expect(stored.map((b) => b.playing ?? false)).toEqual([false, true, true]);
@@ -169,24 +170,24 @@ describe('spacing and clearing', () => {
       ],
       false,
     );
-    expect(t.stage.balls.map((b) => b.pivot.x)).toEqual([280, 320, 20]);
-    expect(t.stage.balls[0]!.sounding).toBe(true);
-    expect(t.stage.balls[0]!.bpm).toBeCloseTo(60, 9);
+    expect(t.stage.scene.balls.map((b) => b.music.pivot.x)).toEqual([280, 320, 20]);
+    expect(t.stage.scene.balls[0]!.play.sounding).toBe(true);
+    expect(t.stage.scene.balls[0]!.music.bpm).toBeCloseTo(60, 9);
     // Nothing left to move: a second pass changes no gesture.
-    const gestures = t.stage.balls.map((b) => b.gesture);
-    spaceBalls(t.stage);
-    expect(t.stage.balls.map((b) => b.gesture)).toEqual(gestures);
+    const gestures = t.stage.scene.balls.map((b) => b.gesture);
+    t.stage.scene.space();
+    expect(t.stage.scene.balls.map((b) => b.gesture)).toEqual(gestures);
   });
 
   test('clearing leaves no ball, forgets the set label and stores an empty list', () => {
     const t = makeStage();
     let refreshed = 0;
-    t.stage.hooks.updateSetName = () => refreshed++;
-    t.stage.setLabel = { type: 'builtin', id: 'metro60' };
+    t.stage.scene.setLabel({ type: 'builtin', id: 'metro60' });
+    t.stage.scene.events.on('label', () => refreshed++);
     applyScene(t.stage, [{ x: 0.5, length: 0.4, material: 1, bpm: 100, playing: true }], false);
-    clearStage(t.stage);
-    expect(t.stage.balls).toHaveLength(0);
-    expect(t.stage.setLabel).toBeNull();
+    t.stage.scene.clear();
+    expect(t.stage.scene.balls).toHaveLength(0);
+    expect(t.stage.scene.label).toBeNull();
     expect(refreshed).toBe(1);
     expect(storedScene(t.storage)).toEqual([]);
     expect(t.audio.registry.size).toBe(0);

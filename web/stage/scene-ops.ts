@@ -1,123 +1,56 @@
-// Keeping the stage and its stored scene in step, and the pendulums apart:
-// loading a scene, clearing, spacing the pivots and the window resize.
-import { clampMaterial } from '../audio/clamps';
+// Opening a whole scene on the stage: a set, a scheme or the stored scene,
+// and starting what it holds as playing.
+import type { Ball } from '../scene/ball';
 import type { SceneBall } from '../storage';
-import type { Ball } from './ball';
-import { MAX_BALLS, type StageController } from './controller';
-import { lengthFromToneIndex, toneIndexFromLength } from './scales';
-import { evenPositions, spreadPivots } from './spacing';
+import type { Stage } from './stage';
 
 // Replaces every ball by the list. Only the balls stored as playing start,
-// unless `startAll` (a set or scheme being opened) starts them all.
-export function applyScene(
-  stage: StageController,
-  list: readonly SceneBall[],
-  startAll = true,
-): void {
-  const playing = placeScene(stage, list);
-  for (const ball of startAll ? [...stage.balls] : playing) stage.startBall(ball);
-  stage.commitScene();
+// unless `startAll` (a set or scheme being opened) starts them all, on one
+// beat 0.
+export function applyScene(stage: Stage, list: readonly SceneBall[], startAll = true): void {
+  const { scene, playback } = stage;
+  scene.group(() => {
+    const placed = scene.replace(list);
+    playback.startAll(startAll ? placed : placed.filter((b) => b.music.playing));
+  });
+}
+
+// Replaces every ball by the list and starts none of them; returns the
+// balls stored as playing, for the caller to start.
+export function placeScene(stage: Stage, list: readonly SceneBall[]): Ball[] {
+  return stage.scene.replace(list).filter((b) => b.music.playing);
 }
 
 // Starts the balls a stored scene holds as playing, some time after they
 // were placed: those the player has meanwhile taken, deleted or started
-// are left as they are now. The scene is stored only from here, so that
-// until then it still says which balls play.
-export function startPlaced(stage: StageController, balls: readonly Ball[]): void {
-  for (const ball of balls) {
-    const untouched =
-      stage.balls.includes(ball) && !ball.sounding && !ball.dragging && !ball.returning;
-    if (untouched) stage.startBall(ball);
-  }
-  stage.commitScene();
-}
-
-// Replaces every ball by the list, spaced on the rail, and starts none of
-// them; returns the balls stored as playing, for the caller to start.
-export function placeScene(stage: StageController, list: readonly SceneBall[]): Ball[] {
-  for (const ball of [...stage.balls]) stage.deleteBall(ball);
-  const playing: Ball[] = [];
-  for (const entry of list.slice(0, MAX_BALLS)) {
-    const ball = ballFromRecord(stage, entry);
-    stage.balls.push(ball);
-    if (entry.playing === true) playing.push(ball);
-  }
-  spaceBalls(stage);
-  return playing;
-}
-
-// A new ball (not yet in the list, not started) as a stored record has it,
-// on the rail of the current window.
-export function ballFromRecord(stage: StageController, entry: SceneBall): Ball {
-  const { width, height, ballRadius } = stage.layout;
-  const x = Math.min(Math.max(entry.x * width, ballRadius), width - ballRadius);
-  const ball = stage.createBall(
-    x,
-    entry.length * height,
-    clampMaterial(entry.material),
-    entry.note,
-    entry.offset,
-    entry.voicing,
+// are left as they are now.
+export function startPlaced(stage: Stage, balls: readonly Ball[]): void {
+  const { scene, playback } = stage;
+  const untouched = balls.filter(
+    (b) =>
+      scene.balls.includes(b) &&
+      b.music.playing &&
+      !b.play.sounding &&
+      !b.hold.dragging &&
+      !b.picture.returning,
   );
-  if (entry.bpm !== undefined) ball.gesture.set_tempo(entry.bpm);
-  if (entry.angle !== undefined) ball.gesture.set_angle(entry.angle);
-  stage.syncBall(ball);
-  // Sequence numbers stay unique and growing across loads.
-  if (entry.seq !== undefined && entry.seq >= stage.nextSeq) {
-    ball.seq = entry.seq;
-    stage.nextSeq = entry.seq + 1;
-  }
-  return ball;
-}
-
-// Clearing also forgets which set or scheme was opened.
-export function clearStage(stage: StageController): void {
-  for (const ball of [...stage.balls]) stage.deleteBall(ball);
-  stage.setLabel = null;
-  stage.hooks.updateSetName?.();
-  stage.commitScene();
-}
-
-// Moves a ball's pivot and thread, keeping its tempo and angle. A sounding
-// ball keeps its motion and schedule: neither the pivot nor the thread
-// length enters its tempo, beat grid or accents, and its tone was kept by
-// the caller, so it swings on without a restart or an extra beat.
-function movePivot(stage: StageController, ball: Ball, x: number, length: number): void {
-  const { bpm, homeAngle, sounding } = ball;
-  stage.rebuildGesture(ball, x, length);
-  ball.gesture.set_tempo(bpm);
-  ball.gesture.set_angle(homeAngle);
-  if (sounding) ball.gesture.start();
-  stage.syncBall(ball);
-}
-
-// Keeps the pivots of the balls not being held two radii apart and on the rail.
-export function spaceBalls(stage: StageController): void {
-  const free = stage.balls.filter((b) => !b.dragging).sort((a, b) => a.pivot.x - b.pivot.x);
-  const { ballRadius, width } = stage.layout;
-  const placed = spreadPivots(
-    free.map((b) => b.pivot.x),
-    ballRadius,
-    width,
-  );
-  free.forEach((ball, i) => {
-    const c = placed[i]!;
-    if (Math.abs(c - ball.pivot.x) > 0.5) movePivot(stage, ball, c, ball.thread);
+  scene.group(() => {
+    playback.startAll(untouched);
+    // Those left alone no longer play as the stored scene said.
+    for (const b of balls) if (b.music.playing && !b.play.sounding) scene.setPlaying(b, false);
   });
 }
 
-// A new window size: the balls not being held spread evenly in their old
-// left-to-right order, each keeping its tone at the new thread lengths.
-export function relayoutStage(stage: StageController, width: number, height: number): void {
-  const old = stage.layout;
-  const layout = stage.resize(width, height);
-  const free = stage.balls
-    .filter((b) => !b.dragging)
-    .sort((a, b) => a.pivot.x / old.width - b.pivot.x / old.width);
-  const xs = evenPositions(free.length, layout.width);
-  free.forEach((ball, i) => {
-    const tone = ball.note ?? toneIndexFromLength(ball.thread, old.minLength, old.maxLength);
-    movePivot(stage, ball, xs[i]!, lengthFromToneIndex(tone, layout.minLength, layout.maxLength));
+/**
+ * The last ball deleted back on the stage as it was (see the scene model);
+ * one that swung swings again, on the next beat of the lead, so that it
+ * rejoins the grid. Null when none is kept or the stage is full.
+ */
+export function restoreDeleted(stage: Stage): Ball | null {
+  const { scene, playback } = stage;
+  return scene.group(() => {
+    const back = scene.restoreDeleted();
+    if (back?.music.playing) playback.start(back, playback.nextLeadBeat());
+    return back;
   });
-  spaceBalls(stage);
 }

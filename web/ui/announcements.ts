@@ -1,5 +1,7 @@
 // What the live region says about the balls, in the current language: the
 // same facts a sighted user reads in the ball info line.
+import { ballHasNoTempo, type Ball } from '../scene/ball';
+import type { SceneModel } from '../scene/model';
 import { shownTempo, tempoName } from '../stage/scales';
 import { materialName, noteName, text, textWith } from '../texts/i18n';
 
@@ -9,6 +11,17 @@ export interface SpokenBall {
   toneIndex: number;
   material: number;
   noTempo?: boolean; // at rest, never given a tempo
+}
+
+/** The ball as the live region speaks of it. */
+export function spoken(scene: SceneModel, ball: Ball): SpokenBall {
+  return {
+    number: scene.balls.indexOf(ball) + 1,
+    bpm: ball.music.bpm,
+    toneIndex: scene.toneIndexOf(ball),
+    material: ball.music.material,
+    noTempo: ballHasNoTempo(ball),
+  };
 }
 
 /** A tempo as the ball info shows it: "120 BPM", or in musical mode "120 Allegretto". */

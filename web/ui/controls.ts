@@ -1,17 +1,19 @@
 // The controls around the stage and the menu sheet, installed once at boot.
 // The stage keeps running without them; they change it only through its
-// operations and settings, and it tells them what changed through its hooks.
+// owners' operations and the settings, and hear what changed through their
+// events.
 import type { AudioEngine } from '../audio/engine';
 import { clampMaterial } from '../audio/clamps';
+import type { Practice } from '../playback/practice';
+import type { Pointer } from '../stage/pointer';
+import type { Stage } from '../stage/stage';
 import { saveMaterial } from '../storage';
-import type { StageController, StageHooks } from '../stage/controller';
-import type { Practice } from '../stage/practice';
-import { addedWords, everyTempoWords, removedWords } from './announcements';
+import { addedWords, everyTempoWords, removedWords, spoken } from './announcements';
 import { makeAnnouncer } from './announcer';
 import { applyControlNames } from './control-names';
 import { attachDock } from './dock';
 import { byId } from './dom';
-import { attachKeyboard, spoken } from './keyboard';
+import { attachKeyboard } from './keyboard';
 import { buildMaterialsMenu } from './materials-menu';
 import { makeMenuInterface } from './menu-interface';
 import { buildMenuSheet, type MenuSheet, type TabName } from './menu-sheet';
@@ -19,6 +21,7 @@ import { attachPracticeReadout } from './practice-readout';
 import { makeReadouts } from './readouts';
 import { makeUndo, noticeText, type Undo } from './undo';
 import { makeUndoNotice } from './undo-notice';
+import type { StageSettings } from '../stage/settings';
 
 export interface Controls {
   refreshTexts(): void;
@@ -29,28 +32,44 @@ export interface Controls {
   rebuildMenu(): void;
 }
 
-export function installControls(
-  stage: StageController,
-  engine: Pick<AudioEngine, 'setMuted' | 'setAccent'>,
-  practice: Practice | null = null,
-  doc: Document = document,
-): Controls {
+export interface ControlParts {
+  stage: Stage;
+  settings: StageSettings;
+  engine: Pick<AudioEngine, 'setMuted' | 'setAccent' | 'prepare'>;
+  practice?: Practice | null;
+  pointer?: Pointer | null;
+  doc?: Document;
+  // The desktop is told why it stays awake in the page's language.
+  languageChanged?: () => void;
+}
+
+export function installControls(parts: ControlParts): Controls {
+  const { stage, engine } = parts;
+  const practice = parts.practice ?? null;
+  const doc = parts.doc ?? document;
+  const { scene, playback, frames } = stage;
+  const settings = parts.settings;
   let sheet: MenuSheet | null = null;
-  const readouts = makeReadouts(doc, stage, () => sheet?.isOpen() ?? false);
+  const readouts = makeReadouts(
+    doc,
+    scene,
+    () => settings.musical,
+    () => sheet?.isOpen() ?? false,
+  );
   const { say } = makeAnnouncer(byId(doc, 'announcer'));
 
   const materials = buildMaterialsMenu(
     doc,
-    () => stage.settings.material,
+    () => settings.material,
     (index) => {
       const material = clampMaterial(index);
-      stage.settings.material = material;
+      settings.material = material;
       saveMaterial(material);
-      stage.audio.prepare(material).catch(() => {});
+      engine.prepare(material).catch(() => {});
     },
   );
 
-  const dock = attachDock(doc, stage, engine, () => readouts.updateBallInfo(), say);
+  const dock = attachDock(doc, stage, settings, engine, () => readouts.updateBallInfo(), say);
 
   const rebuildMenu = (): void => sheet?.rebuildMenu();
   // The notice's button and Ctrl+Z both undo.
@@ -71,18 +90,18 @@ export function installControls(
     readouts.updateSetName();
     readouts.updateBallInfo();
     practiceReadout?.refreshTexts();
-    // The desktop is told why it stays awake in the page's language.
-    stage.tellSwinging();
+    parts.languageChanged?.();
   };
 
   const menu = makeMenuInterface(
     stage,
+    settings,
     engine,
     {
       updateSetName: () => readouts.updateSetName(),
       rebuildMenu,
       refreshTexts,
-      tempoForAll: (bpm) => say(everyTempoWords(bpm, stage.settings.musical)),
+      tempoForAll: (bpm) => say(everyTempoWords(bpm, settings.musical)),
       schemeDeleted: (scheme) => {
         const what = { kind: 'scheme', scheme } as const;
         undoer.deleted(what);
@@ -92,24 +111,23 @@ export function installControls(
     practice,
   );
   sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo());
-  attachKeyboard(doc, stage, { dock, materials, sheet, say, undo: undoer, practice });
+  attachKeyboard(doc, stage, settings, { dock, materials, sheet, say, undo: undoer, practice });
   const practiceReadout = practice
-    ? attachPracticeReadout(doc, practice, say, () => stage.settings.musical)
+    ? attachPracticeReadout(doc, practice, say, () => settings.musical)
     : null;
 
-  const hooks: StageHooks = {
-    updateBallCount: readouts.updateBallCount,
-    updateBallInfo: readouts.updateBallInfo,
-    updateSetName: readouts.updateSetName,
-    pauseChanged: dock.pauseChanged,
-    ballAdded: (ball) => say(addedWords(spoken(stage, ball), stage.settings.musical)),
-    ballRemoved: (deleted) => {
-      say(removedWords(stage.balls.length, null, stage.settings.musical));
-      undoer.deleted({ kind: 'ball', ball: deleted });
-    },
-  };
-  Object.assign(stage.hooks, hooks);
-  dock.pauseChanged(stage.paused);
+  frames.events.on('drawn', ({ count }) => readouts.updateBallCount(count));
+  frames.events.on('info', () => readouts.updateBallInfo());
+  scene.events.on('label', () => readouts.updateSetName());
+  playback.events.on('paused', ({ paused }) => dock.pauseChanged(paused));
+  parts.pointer?.events.on('ballAdded', ({ ball }) =>
+    say(addedWords(spoken(scene, ball), settings.musical)),
+  );
+  parts.pointer?.events.on('ballThrown', () => {
+    say(removedWords(scene.balls.length, null, settings.musical));
+    undoer.deleted({ kind: 'ball' });
+  });
+  dock.pauseChanged(playback.paused);
 
   refreshTexts();
 

@@ -4,7 +4,8 @@
 import type { AudioEngine } from '../audio/engine';
 import { VOICINGS } from '../audio/clamps';
 import { saveVoicing } from '../storage';
-import type { StageController } from '../stage/controller';
+import type { Stage } from '../stage/stage';
+import type { StageSettings } from '../stage/settings';
 import { byId, setText } from './dom';
 import { text, textWith, voicingName } from '../texts/i18n';
 
@@ -24,7 +25,8 @@ export interface Dock {
  */
 export function attachDock(
   doc: Document,
-  stage: StageController,
+  stage: Stage,
+  settings: StageSettings,
   engine: Pick<AudioEngine, 'setMuted'>,
   lockChanged: () => void,
   say: (message: string) => void = () => {},
@@ -34,10 +36,13 @@ export function attachDock(
   const pauseBtn = byId(doc, 'pause-btn');
   const voicingBtn = byId(doc, 'voicing-btn');
 
-  const lockText = (): void => setText(lockBtn, text(stage.locked ? 'unlock' : 'lock'));
+  const { scene, playback } = stage;
+  // Mute holds for this run only, as the lock does.
+  let muted = false;
+  const lockText = (): void => setText(lockBtn, text(scene.locked ? 'unlock' : 'lock'));
   // The chord's name alone would not say what the button is for.
   const voicingText = (): void => {
-    const chord = voicingName(stage.settings.voicing);
+    const chord = voicingName(settings.voicing);
     setText(voicingBtn, chord);
     voicingBtn?.setAttribute('aria-label', textWith('nameChord', { chord }));
   };
@@ -46,31 +51,31 @@ export function attachDock(
 
   const dock: Dock = {
     toggleLock() {
-      stage.locked = !stage.locked;
-      lockBtn?.classList.toggle('active', stage.locked);
-      pressed(lockBtn, stage.locked);
+      scene.setLocked(!scene.locked);
+      lockBtn?.classList.toggle('active', scene.locked);
+      pressed(lockBtn, scene.locked);
       lockText();
       // The page's style dims the instrument toggle and hides its menu.
-      doc.body.classList.toggle('locked', stage.locked);
+      doc.body.classList.toggle('locked', scene.locked);
       lockChanged();
-      say(text(stage.locked ? 'sayLocked' : 'sayUnlocked'));
+      say(text(scene.locked ? 'sayLocked' : 'sayUnlocked'));
     },
     toggleMute() {
-      stage.muted = !stage.muted;
-      engine.setMuted(stage.muted);
-      muteBtn?.classList.toggle('active', stage.muted);
-      pressed(muteBtn, stage.muted);
-      say(text(stage.muted ? 'sayMuted' : 'sayUnmuted'));
+      muted = !muted;
+      engine.setMuted(muted);
+      muteBtn?.classList.toggle('active', muted);
+      pressed(muteBtn, muted);
+      say(text(muted ? 'sayMuted' : 'sayUnmuted'));
     },
     togglePause() {
-      if (stage.paused) stage.resumeStage();
-      else stage.pauseStage();
-      say(text(stage.paused ? 'sayPaused' : 'sayResumed'));
+      if (playback.paused) playback.resume();
+      else playback.pause();
+      say(text(playback.paused ? 'sayPaused' : 'sayResumed'));
     },
     // Balls already on the stage keep their chords.
     cycleVoicing() {
-      stage.settings.voicing = (stage.settings.voicing + 1) % VOICINGS.length;
-      saveVoicing(stage.settings.voicing);
+      settings.voicing = (settings.voicing + 1) % VOICINGS.length;
+      saveVoicing(settings.voicing);
       voicingText();
     },
     pauseChanged(paused) {

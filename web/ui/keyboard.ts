@@ -2,9 +2,10 @@
 // into its action (key-map.ts) and carries it out through the same
 // operations as the dock, the instrument menu, the sheet and the stage's
 // own key operations; the live region then says what changed.
-import { hasNoTempo, type Ball } from '../stage/ball';
-import type { StageController } from '../stage/controller';
-import type { Practice } from '../stage/practice';
+import type { Ball } from '../scene/ball';
+import type { Practice } from '../playback/practice';
+import type { StageSettings } from '../stage/settings';
+import type { Stage } from '../stage/stage';
 import {
   addBallByKey,
   removeSelected,
@@ -13,13 +14,7 @@ import {
   stepSelectedTone,
 } from '../stage/key-ops';
 import { text } from '../texts/i18n';
-import {
-  addedWords,
-  ballWords,
-  instrumentWords,
-  removedWords,
-  type SpokenBall,
-} from './announcements';
+import { addedWords, ballWords, instrumentWords, removedWords, spoken } from './announcements';
 import type { Dock } from './dock';
 import { escapeStep, keyAction, type FocusKind, type KeyAction } from './key-map';
 import type { MaterialsMenu } from './materials-menu';
@@ -82,23 +77,18 @@ function watchFocusOrigin(doc: Document): (el: Element | null) => boolean {
   return (el) => el !== null && el === pointerFocused;
 }
 
-/** The ball as the live region speaks of it. */
-export function spoken(stage: StageController, ball: Ball): SpokenBall {
-  return {
-    number: stage.balls.indexOf(ball) + 1,
-    bpm: ball.bpm,
-    toneIndex: stage.toneIndexOf(ball),
-    material: ball.material,
-    noTempo: hasNoTempo(ball),
-  };
-}
-
-export function attachKeyboard(doc: Document, stage: StageController, parts: KeyboardParts): void {
+export function attachKeyboard(
+  doc: Document,
+  stage: Stage,
+  settings: StageSettings,
+  parts: KeyboardParts,
+): void {
   const { dock, materials, sheet, say } = parts;
+  const { scene, playback, frames } = stage;
   const byPointer = watchFocusOrigin(doc);
-  const musical = (): boolean => stage.settings.musical;
+  const musical = (): boolean => settings.musical;
   const sayBall = (ball: Ball | null): void =>
-    say(ball ? ballWords(spoken(stage, ball), musical()) : text('sayNoBall'));
+    say(ball ? ballWords(spoken(scene, ball), musical()) : text('sayNoBall'));
 
   // The lock keeps the balls from being changed by key as by pointer.
   const CHANGES_BALLS: ReadonlySet<KeyAction['type']> = new Set([
@@ -112,22 +102,29 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
   // A held Up, Down, Page Up or Page Down steps on every repeat, but the
   // scene is stored and the ball spoken of once, when the key is let go:
   // a screen reader would otherwise queue a sentence per repeat.
-  let held: { code: string; ball: Ball | null } | null = null;
+  let held: { code: string; ball: Ball | null; end: () => void } | null = null;
   const letGo = (): void => {
     if (!held) return;
-    const { ball } = held;
+    const { ball, end } = held;
     held = null;
-    stage.commitScene();
-    sayBall(ball && stage.balls.includes(ball) ? ball : stage.selectedBall());
+    end();
+    sayBall(ball && scene.balls.includes(ball) ? ball : scene.selected());
   };
 
   const run = (action: KeyAction, code: string): void => {
-    if (stage.locked && CHANGES_BALLS.has(action.type)) {
+    if (scene.locked && CHANGES_BALLS.has(action.type)) {
       say(text('sayLocked'));
       return;
     }
     // A key that can set a ball sounding opens the sleeping sound device first.
-    if (action.type === 'pause' || action.type === 'newBall') stage.wakeAudio();
+    if (
+      action.type === 'pause' ||
+      action.type === 'newBall' ||
+      action.type === 'tempo' ||
+      action.type === 'tone'
+    ) {
+      playback.wake();
+    }
     switch (action.type) {
       case 'pause':
         dock.togglePause();
@@ -148,11 +145,14 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
         break;
       case 'tempo':
       case 'tone': {
+        // The scene is stored once, when the key is let go.
+        const end = held?.code === code ? null : scene.beginGroup();
         const ball =
           action.type === 'tempo'
-            ? stepSelectedTempo(stage, action.step, action.big, false)
-            : stepSelectedTone(stage, action.step, false);
-        held = { code, ball };
+            ? stepSelectedTempo(stage, action.step, action.big)
+            : stepSelectedTone(stage, action.step);
+        if (end) held = { code, ball, end };
+        else if (held) held.ball = ball;
         break;
       }
       case 'select':
@@ -162,10 +162,10 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
         const result = removeSelected(stage);
         if (!result.removed) sayBall(result.selected);
         else {
-          const next = result.selected ? spoken(stage, result.selected) : null;
-          say(removedWords(stage.balls.length, next, musical()));
+          const next = result.selected ? spoken(scene, result.selected) : null;
+          say(removedWords(scene.balls.length, next, musical()));
         }
-        if (result.deleted) parts.undo.deleted({ kind: 'ball', ball: result.deleted });
+        if (result.deleted) parts.undo.deleted({ kind: 'ball' });
         break;
       }
       case 'undo': {
@@ -174,19 +174,19 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
       }
       case 'newBall': {
         const ball = addBallByKey(stage);
-        say(ball ? addedWords(spoken(stage, ball), musical()) : text('sayFull'));
+        say(ball ? addedWords(spoken(scene, ball), musical()) : text('sayFull'));
         break;
       }
       case 'instrument':
         materials.choose(action.index);
-        say(instrumentWords(stage.settings.material));
+        say(instrumentWords(settings.material));
         break;
       case 'escape':
         switch (
           escapeStep({
             sheetOpen: sheet.isOpen(),
             instrumentsOpen: materials.isOpen(),
-            selected: stage.selectedBall() !== null,
+            selected: scene.selected() !== null,
           })
         ) {
           case 'sheet':
@@ -196,7 +196,7 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
             materials.close();
             break;
           case 'selection':
-            stage.select(null);
+            scene.select(null);
             say(text('sayNoSelection'));
             break;
           default:
@@ -238,7 +238,7 @@ export function attachKeyboard(doc: Document, stage: StageController, parts: Key
     }
     event.preventDefault();
     taken = event.code;
-    stage.showFocus(true);
+    frames.showFocus(true);
     run(action, event.code);
   });
 

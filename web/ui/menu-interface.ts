@@ -16,11 +16,14 @@ import {
   type SceneBall,
   type Scheme,
 } from '../storage';
-import { hasNoTempo, type BallChange } from '../stage/ball';
-import type { Practice } from '../stage/practice';
+import { ballHasNoTempo, type BallChange } from '../scene/ball';
+import { storedScene } from '../scene/snapshot';
+import type { Practice } from '../playback/practice';
 import type { SilenceSettings, TrainerSettings } from '../stage/practice-plan';
-import type { StageController } from '../stage/controller';
-import { applyScene, clearStage } from '../stage/scene-ops';
+import { tapTempo } from '../stage/key-ops';
+import { applyScene } from '../stage/scene-ops';
+import { scheduleMeasure, type StageSettings } from '../stage/settings';
+import type { Stage } from '../stage/stage';
 import { setSceneBalls } from './set-scene';
 import type { StarterSet } from './starter-sets';
 
@@ -83,33 +86,46 @@ export interface ControlsLink {
   updateSetName(): void;
   rebuildMenu(): void;
   refreshTexts(): void;
-  // Every ball was given one tempo (tap tempo, the classic scale).
+  // Tap tempo set the lead ball (and the others by its factor) to a tempo.
   tempoForAll?(bpm: number): void;
   schemeDeleted?(scheme: Scheme): void;
 }
 
 export function makeMenuInterface(
-  stage: StageController,
+  stage: Stage,
+  settings: StageSettings,
   engine: Pick<AudioEngine, 'setAccent'>,
   controls: ControlsLink,
   practice: Practice | null = null,
 ): MenuInterface {
-  const settings = stage.settings;
+  const { scene, playback, frames } = stage;
+  // The measure and the classic scale of every sounding ball follow the
+  // settings from its next beat.
+  const retune = (): void => {
+    playback.setMeasure(scheduleMeasure(settings));
+    if (!settings.musical) return;
+    scene.group(() => {
+      for (const ball of scene.balls) {
+        if (ball.play.sounding) scene.edit(ball, { bpm: ball.music.bpm });
+      }
+    });
+  };
   const setPresets = (list: readonly number[]): void => {
     settings.presets = [...list];
     savePresets(settings.presets);
   };
   return {
     getPresets: () => [...settings.presets],
-    getScene: () => stage.sceneSnapshot(),
+    getScene: () =>
+      storedScene(scene.balls, scene.layout, (b) => practice?.tempoBefore(b) ?? undefined),
     getSceneBalls: () =>
-      stage.balls.map((ball) => ({
-        bpm: ball.bpm,
-        note: ball.note,
-        material: ball.material,
-        voicing: ball.voicing,
-        offset: ball.offsetBeats,
-        noTempo: hasNoTempo(ball),
+      scene.balls.map((ball) => ({
+        bpm: ball.music.bpm,
+        note: ball.music.note,
+        material: ball.music.material,
+        voicing: ball.music.voicing,
+        offset: ball.music.offsetBeats,
+        noTempo: ballHasNoTempo(ball),
       })),
     getShowTempo: () => settings.showTempo,
     getHaptics: () => settings.haptics,
@@ -120,23 +136,28 @@ export function makeMenuInterface(
 
     onPresets: setPresets,
     onEditBall: (index, change) => {
-      stage.wakeAudio();
-      stage.editBall(index, change);
+      const ball = scene.balls[index];
+      if (!ball) return;
+      playback.wake();
+      scene.edit(ball, change);
     },
     onLoadConfig: (tempos, balls, name) => {
-      stage.wakeAudio();
+      playback.wake();
       setPresets(tempos);
       applyScene(stage, balls, true);
-      stage.setLabel = { type: 'scheme', name };
+      scene.setLabel({ type: 'scheme', name });
       controls.updateSetName();
     },
     onOpenSet: (set) => {
-      stage.wakeAudio();
-      applyScene(stage, setSceneBalls(set, stage.layout), true);
-      stage.setLabel = { type: 'builtin', id: set.id };
+      playback.wake();
+      applyScene(stage, setSceneBalls(set, scene.layout), true);
+      scene.setLabel({ type: 'builtin', id: set.id });
       controls.updateSetName();
     },
-    onClearScene: () => clearStage(stage),
+    onClearScene: () => {
+      scene.clear();
+      controls.updateSetName();
+    },
     onSchemeDeleted: (scheme) => controls.schemeDeleted?.(scheme),
 
     onShowTempoChange: (on) => {
@@ -152,13 +173,13 @@ export function makeMenuInterface(
       saveMusical(on);
       // Sounding balls take the new measure (and the classic scale) from
       // their next beat; the Tempos tab gains or drops the classic scale.
-      stage.retuneSounding();
+      retune();
       controls.rebuildMenu();
     },
     onMeasureChange: (beats) => {
       settings.measure = clampMeasure(beats);
       saveMeasure(settings.measure);
-      stage.retuneSounding();
+      retune();
     },
     onAccentChange: (mode) => {
       settings.accent = mode;
@@ -168,11 +189,11 @@ export function makeMenuInterface(
     onPictureDelayChange: (ms, done) => {
       settings.pictureDelayMs = clampPictureDelay(ms);
       if (done) savePictureDelay(settings.pictureDelayMs);
-      stage.requestFrame();
+      frames.requestFrame();
     },
     onTapTempo: (bpm) => {
-      stage.applyTempoToAll(bpm);
-      if (stage.balls.length > 0) controls.tempoForAll?.(stage.balls[0]!.bpm);
+      const tempo = tapTempo(stage, bpm);
+      if (tempo !== null) controls.tempoForAll?.(tempo);
     },
     onLanguageChange: () => controls.refreshTexts(),
     ...(practice && {

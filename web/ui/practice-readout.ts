@@ -1,7 +1,7 @@
 // What practice shows and says while it runs: the timer's time left in a
 // small readout, and in the live region each step of the trainer, the
 // target reached and the end of the practice time; never a beat.
-import type { Practice } from '../stage/practice';
+import type { Practice } from '../playback/practice';
 import { formatRemaining } from '../stage/practice-plan';
 import { text, textWith } from '../texts/i18n';
 import { spokenTempo } from './announcements';
@@ -27,16 +27,18 @@ export function attachPracticeReadout(
     setText(readout, words);
     readout.hidden = words === '';
   };
-  practice.events = {
-    stepped: (bpm) => say(textWith('sayTrainerStep', { tempo: spokenTempo(bpm, musical()) })),
-    reachedTarget: (bpm) =>
-      say(textWith('sayTrainerTarget', { tempo: spokenTempo(bpm, musical()) })),
-    timeUp: () => say(text('sayTimeUp')),
-    timerChanged: (seconds) => {
-      left = seconds;
-      show();
-    },
-  };
+  const on = practice.events;
+  on.on('stepped', ({ tempo }) =>
+    say(textWith('sayTrainerStep', { tempo: spokenTempo(tempo, musical()) })),
+  );
+  on.on('reachedTarget', ({ tempo }) =>
+    say(textWith('sayTrainerTarget', { tempo: spokenTempo(tempo, musical()) })),
+  );
+  on.on('timeUp', () => say(text('sayTimeUp')));
+  on.on('timerChanged', ({ left: seconds }) => {
+    left = seconds;
+    show();
+  });
   left = practice.timerMinutes > 0 ? practice.timerMinutes * 60 : null;
   show();
   return {

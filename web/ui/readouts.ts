@@ -1,9 +1,8 @@
 // What the page reads out about the stage: the ball-count chip, the
-// set-name button and the ball info block. The stage calls these from its
-// frame loop, so each touches the page only as much as it must.
-import { hasNoTempo } from '../stage/ball';
-import { MAX_BALLS, type StageController } from '../stage/controller';
-import { saveSetLabel } from '../storage';
+// set-name button and the ball info block. The frame loop and the scene's
+// events call these, so each touches the page only as much as it must.
+import { ballHasNoTempo } from '../scene/ball';
+import { MAX_BALLS, type SceneModel } from '../scene/model';
 import { ballInfoText } from './ball-info';
 import { byId } from './dom';
 import { setLabelName } from './set-label-name';
@@ -16,7 +15,8 @@ export interface Readouts {
 
 export function makeReadouts(
   doc: Document,
-  stage: StageController,
+  scene: SceneModel,
+  musical: () => boolean,
   menuOpen: () => boolean,
 ): Readouts {
   const chip = byId(doc, 'ball-count');
@@ -47,7 +47,7 @@ export function makeReadouts(
   };
 
   return {
-    updateBallCount(count = stage.balls.length) {
+    updateBallCount(count = scene.balls.length) {
       if (!chip || count === shownCount) return;
       shownCount = count;
       chip.textContent = `${count}/${MAX_BALLS}`;
@@ -55,33 +55,32 @@ export function makeReadouts(
     },
     updateBallInfo() {
       if (!info) return;
-      if (stage.locked || stage.balls.length === 0 || menuOpen()) {
+      if (scene.locked || scene.balls.length === 0 || menuOpen()) {
         showInfo(info, '', -1);
         info.hidden = true;
         return;
       }
-      const entries = stage.balls.map((ball) => ({
-        bpm: ball.gesture.bpm,
-        toneIndex: stage.toneIndexOf(ball),
-        material: ball.material,
-        voicing: ball.voicing,
-        noTempo: hasNoTempo(ball),
+      const entries = scene.balls.map((ball) => ({
+        bpm: ball.music.bpm,
+        toneIndex: scene.toneIndexOf(ball),
+        material: ball.music.material,
+        voicing: ball.music.voicing,
+        noTempo: ballHasNoTempo(ball),
       }));
-      const selected = stage.selectedBall();
+      const selected = scene.selected();
       showInfo(
         info,
-        ballInfoText(entries, stage.settings.musical),
-        selected ? stage.balls.indexOf(selected) : -1,
+        ballInfoText(entries, musical()),
+        selected ? scene.balls.indexOf(selected) : -1,
       );
       info.hidden = false;
     },
     updateSetName() {
-      const name = setLabelName(stage.setLabel);
+      const name = setLabelName(scene.label);
       if (setName) {
         setName.textContent = name;
         setName.hidden = name === '';
       }
-      saveSetLabel(stage.setLabel);
     },
   };
 }

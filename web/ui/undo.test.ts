@@ -1,7 +1,6 @@
 import { afterEach, beforeAll, describe, expect, test } from 'vitest';
-import { keepBall } from '../stage/deleted-ball';
 import { applyScene } from '../stage/scene-ops';
-import { loadCoreForTests, makeStage, type TestStage } from '../stage/stage.fixture';
+import { loadCoreForTests, makeStage, type TestStage } from '../../tests/support/stage-fixture';
 import { deleteScheme, loadSchemes, saveScheme } from '../storage';
 import { setLanguage } from '../texts/i18n';
 import { makeUndo, UNDO_SECONDS, type Undo } from './undo';
@@ -30,7 +29,7 @@ function bench(): Bench {
     ],
     false,
   );
-  t.stage.startBall(t.stage.balls[1]!);
+  t.stage.playback.start(t.stage.scene.balls[1]!);
   const b = { t, said: [], shown: [], restored: 0, clock: { ms: 1000 } } as unknown as Bench;
   b.undo = makeUndo({
     stage: t.stage,
@@ -43,10 +42,9 @@ function bench(): Bench {
 }
 
 function deleteBall(b: Bench, index: number): void {
-  const ball = b.t.stage.balls[index]!;
-  const kept = keepBall(b.t.stage, ball);
-  b.t.stage.deleteBall(ball);
-  b.undo.deleted({ kind: 'ball', ball: kept });
+  const ball = b.t.stage.scene.balls[index]!;
+  b.t.stage.scene.remove(ball);
+  b.undo.deleted({ kind: 'ball' });
 }
 
 describe('undoing a delete', () => {
@@ -56,14 +54,14 @@ describe('undoing a delete', () => {
     expect(b.shown).toEqual(['Ball deleted']);
     b.clock.ms += (UNDO_SECONDS - 0.5) * 1000;
     b.undo.undo();
-    const ball = b.t.stage.balls[1]!;
-    expect(ball).toMatchObject({ material: 5, note: 14, voicing: 3, offsetBeats: 0.25 });
-    expect([ball.bpm, ball.sounding]).toEqual([120, true]);
+    const ball = b.t.stage.scene.balls[1]!;
+    expect(ball.music).toMatchObject({ material: 5, note: 14, voicing: 3, offsetBeats: 0.25 });
+    expect([ball.music.bpm, ball.play.sounding]).toEqual([120, true]);
     expect(b.said).toEqual(['Ball 2 back: 120 BPM, A4, Organ']);
     expect([b.shown, b.restored]).toEqual([['Ball deleted', ''], 1]);
     // Once only.
     b.undo.undo();
-    expect(b.t.stage.balls).toHaveLength(2);
+    expect(b.t.stage.scene.balls).toHaveLength(2);
     expect(b.said.at(-1)).toBe('Nothing to undo');
   });
 
@@ -72,7 +70,7 @@ describe('undoing a delete', () => {
     deleteBall(b, 0);
     b.clock.ms += UNDO_SECONDS * 1000;
     b.undo.undo();
-    expect(b.t.stage.balls).toHaveLength(1);
+    expect(b.t.stage.scene.balls).toHaveLength(1);
     expect([b.said, b.restored]).toEqual([['Nothing to undo'], 0]);
   });
 
@@ -81,31 +79,32 @@ describe('undoing a delete', () => {
     deleteBall(b, 0);
     deleteBall(b, 0);
     b.undo.undo();
-    expect(b.t.stage.balls.map((x) => x.material)).toEqual([5]);
+    expect(b.t.stage.scene.balls.map((x) => x.music.material)).toEqual([5]);
   });
 
   test('a locked or full stage keeps the ball for later', () => {
     const b = bench();
     deleteBall(b, 0);
-    b.t.stage.locked = true;
+    b.t.stage.scene.setLocked(true);
     b.undo.undo();
-    b.t.stage.locked = false;
-    for (let i = 0; i < 11; i++) b.t.stage.balls.push(b.t.stage.createBall(60 + i * 100, 200));
+    b.t.stage.scene.setLocked(false);
+    for (let i = 0; i < 11; i++) b.t.stage.scene.add(b.t.stage.scene.create(60 + i * 100, 200));
     b.undo.undo();
-    b.t.stage.deleteBall(b.t.stage.balls.at(-1)!);
+    // Room made by opening a smaller scene, which deletes nothing to undo.
+    b.t.stage.scene.replace(b.t.stage.scene.snapshot().slice(0, 11));
     b.undo.undo();
     expect(b.said).toEqual([
       'Stage locked',
       'The stage is full',
       expect.stringMatching(/^Ball 1 back: 80 BPM, /),
     ]);
-    expect(b.t.stage.balls[0]!.bpm).toBe(80);
+    expect(b.t.stage.scene.balls[0]!.music.bpm).toBe(80);
   });
 
   test('brings a deleted scheme back with its content, in Spanish too', () => {
     setLanguage('es');
     const b = bench();
-    saveScheme('Campanas', [72, 144], b.t.stage.sceneSnapshot());
+    saveScheme('Campanas', [72, 144], b.t.stage.scene.snapshot());
     const scheme = loadSchemes()[0]!;
     deleteScheme('Campanas');
     b.undo.deleted({ kind: 'scheme', scheme });

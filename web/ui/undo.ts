@@ -1,17 +1,17 @@
 // Bringing back what was just deleted: the last ball or scheme, for a few
 // seconds after it went, from the notice's Undo button or with Ctrl+Z. One
-// deletion is kept at a time; the next one takes its place.
-import { restoreBall, type DeletedBall } from '../stage/deleted-ball';
-import type { StageController } from '../stage/controller';
+// deletion is kept at a time; the next one takes its place. The ball
+// itself is kept by the scene model, which puts it back.
+import { restoreDeleted } from '../stage/scene-ops';
+import type { Stage } from '../stage/stage';
 import { restoreScheme, type Scheme } from '../storage';
 import { text, textWith } from '../texts/i18n';
-import { backWords } from './announcements';
-import { spoken } from './keyboard';
+import { backWords, spoken } from './announcements';
 
 /** How long a deletion can be undone, and the notice shows. */
 export const UNDO_SECONDS = 8;
 
-export type Deletion = { kind: 'ball'; ball: DeletedBall } | { kind: 'scheme'; scheme: Scheme };
+export type Deletion = { kind: 'ball' } | { kind: 'scheme'; scheme: Scheme };
 
 /** The notice that shows what went, with its Undo button. */
 export interface UndoNotice {
@@ -20,7 +20,7 @@ export interface UndoNotice {
 }
 
 export interface UndoParts {
-  stage: StageController;
+  stage: Stage;
   notice: UndoNotice;
   say(message: string): void;
   // Something came back: the open sheet's cards show it.
@@ -42,6 +42,7 @@ export function noticeText(what: Deletion): string {
 
 export function makeUndo(parts: UndoParts): Undo {
   const { stage, notice, say } = parts;
+  const { scene } = stage;
   const now = parts.now ?? (() => performance.now());
   let last: Deletion | null = null;
   let until = -Infinity;
@@ -53,13 +54,15 @@ export function makeUndo(parts: UndoParts): Undo {
 
   return {
     deleted(what) {
+      // A scheme deleted after a ball takes its place: the ball is gone for good.
+      if (what.kind === 'scheme') scene.forgetDeleted();
       last = what;
       until = now() + UNDO_SECONDS * 1000;
       notice.show(noticeText(what), UNDO_SECONDS);
     },
     undo() {
       const what = now() < until ? last : null;
-      if (!what) {
+      if (!what || (what.kind === 'ball' && !scene.deleted)) {
         done();
         say(text('sayNothingToUndo'));
         return;
@@ -76,18 +79,18 @@ export function makeUndo(parts: UndoParts): Undo {
       }
       // Balls come back as they go: not while the stage is locked, and not
       // onto a full stage; the deletion is kept for when they can.
-      if (stage.locked) {
+      if (scene.locked) {
         say(text('sayLocked'));
         return;
       }
-      const ball = restoreBall(stage, what.ball);
+      const ball = restoreDeleted(stage);
       if (!ball) {
         say(text('sayFull'));
         return;
       }
       done();
       parts.restored();
-      say(backWords(spoken(stage, ball), stage.settings.musical));
+      say(backWords(spoken(scene, ball), scene.settings.musical));
     },
   };
 }

@@ -1,9 +1,14 @@
 // Practice on the running stage: the tempo trainer tells every sounding
-// ball's beat clock where its tempo changes, the audio engine asks which
-// beats fall in a silent bar, and the timer pauses the stage after so many
-// minutes of sound. The rules are practice-plan.ts's; the beat times are
-// the core's. Bars are counted on the lead ball from bar 1: its first beat
-// when practice begins with the ball, else its next beat.
+// ball where its tempo changes (through the scene model, which playback
+// follows), the audio engine asks which beats fall in a silent bar, and the
+// timer pauses the stage after so many minutes of sound. The rules are
+// practice-plan.ts's; the beat times are the core's.
+//
+// Bars are the lead ball's own bars, whose first beat is the accented one:
+// practice switched on starts at the lead's next bar line, or at its first
+// beat when it starts with practice on. The tempos the balls had before
+// practice are kept, stored in place of the trained ones, and come back
+// when the trainer or practice is switched off.
 import {
   loadSilence,
   loadTimerMinutes,
@@ -12,9 +17,10 @@ import {
   saveTimerMinutes,
   saveTrainer,
 } from '../storage';
-import type { Ball } from './ball';
-import type { StageController } from './controller';
-import { nextBeatIndex } from './lead';
+import type { Ball } from '../scene/ball';
+import { Emitter } from '../scene/emitter';
+import { nextBeatIndex } from '../scene/lead';
+import type { SceneModel, TempoTiming } from '../scene/model';
 import {
   barIndex,
   clampTimerMinutes,
@@ -29,7 +35,8 @@ import {
   type PracticeSwitches,
   type SilenceSettings,
   type TrainerSettings,
-} from './practice-plan';
+} from '../stage/practice-plan';
+import type { Playback } from './playback';
 
 // A step is given to the beat clocks this long before its bar line: well
 // ahead of the engine's 0.1 s look-ahead, late enough that an edit made
@@ -43,27 +50,33 @@ const SMOOTH_SHOW_INTERVAL = 0.25;
 
 export interface PracticeEvents {
   /** The trainer took a step; `tempo` is the lead's new tempo. */
-  stepped?(tempo: number): void;
+  stepped: { tempo: number };
   /** The lead reached the trainer's target. */
-  reachedTarget?(tempo: number): void;
+  reachedTarget: { tempo: number };
   /** The timer ran out and paused the stage. */
-  timeUp?(): void;
+  timeUp: Record<string, never>;
   /** Seconds the timer has left, or null while it is off. */
-  timerChanged?(left: number | null): void;
+  timerChanged: { left: number | null };
 }
 
 interface Bar1 {
   ball: Ball;
-  schedule: NonNullable<Ball['schedule']>;
-  origin: number; // the lead's phase at bar 1
+  schedule: NonNullable<Ball['play']['schedule']>;
+  origin: number; // the lead's beat index at bar 1: a bar line of its own
   measure: number;
 }
 
+export interface PracticeOptions {
+  // False lets whoever renders offline call `poll` themselves.
+  startTimer?: boolean;
+  measure: () => number;
+}
+
 export class Practice {
+  readonly events = new Emitter<PracticeEvents>();
   trainer: TrainerSettings = loadTrainer();
   silence: SilenceSettings = loadSilence();
   timerMinutes: number = loadTimerMinutes();
-  events: PracticeEvents = {};
 
   private remembered: PracticeSwitches | null = null;
   private bar1: Bar1 | null = null;
@@ -73,24 +86,32 @@ export class Practice {
   private level = 0; // steps taken
   private nextStepBar = 0;
   private reached = false;
-  // Smooth mode: each ball's end tempo, and the tempo last shown for it.
+  // Each trained ball's tempo before practice, as the user set it.
+  private readonly before = new Map<Ball, number>();
+  // Smooth mode: each ball's end tempo.
   private readonly ends = new Map<Ball, number>();
-  private readonly shown = new Map<Ball, number>();
   private lastShow = -Infinity;
   private sounded = 0;
   private lastPoll: number | null = null;
   private timer: ReturnType<typeof setInterval> | null = null;
-
   private readonly useTimer: boolean;
+  private readonly measure: () => number;
 
-  // `startTimer` false lets whoever renders offline call `poll` themselves.
   constructor(
-    readonly stage: StageController,
-    options: { startTimer?: boolean } = {},
+    readonly scene: SceneModel,
+    readonly playback: Playback,
+    options: PracticeOptions,
   ) {
     this.useTimer = options.startTimer ?? true;
-    stage.hooks.ballStarted = (ball) => this.ballStarted(ball);
-    stage.hooks.ballEdited = (ball) => this.ballEdited(ball);
+    this.measure = options.measure;
+    playback.events.on('started', ({ ball }) => this.ballStarted(ball));
+    scene.events.on('edited', ({ ball, before, by }) => {
+      if (by === 'user') this.ballEdited(ball, before.bpm);
+    });
+    scene.events.on('removed', ({ ball }) => {
+      this.before.delete(ball);
+      this.ends.delete(ball);
+    });
     this.updateTimer();
   }
 
@@ -98,16 +119,24 @@ export class Practice {
     return this.trainer.on || this.silence.on;
   }
 
+  /** The tempo a ball had before the trainer changed it, or undefined. */
+  tempoBefore(ball: Ball): number | undefined {
+    return this.before.get(ball);
+  }
+
   setTrainer(change: Partial<TrainerSettings>): void {
     const was = this.trainer;
     this.trainer = sanitizeTrainer({ ...was, ...change });
     saveTrainer(this.trainer);
-    if (was.on && was.mode === 'smooth' && (!this.trainer.on || this.trainer.mode !== 'smooth')) {
-      this.holdRamps();
+    // A trainer switched on or changed starts again from its start tempo;
+    // one switched off gives every ball its own tempo back.
+    if (this.trainer.on) {
+      this.restoreTempos();
+      this.begin();
+    } else if (was.on) {
+      this.restoreTempos();
+      if (!this.active) this.end();
     }
-    // A trainer switched on or changed starts again from its start tempo.
-    if (this.trainer.on) this.begin();
-    else if (!this.active) this.end();
     this.updateTimer();
   }
 
@@ -124,7 +153,7 @@ export class Practice {
     this.timerMinutes = clampTimerMinutes(minutes);
     saveTimerMinutes(this.timerMinutes);
     this.sounded = 0;
-    this.events.timerChanged?.(timerRemaining(this.timerMinutes, 0));
+    this.events.emit('timerChanged', { left: timerRemaining(this.timerMinutes, 0) });
     this.updateTimer();
   }
 
@@ -167,24 +196,23 @@ export class Practice {
 
   /** One look at the stage: the timer, a lost lead, the next step. Public for tests. */
   poll(): void {
-    const stage = this.stage;
-    if (stage.paused || !stage.ready) {
+    if (this.playback.paused || !this.scene.ready) {
       this.lastPoll = null;
       return;
     }
-    const now = stage.stageTime();
-    const sounding = stage.balls.some((b) => b.sounding);
+    const now = this.playback.stageTime();
+    const sounding = this.scene.balls.some((b) => b.play.sounding);
     if (this.timerMinutes > 0) {
       if (sounding && this.lastPoll !== null) this.sounded += Math.max(0, now - this.lastPoll);
       const left = timerRemaining(this.timerMinutes, this.sounded);
-      this.events.timerChanged?.(left);
+      this.events.emit('timerChanged', { left });
       if (left !== null && left <= 0) {
         // The next run of the timer starts afresh after the pause.
         this.sounded = 0;
         this.lastPoll = null;
-        stage.pauseStage();
-        this.events.timeUp?.();
-        this.events.timerChanged?.(timerRemaining(this.timerMinutes, 0));
+        this.playback.pause();
+        this.events.emit('timeUp', {});
+        this.events.emit('timerChanged', { left: timerRemaining(this.timerMinutes, 0) });
         return;
       }
     }
@@ -195,7 +223,7 @@ export class Practice {
       this.end();
       return;
     }
-    if (!this.bar1Valid()) this.anchorAtNextBeat();
+    if (!this.bar1Valid()) this.anchorAtNextBar();
     if (!this.trainer.on || !this.bar1) return;
     if (this.trainer.mode === 'step') this.stepIfDue(now);
     else this.followRamp(now);
@@ -203,81 +231,100 @@ export class Practice {
 
   private bar1Valid(): boolean {
     const a = this.bar1;
-    return a !== null && a.ball.schedule === a.schedule && this.stage.balls.includes(a.ball);
+    return (
+      a !== null &&
+      a.ball.play.schedule === a.schedule &&
+      a.measure === this.measure() &&
+      this.scene.balls.includes(a.ball)
+    );
   }
 
-  // Practice switched on (or changed): bar 1 at the lead's next beat, or at
-  // the first beat of the next ball to start when none sounds.
+  // Practice switched on (or changed): bar 1 at the lead's next bar line, or
+  // at the first beat of the next ball to start when none sounds.
   private begin(): void {
     this.begun = false;
     this.bar1 = null;
-    if (this.stage.ready && !this.stage.paused) this.anchorAtNextBeat();
+    if (this.scene.ready && !this.playback.paused) this.anchorAtNextBar();
   }
 
   private end(): void {
+    this.restoreTempos();
     this.bar1 = null;
     this.begun = false;
-    this.ends.clear();
-    this.shown.clear();
   }
 
-  private anchorAtNextBeat(): void {
-    const lead = this.stage.leadBall();
-    if (!lead?.schedule) return;
-    const earliest = this.stage.stageTime() + MIN_AHEAD;
-    this.anchor(lead, nextBeatIndex(lead.schedule.phase_at(earliest)));
+  // Every trained ball back to the tempo it had before, at once.
+  private restoreTempos(): void {
+    const back = [...this.before];
+    this.before.clear();
+    this.ends.clear();
+    this.begun = false;
+    for (const [ball, bpm] of back) {
+      if (this.scene.balls.includes(ball)) {
+        this.scene.edit(ball, { bpm }, { by: 'practice', timing: { kind: 'now', replace: true } });
+      }
+    }
+  }
+
+  private anchorAtNextBar(): void {
+    const lead = this.scene.lead();
+    const schedule = lead?.play.schedule;
+    if (!lead || !schedule) return;
+    const measure = this.measure();
+    const next = nextBeatIndex(schedule.phase_at(this.playback.stageTime() + MIN_AHEAD));
+    this.anchor(lead, Math.ceil(next / measure) * measure);
   }
 
   private anchor(lead: Ball, origin: number): void {
-    this.bar1 = { ball: lead, schedule: lead.schedule!, origin, measure: this.stage.measure };
+    const schedule = lead.play.schedule!;
+    this.bar1 = { ball: lead, schedule, origin, measure: this.measure() };
     this.nextStepBar = this.trainer.bars;
     if (!this.trainer.on || this.begun) return;
     this.begun = true;
     this.level = 0;
     this.reached = false;
-    const t = lead.schedule!.beat_time(origin);
-    const factor = this.trainer.from / lead.bpm;
+    const t = schedule.beat_time(origin);
     const players = this.players(lead);
+    for (const ball of players) this.before.set(ball, ball.music.bpm);
+    const factor = this.trainer.from / lead.music.bpm;
     if (this.trainer.mode === 'step') {
-      if (factor !== 1) for (const ball of players) this.retempo(ball, t, ball.bpm * factor);
+      if (factor !== 1) {
+        for (const ball of players)
+          this.retempo(ball, { kind: 'at', time: t }, ball.music.bpm * factor);
+      }
       if (stepCount(this.trainer) === 0) this.reached = true;
       return;
     }
     for (const ball of players) {
-      const ratio = ball.bpm / lead.bpm;
+      const ratio = ball.music.bpm / lead.music.bpm;
       this.ramp(ball, t, ratio * this.trainer.from, ratio * this.trainer.to);
     }
   }
 
   // The sounding balls, and one starting now (not yet marked sounding).
   private players(starting?: Ball): Ball[] {
-    return this.stage.balls.filter((b) => b.schedule && (b.sounding || b === starting));
+    return this.scene.balls.filter((b) => b.play.schedule && (b.play.sounding || b === starting));
   }
 
-  // From time t on the ball plays `tempo`; its gesture shows it, and its
-  // swing eases to the width of the new tempo without a jump.
-  private retempo(ball: Ball, t: number, tempo: number): void {
+  // The trainer's factor now: the lead's tempo over its own.
+  private factor(leadTempo?: number): number {
+    const lead = this.bar1?.ball;
+    const own = lead ? this.before.get(lead) : undefined;
+    if (!lead || own === undefined) return 1;
+    return (leadTempo ?? lead.music.bpm) / own;
+  }
+
+  private retempo(ball: Ball, timing: TempoTiming, tempo: number): void {
     const bpm = Math.min(Math.max(tempo, 1), 300);
-    ball.schedule!.change_at(t, bpm);
-    this.show(ball, bpm);
+    this.scene.edit(ball, { bpm }, { by: 'practice', timing });
   }
 
   private ramp(ball: Ball, t: number, from: number, to: number): void {
     const slope = Math.abs(smoothSlope(this.trainer, this.bar1!.measure)) * Math.sign(to - from);
     const start = Math.min(Math.max(from, 1), 300);
     const end = Math.min(Math.max(to, 1), 300);
-    ball.schedule!.change_at(t, start, slope, end);
     this.ends.set(ball, end);
-    this.show(ball, start);
-  }
-
-  private show(ball: Ball, bpm: number): void {
-    ball.gesture.set_tempo(bpm);
-    this.stage.syncBall(ball);
-    this.shown.set(ball, ball.bpm);
-    if (ball.schedule && ball.motion) {
-      ball.motion.follow(ball.schedule, ball.homeAngle, this.stage.stageTime());
-    }
+    this.retempo(ball, { kind: 'ramp', time: t, slope, end }, start);
   }
 
   private stepIfDue(now: number): void {
@@ -292,81 +339,76 @@ export class Practice {
     // Every ball from its own tempo, so that ratios (and edits) stand.
     const factor =
       tempoAtLevel(this.trainer, this.level + 1) / tempoAtLevel(this.trainer, this.level);
-    for (const ball of this.players()) this.retempo(ball, t, ball.bpm * factor);
+    for (const ball of this.players()) {
+      this.retempo(ball, { kind: 'at', time: t }, ball.music.bpm * factor);
+    }
     this.level += 1;
     this.nextStepBar += this.trainer.bars;
     // The last step is told as the target reached, not as one more step.
     if (this.level >= stepCount(this.trainer) && !this.reached) {
       this.reached = true;
-      this.events.reachedTarget?.(lead.bpm);
+      this.events.emit('reachedTarget', { tempo: lead.music.bpm });
     } else {
-      this.events.stepped?.(lead.bpm);
+      this.events.emit('stepped', { tempo: lead.music.bpm });
     }
   }
 
-  // The beat clocks ramp by themselves; the gestures follow now and then so
-  // that the ball info and the swing widths show the tempo of the moment.
+  // The beat clocks ramp by themselves; the balls' tempos follow now and
+  // then, so that the ball info and the swing widths show the tempo of the
+  // moment.
   private followRamp(now: number): void {
     if (now - this.lastShow < SMOOTH_SHOW_INTERVAL) return;
     this.lastShow = now;
     for (const ball of this.players()) {
-      const bpm = tempoNow(ball, now);
-      if (bpm !== null && Math.abs(bpm - ball.bpm) > 0.005) this.show(ball, bpm);
+      const bpm = this.playback.tempoAt(ball, now);
+      if (bpm !== null && Math.abs(bpm - ball.music.bpm) > 0.005) {
+        this.retempo(ball, { kind: 'shown' }, bpm);
+      }
     }
     const lead = this.bar1!.ball;
     const end = this.ends.get(lead);
-    const bpm = tempoNow(lead, now);
+    const bpm = this.playback.tempoAt(lead, now);
     if (!this.reached && end !== undefined && bpm !== null && Math.abs(bpm - end) < 1e-3) {
       this.reached = true;
-      this.events.reachedTarget?.(end);
+      this.events.emit('reachedTarget', { tempo: end });
     }
-  }
-
-  // A smooth ramp that was switched off holds each ball where it is.
-  private holdRamps(): void {
-    for (const ball of this.players()) {
-      ball.schedule!.set_tempo(ball.bpm);
-      ball.motion?.follow(ball.schedule!, ball.homeAngle, this.stage.stageTime());
-    }
-    this.ends.clear();
   }
 
   private ballStarted(ball: Ball): void {
-    if (!this.active || !ball.schedule) return;
+    if (!this.active || !ball.play.schedule) return;
     if (!this.bar1Valid()) {
       this.anchor(ball, 0);
       return;
     }
-    if (this.trainer.on && this.trainer.mode === 'smooth')
-      this.rejoinRamp(ball, ball.schedule.beat_time(0));
+    // Its own tempo is the one it plays now over the trainer's factor.
+    if (this.begun && !this.before.has(ball)) this.before.set(ball, ball.music.bpm / this.factor());
+    if (this.trainer.on && this.trainer.mode === 'smooth') {
+      this.rejoinRamp(ball, ball.play.schedule.beat_time(0));
+    }
   }
 
-  // An edit of a sounding ball stands. In step mode the next step scales it
-  // like the rest; on a smooth ramp its tempo set by hand replaced its ramp,
-  // so it ramps on from there, to the end that keeps its new ratio.
-  private ballEdited(ball: Ball): void {
-    if (!this.active || !this.trainer.on || this.trainer.mode !== 'smooth') return;
-    if (!ball.sounding || !ball.schedule || this.shown.get(ball) === ball.bpm) return;
-    this.rejoinRamp(ball, this.stage.stageTime());
+  // An edit of a trained ball by hand stands, and so does its new ratio:
+  // its own tempo becomes the new one over the trainer's factor. In step
+  // mode the next step scales it like the rest; on a smooth ramp it ramps
+  // on from there, to the end that keeps its new ratio.
+  private ballEdited(ball: Ball, oldBpm: number): void {
+    if (!this.begun || ball.music.bpm === oldBpm) return;
+    if (this.before.has(ball)) {
+      const factor = this.factor(ball === this.bar1?.ball ? oldBpm : undefined);
+      this.before.set(ball, ball.music.bpm / factor);
+    }
+    if (!this.trainer.on || this.trainer.mode !== 'smooth' || !ball.play.sounding) return;
+    this.rejoinRamp(ball, this.playback.stageTime());
   }
 
   private rejoinRamp(ball: Ball, t: number): void {
     if (!this.bar1Valid()) return;
     const lead = this.bar1!.ball;
     const leadEnd = this.ends.get(lead);
-    const leadNow = tempoNow(lead, this.stage.stageTime());
+    const leadNow = this.playback.tempoAt(lead, this.playback.stageTime());
     if (leadEnd === undefined || leadNow === null) return;
-    const end = (ball.bpm / leadNow) * leadEnd;
+    const end = (ball.music.bpm / leadNow) * leadEnd;
     if (ball === lead) this.reached = false;
-    this.ramp(ball, t, ball.bpm, end);
+    this.ramp(ball, t, ball.music.bpm, end);
   }
-}
-
-// The tempo of the beat a ball is in at time t, from its beat clock.
-function tempoNow(ball: Ball, t: number): number | null {
-  const s = ball.schedule;
-  if (!s) return null;
-  const k = Math.max(0, Math.floor(s.phase_at(t)));
-  const d = s.beat_time(k + 1) - s.beat_time(k);
-  return d > 0 && Number.isFinite(d) ? 60 / d : null;
 }
