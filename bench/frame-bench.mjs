@@ -42,32 +42,32 @@ try {
     JSON.stringify(scene),
   );
   await page.goto(`${server.origin}/web/index.html`);
-  await page.waitForFunction(() => window.app?.stage.ready === true);
+  await page.waitForFunction(() => window.app?.stage.scene.ready === true);
   const measure = (mode) =>
     page.evaluate(
       async ([frames, READBACK, mode]) => {
         const { stage } = window.app;
         stage.settings.showTempo = mode !== 'empty';
-        for (const ball of stage.balls) ball.notation = mode === 'fans';
-        if (mode === 'empty') for (const ball of [...stage.balls]) stage.deleteBall(ball);
+        for (const ball of stage.scene.balls) ball.hold.notation = mode === 'fans';
+        if (mode === 'empty') for (const ball of [...stage.scene.balls]) stage.scene.remove(ball);
         const ctx = document.getElementById('stage').getContext('2d');
         const times = [];
         let now = performance.now();
-        const clock = stage.stageTime();
+        const clock = stage.playback.stageTime();
         const start = now;
         stage.stageTime = () => clock + (now - start) / 1000;
         for (let i = 0; i < frames + 200; i++) {
           now += 16.7;
           const t0 = performance.now();
-          stage.frameTick(now);
+          stage.frames.tick(now);
           if (READBACK) ctx.getImageData(0, 0, 1, 1);
           if (i >= 200) times.push(performance.now() - t0);
           if (i % 50 === 0) await new Promise((r) => setTimeout(r, 0));
         }
         times.sort((a, b) => a - b);
         return {
-          balls: stage.balls.length,
-          sounding: stage.balls.filter((b) => b.sounding).length,
+          balls: stage.scene.balls.length,
+          sounding: stage.scene.balls.filter((b) => b.play.sounding).length,
           median: times[Math.floor(times.length / 2)],
           p99: times[Math.floor(times.length * 0.99)],
         };

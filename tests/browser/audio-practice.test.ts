@@ -22,12 +22,13 @@ interface Run {
 async function renderPractice(run: Run): Promise<{ onsets: number[]; quiet: number[] }> {
   const page = await shared.site.page();
   await importModules(page, {
-    controller: '/web/stage/controller.ts',
-    practice: '/web/stage/practice.ts',
+    scene: '/web/scene/model.ts',
+    playback: '/web/playback/playback.ts',
+    practice: '/web/playback/practice.ts',
     layout: '/web/stage/layout.ts',
   });
   return page.evaluate(async (run) => {
-    const { audio: A, controller: C, practice: P, layout: L } = (window as any).mods;
+    const { audio: A, scene: S, playback: B, practice: P, layout: L } = (window as any).mods;
     await A.loadCore();
     const { ctx, engine } = A.offlineEngine(run.seconds, { sampleBase: A.withoutSamples() });
     const settings = {
@@ -40,25 +41,25 @@ async function renderPractice(run: Run): Promise<{ onsets: number[]; quiet: numb
       accent: 'soft',
       presets: [],
     };
-    const stage = new C.StageController(engine, L.makeLayout(1280, 720, 36), settings);
-    stage.ready = true;
-    const practice = new P.Practice(stage, { startTimer: false });
+    const scene = new S.SceneModel(L.makeLayout(1280, 720, 36), settings);
+    const playback = new B.Playback(engine, scene, { measure: () => 4 });
+    scene.ready = true;
+    const practice = new P.Practice(scene, playback, { startTimer: false, measure: () => 4 });
     engine.silentAt = (t: number) => practice.silentAt(t);
     practice.setTrainer(run.trainer);
     practice.setSilence(run.silence);
     run.balls.forEach((b, i) => {
-      const ball = stage.createBall(300 + 300 * i, 200, 0);
-      ball.gesture.set_tempo(b.bpm);
-      stage.syncBall(ball);
-      stage.balls.push(ball);
+      const ball = scene.create(300 + 300 * i, 200, { material: 0 });
+      scene.add(ball);
+      scene.edit(ball, { bpm: b.bpm });
     });
     // Wood's recordings are not there: once the engine has tried them, its
     // notes take the synthesised row at once instead of waiting for them.
     await engine.prepare(0);
-    for (const ball of stage.balls) stage.startBall(ball);
+    playback.startAll(scene.balls);
     // The tone of each ball by its own fundamental.
     run.balls.forEach((b, i) =>
-      engine.setTone(stage.balls[i].schedule, {
+      engine.setTone(scene.balls[i].play.schedule, {
         material: 0,
         fundamental: b.fundamental,
         intervals: [0],

@@ -56,27 +56,27 @@ interface StageState {
 function state(page: Page): Promise<StageState> {
   return page.evaluate(() => {
     const { stage } = (window as any).app;
-    const t = stage.stageTime();
+    const t = stage.playback.stageTime();
     return {
-      selected: stage.selectedSeq,
-      focusShown: stage.focusShown,
-      paused: stage.paused,
-      muted: stage.muted,
-      locked: stage.locked,
+      selected: stage.scene.selectedSeq,
+      focusShown: stage.frames.focusShown,
+      paused: stage.playback.paused,
+      muted: stage.playback.audio.muted,
+      locked: stage.scene.locked,
       material: stage.settings.material,
       now: t,
-      balls: stage.balls.map((b: any) => {
-        const p = stage.ballPosition(b, t);
+      balls: stage.scene.balls.map((b: any) => {
+        const p = stage.frames.position(b, t);
         return {
           seq: b.seq,
           x: p.x,
           y: p.y,
-          pivotX: b.pivot.x,
-          bpm: b.bpm,
-          note: b.note,
-          tone: stage.toneIndexOf(b),
-          sounding: b.sounding,
-          start: b.start,
+          pivotX: b.music.pivot.x,
+          bpm: b.music.bpm,
+          note: b.music.note,
+          tone: stage.scene.toneIndexOf(b),
+          sounding: b.play.sounding,
+          start: b.play.start,
         };
       }),
     };
@@ -100,7 +100,7 @@ const frames = (page: Page) =>
 async function selectSeq(page: Page, seq: number): Promise<void> {
   await page.evaluate((s) => {
     const { stage } = (window as any).app;
-    stage.select(stage.balls.find((b: any) => b.seq === s));
+    stage.scene.select(stage.scene.balls.find((b: any) => b.seq === s));
   }, seq);
 }
 
@@ -151,7 +151,7 @@ describe('the keys of the table, on the page', () => {
         await page.keyboard.press('t');
       }
       expect((await state(page)).balls.map((b) => b.bpm)).toEqual([100, 100, 100]);
-      expect((await storedScene(page))!.map((b) => b.bpm)).toEqual([100, 100, 100]);
+      expect((await storedScene(page))!.map((b) => b.music.bpm)).toEqual([100, 100, 100]);
       expect(await said(page)).toBe('Every ball: 100 BPM');
     });
   });
@@ -508,7 +508,7 @@ describe('the live region', () => {
 
       // A press on empty space high on the stage makes a ball.
       await page.mouse.click(1180, 100);
-      await page.waitForFunction(() => (window as any).app.stage.balls.length === 4);
+      await page.waitForFunction(() => (window as any).app.stage.scene.balls.length === 4);
       expect(await said(page)).toMatch(/^Ball 4 added: no tempo, [A-G]\d, Bell$/);
       expect(await page.getAttribute('#announcer', 'aria-live')).toBe('polite');
     });

@@ -27,7 +27,7 @@ export async function openStagePage(
   );
   await seedStorage(page, storage);
   await page.goto(dev.url + 'web/index.html');
-  await page.waitForFunction(() => (window as any).app?.stage.ready === true);
+  await page.waitForFunction(() => (window as any).app?.stage.scene.ready === true);
   // The balls stored as playing start a little after the stage is ready,
   // once the sound runs steadily; the boot settles then.
   await page.evaluate(() => (window as any).app.booted);
@@ -51,21 +51,21 @@ export interface BallState {
 export async function balls(page: Page): Promise<BallState[]> {
   return page.evaluate(() => {
     const { stage, engine } = (window as any).app;
-    const t = stage.stageTime();
-    return stage.balls.map((b: any) => {
-      const p = stage.ballPosition(b, t);
+    const t = stage.playback.stageTime();
+    return stage.scene.balls.map((b: any) => {
+      const p = stage.frames.position(b, t);
       return {
         x: p.x,
         y: p.y,
-        pivotX: b.pivot.x,
-        thread: b.thread,
-        bpm: b.bpm,
-        sounding: b.sounding,
-        dragging: b.dragging,
-        returning: b.returning,
+        pivotX: b.music.pivot.x,
+        thread: b.music.thread,
+        bpm: b.music.bpm,
+        sounding: b.play.sounding,
+        dragging: b.hold.dragging,
+        returning: b.picture.returning,
         seq: b.seq,
-        tone: stage.toneIndexOf(b),
-        registered: b.schedule !== null && engine.metronomes.has(b.schedule),
+        tone: stage.scene.toneIndexOf(b),
+        registered: b.play.schedule !== null && engine.metronomes.has(b.play.schedule),
       };
     });
   });

@@ -5,7 +5,7 @@ import { describe, expect, test } from 'vitest';
 import { useDevSite } from '../support/suite';
 import type { Page } from 'playwright-core';
 import { STEADY_SPAN_MS } from '../../web/audio/steady-clock';
-import { START_DELAY } from '../../web/stage/controller';
+import { START_DELAY } from '../../web/playback/playback';
 import { balls, drag, openStagePage, storedScene, VIEW } from './stage-support';
 
 const site = useDevSite();
@@ -78,11 +78,11 @@ describe('balls by touch', () => {
   test('a second press pulled below the stop distance stops it, and it glides back to rest', async () => {
     await withPage(EMPTY, async (page) => {
       await drag(page, [640, 200], [at(640, 320, 0.5)]);
-      await page.evaluate(() => (window as any).app.stage.pauseStage());
+      await page.evaluate(() => (window as any).app.stage.playback.pause());
       const [swinging] = await balls(page);
       await page.mouse.move(swinging!.x, swinging!.y);
       await page.mouse.down();
-      await page.evaluate(() => (window as any).app.stage.resumeStage());
+      await page.evaluate(() => (window as any).app.stage.playback.resume());
       // Well below the swing (more than 0.16 of the height below its home
       // height) but above the trash band.
       await page.mouse.move(swinging!.x, 480, { steps: 6 });
@@ -91,8 +91,8 @@ describe('balls by touch', () => {
       expect(stopped!.registered).toBe(false);
       await page.mouse.up();
       expect((await balls(page))[0]!.returning).toBe(true);
-      await page.waitForFunction(() => !(window as any).app.stage.balls[0].returning);
-      const rest = await page.evaluate(() => (window as any).app.stage.balls[0].anchor);
+      await page.waitForFunction(() => !(window as any).app.stage.scene.balls[0].picture.returning);
+      const rest = await page.evaluate(() => (window as any).app.stage.scene.balls[0].music.anchor);
       const [after] = await balls(page);
       expect([after!.x, after!.y]).toEqual([rest.x, rest.y]);
     });
@@ -103,7 +103,7 @@ describe('balls by touch', () => {
       await drag(page, [300, 150]);
       await drag(page, [900, 150]);
       await page.waitForFunction(
-        () => !(window as any).app.stage.balls.some((b: any) => b.returning),
+        () => !(window as any).app.stage.scene.balls.some((b: any) => b.picture.returning),
       );
       await drag(
         page,
@@ -143,7 +143,7 @@ describe('balls by touch', () => {
     await withPage(EMPTY, async (page) => {
       await page.evaluate(() => {
         const app = (window as any).app;
-        app.stage.locked = true;
+        app.stage.scene.setLocked(true);
         app.resumes = 0;
         const resume = app.engine.resume.bind(app.engine);
         app.engine.resume = () => {
@@ -165,20 +165,21 @@ describe('time', () => {
       const phase = () =>
         page.evaluate(() => {
           const { stage } = (window as any).app;
-          const b = stage.balls[0];
-          return ((stage.stageTime() - b.start) / b.schedule.beat_duration) % 1;
+          const b = stage.scene.balls[0];
+          return ((stage.playback.stageTime() - b.play.start) / b.play.schedule.beat_duration) % 1;
         });
-      await page.evaluate(() => (window as any).app.stage.pauseStage());
+      await page.evaluate(() => (window as any).app.stage.playback.pause());
       const frozen = await phase();
       const pausedAt = await page.evaluate(() => (window as any).app.engine.now());
       await page.waitForTimeout(700);
       const { resumedPhase, start, pausedFor } = await page.evaluate((p0) => {
         const { stage, engine } = (window as any).app;
-        stage.resumeStage();
-        const b = stage.balls[0];
+        stage.playback.resume();
+        const b = stage.scene.balls[0];
         return {
-          resumedPhase: ((stage.stageTime() - b.start) / b.schedule.beat_duration) % 1,
-          start: b.start,
+          resumedPhase:
+            ((stage.playback.stageTime() - b.play.start) / b.play.schedule.beat_duration) % 1,
+          start: b.play.start,
           pausedFor: engine.now() - p0,
         };
       }, pausedAt);
@@ -199,16 +200,16 @@ describe('time', () => {
           document.dispatchEvent(new Event('visibilitychange'));
         }, hidden);
       await setHidden(true);
-      expect(await page.evaluate(() => (window as any).app.stage.paused)).toBe(true);
+      expect(await page.evaluate(() => (window as any).app.stage.playback.paused)).toBe(true);
       // Only the user's pause is stored.
       const stored = () => page.evaluate(() => localStorage.getItem('metronome.paused.v1'));
       expect(await stored()).toBeNull();
       await setHidden(false);
-      expect(await page.evaluate(() => (window as any).app.stage.paused)).toBe(false);
+      expect(await page.evaluate(() => (window as any).app.stage.playback.paused)).toBe(false);
       await page.click('#pause-btn');
       await setHidden(true);
       await setHidden(false);
-      expect(await page.evaluate(() => (window as any).app.stage.paused)).toBe(true);
+      expect(await page.evaluate(() => (window as any).app.stage.playback.paused)).toBe(true);
       expect(await stored()).toBe('1');
     });
   });
@@ -286,7 +287,7 @@ describe('stored scenes and the window', () => {
     await withPage({ 'metronome.scene.v1': JSON.stringify(scene) }, async (page) => {
       const before = await balls(page);
       await page.setViewportSize({ width: 1000, height: 720 });
-      await page.waitForFunction(() => (window as any).app.stage.layout.width === 1000);
+      await page.waitForFunction(() => (window as any).app.stage.scene.layout.width === 1000);
       const after = await balls(page);
       expect(after.map((b) => b.pivotX)).toEqual([250, 500, 750]);
       expect(after.map((b) => b.tone)).toEqual(before.map((b) => b.tone));
@@ -323,7 +324,7 @@ describe('a stored scene on a sound device that opens late', () => {
       400,
     ]);
     try {
-      const start = await page.evaluate(() => (window as any).app.stage.balls[0].start);
+      const start = await page.evaluate(() => (window as any).app.stage.scene.balls[0].play.start);
       // Beat 0 follows the jump at 0.4 s by a steady span and the start's delay.
       expect(start).toBeGreaterThan(0.4 + STEADY_SPAN_MS / 1000 + START_DELAY - 0.02);
       expect(start).toBeLessThan(0.4 + STEADY_SPAN_MS / 1000 + START_DELAY + 0.15);
@@ -340,7 +341,10 @@ describe('a stored scene on a sound device that opens late', () => {
     try {
       const [sounding, waited] = await page.evaluate(() => {
         const { stage } = (window as any).app;
-        return [stage.balls[0].sounding, performance.now() - (window as any).audioCreated];
+        return [
+          stage.scene.balls[0].play.sounding,
+          performance.now() - (window as any).audioCreated,
+        ];
       });
       expect(sounding).toBe(true);
       expect(waited).toBeGreaterThan(1500);
@@ -401,7 +405,7 @@ describe('the device pixel ratio', () => {
         };
       });
       await page.reload();
-      await page.waitForFunction(() => (window as any).app?.stage.ready === true);
+      await page.waitForFunction(() => (window as any).app?.stage.scene.ready === true);
       const canvas = () =>
         page.evaluate(() => {
           const c = document.getElementById('stage') as HTMLCanvasElement;
@@ -409,10 +413,10 @@ describe('the device pixel ratio', () => {
           // The default ball hangs at the top centre: its pixels, read back
           // at the backing store's scale, show whether it was drawn again.
           const r = c.width / innerWidth;
-          const ball = (window as any).app.stage.balls[0];
+          const ball = (window as any).app.stage.scene.balls[0];
           const p = g.getImageData(
-            Math.round(ball.anchor.x * r),
-            Math.round(ball.anchor.y * r),
+            Math.round(ball.music.anchor.x * r),
+            Math.round(ball.music.anchor.y * r),
             1,
             1,
           );
