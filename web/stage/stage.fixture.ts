@@ -5,7 +5,7 @@ import { fileURLToPath } from 'node:url';
 import type { AccentMode, BeatSchedule, ToneRecord } from '../audio/types';
 import { instantiateCore } from '../core';
 import { useStorage } from '../storage';
-import { MemoryStorage } from '../storage/memory-storage';
+import { MemoryStorage } from '../../tests/support/memory-storage';
 import { StageController, type StageAudio } from './controller';
 import { initialBallRadius, makeLayout } from './layout';
 import type { StageSettings } from './settings';
