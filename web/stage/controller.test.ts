@@ -5,6 +5,7 @@ import { endDrag, pointerDown, pointerMove } from './pointer';
 import { applyScene, relayoutStage } from './scene-ops';
 import type { BallChange } from './ball';
 import { defaultSettings, loadCoreForTests, makeStage, storedScene } from './stage.fixture';
+import { KEYS } from '../storage/stored';
 
 beforeAll(loadCoreForTests);
 
@@ -97,12 +98,12 @@ describe('pause and resume', () => {
 
     stage.pauseStage();
     expect(audio.paused).toBe(true);
-    expect(storage.items.get('metronome.paused.v1')).toBe('1');
+    expect(storage.items.get(KEYS.paused)).toBe('1');
     audio.time += 10;
     expect(stage.ballPosition(ball, stage.stageTime())).toEqual(before);
     const start = ball.start;
     stage.resumeStage();
-    expect(storage.items.get('metronome.paused.v1')).toBe('0');
+    expect(storage.items.get(KEYS.paused)).toBe('0');
     expect(ball.start).toBeCloseTo(start + 10, 12);
     const after = stage.ballPosition(ball, stage.stageTime());
     expect(after.x).toBeCloseTo(before.x, 6);
@@ -126,15 +127,15 @@ describe('pause and resume', () => {
     stage.setPageHidden(true);
     expect(stage.paused).toBe(true);
     // A window closed while minimised must not start paused next time.
-    expect(storage.items.has('metronome.paused.v1')).toBe(false);
+    expect(storage.items.has(KEYS.paused)).toBe(false);
     stage.setPageHidden(false);
     expect(stage.paused).toBe(false);
-    expect(storage.items.has('metronome.paused.v1')).toBe(false);
+    expect(storage.items.has(KEYS.paused)).toBe(false);
     stage.pauseStage();
     stage.setPageHidden(true);
     stage.setPageHidden(false);
     expect(stage.paused).toBe(true);
-    expect(storage.items.get('metronome.paused.v1')).toBe('1');
+    expect(storage.items.get(KEYS.paused)).toBe('1');
   });
 
   test('the page asks to keep the desktop awake exactly while a ball swings on a running stage', () => {
@@ -170,13 +171,13 @@ describe('pause and resume', () => {
 
   test('before the stage is ready visibility changes are ignored, and a stored pause is kept', () => {
     const { stage, storage } = makeStage();
-    storage.items.set('metronome.paused.v1', '1');
+    storage.items.set(KEYS.paused, '1');
     stage.ready = false;
     stage.setPageHidden(true);
     stage.setPageHidden(false);
     expect(stage.paused).toBe(false);
     expect(stage.pausedByHiding).toBe(false);
-    expect(storage.items.get('metronome.paused.v1')).toBe('1');
+    expect(storage.items.get(KEYS.paused)).toBe('1');
   });
 });
 
