@@ -9,10 +9,11 @@
 // when its form changes incompatibly, so that an old value is ignored
 // rather than misread.
 //
-// Reading never fails: an absent or unreadable key gives its default, a
-// stored value out of range is clamped, a malformed record gives the
-// default, and a malformed element of a list is skipped without its
-// neighbours.
+// Reading never fails. An absent or unreadable key gives its default; a
+// stored number out of range is clamped (text that is no number gives what
+// its clamp gives for none); a record that does not parse gives the
+// default, and a malformed field or list element is dropped on its own,
+// without its neighbours.
 import { clampMaterial, clampVoicing } from '../audio/clamps';
 import {
   clampTimerMinutes,
