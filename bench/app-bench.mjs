@@ -17,6 +17,7 @@ const { DesktopSession, EXECUTABLE, sleep, waitFor } = await vite.ssrLoadModule(
   '/tests/support/desktop.ts',
 );
 const xwd = await vite.ssrLoadModule('/tests/support/xwd.ts');
+const { KEYS } = await vite.ssrLoadModule('/web/storage/stored.ts');
 const { PulseServer, CAPTURE_RATE } = await vite.ssrLoadModule('/tests/support/pulse.ts');
 const { coarseOnsets, levelOnsets, matchOnsets } = await vite.ssrLoadModule(
   '/tests/support/onsets.ts',
@@ -53,7 +54,7 @@ async function clickTiming(scene, beatSamples, seconds) {
   const session = await DesktopSession.start();
   const pulse = await PulseServer.start(session.home, session.env);
   try {
-    await session.seedLocalStorage({ 'metronome.scene.v1': JSON.stringify(scene) });
+    await session.seedLocalStorage({ [KEYS.scene]: JSON.stringify(scene) });
     const file = join(session.home, 'capture.raw');
     const recording = pulse.record(file);
     const app = session.launch([], pulse.clientEnv);

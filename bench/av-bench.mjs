@@ -27,6 +27,7 @@ const { DesktopSession, EXECUTABLE, sleep } = await vite.ssrLoadModule('/tests/s
 const { PulseServer } = await vite.ssrLoadModule('/tests/support/pulse.ts');
 const { PipeWireServer } = await vite.ssrLoadModule('/tests/support/pipewire.ts');
 const av = await vite.ssrLoadModule('/tests/support/av-sync.ts');
+const { KEYS } = await vite.ssrLoadModule('/web/storage/stored.ts');
 const { parseSinkInputs } = await vite.ssrLoadModule('/tests/support/latency.ts');
 
 const args = process.argv.slice(2);
@@ -58,7 +59,7 @@ async function run(validate, program = executable) {
   const session = await DesktopSession.start();
   const pulse = await SoundServer.start(session.home, session.env);
   try {
-    await session.seedLocalStorage({ 'metronome.scene.v1': av.AV_SCENE });
+    await session.seedLocalStorage({ [KEYS.scene]: av.AV_SCENE });
     session.launch([], pulse.clientEnv, { executable: program });
     const id = await session.waitForWindow();
     const env = { ...session.env, ...pulse.clientEnv };

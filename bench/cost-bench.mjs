@@ -65,13 +65,14 @@ const { DesktopSession, EXECUTABLE, TITLE, sleep, waitFor } = await vite.ssrLoad
   '/tests/support/desktop.ts',
 );
 const xwd = await vite.ssrLoadModule('/tests/support/xwd.ts');
+const { KEYS } = await vite.ssrLoadModule('/web/storage/stored.ts');
 const { PulseServer } = await vite.ssrLoadModule('/tests/support/pulse.ts');
 
 async function runCase(session, pulse, c) {
   const isApp = c.reference === undefined;
   if (isApp) {
     rmSync(session.storageDir, { recursive: true, force: true });
-    if (c.scene) await session.seedLocalStorage({ 'metronome.scene.v1': c.scene });
+    if (c.scene) await session.seedLocalStorage({ [KEYS.scene]: c.scene });
   }
   const started = performance.now();
   const app = isApp

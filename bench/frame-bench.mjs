@@ -21,12 +21,6 @@ try {
     deviceScaleFactor: 2,
   });
   const page = await context.newPage();
-  await page.route('**/web/main.ts', (route) =>
-    route.fulfill({
-      contentType: 'text/javascript',
-      body: "import { startApp } from '/web/app.ts'; window.app = startApp();",
-    }),
-  );
   // Twelve balls 72 px apart (two radii of 36... here 40, so closer than
   // the contact reach), alternating thread lengths, one tempo, all playing.
   const scene = Array.from({ length: 12 }, (_, i) => ({
@@ -37,9 +31,17 @@ try {
     seq: i + 1,
     playing: true,
   }));
-  await page.addInitScript(
-    (s) => localStorage.setItem('metronome.scene.v1', s),
-    JSON.stringify(scene),
+  // The page stores the scene through its own storage module, so that it
+  // is kept under the page's key and in its form, then starts the app.
+  await page.addInitScript((s) => (window.benchScene = s), scene);
+  await page.route('**/web/main.ts', (route) =>
+    route.fulfill({
+      contentType: 'text/javascript',
+      body:
+        "import { saveScene } from '/web/storage/index.ts';" +
+        "import { startApp } from '/web/app.ts';" +
+        'saveScene(window.benchScene); window.app = startApp();',
+    }),
   );
   await page.goto(`${server.origin}/web/index.html`);
   await page.waitForFunction(() => window.app?.stage.scene.ready === true);

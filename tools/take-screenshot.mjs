@@ -26,6 +26,7 @@ const vite = await createServer({
 const { DesktopSession, TITLE, sleep } = await vite.ssrLoadModule('/tests/support/desktop.ts');
 const { toPng } = await vite.ssrLoadModule('/tests/support/xwd.ts');
 const { waitForStage, windowShot } = await vite.ssrLoadModule('/tests/support/stage-shots.ts');
+const { KEYS } = await vite.ssrLoadModule('/web/storage/stored.ts');
 
 // A small polyrhythm of bells: pivots as shares of the width, threads as
 // shares of the height, as the scene is stored.
@@ -40,8 +41,8 @@ const SCENE = [
 const session = await DesktopSession.start();
 try {
   await session.seedLocalStorage({
-    'metronome.scene.v1': JSON.stringify(SCENE),
-    'metronome.materialsopen.v1': '0',
+    [KEYS.scene]: JSON.stringify(SCENE),
+    [KEYS.materialsOpen]: '0',
   });
   const app = session.launch();
   const id = await session.waitForWindow();

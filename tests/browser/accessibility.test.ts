@@ -19,7 +19,7 @@ const SEED = {
 };
 
 async function withPage(lang: string, body: (page: Page) => Promise<void>): Promise<void> {
-  const page = await openStagePage(site, { ...SEED, [KEY.lang]: lang });
+  const page = await openStagePage(site, { ...SEED, [KEY.language]: lang });
   try {
     await body(page);
   } finally {

@@ -314,7 +314,7 @@ describe('the keys of the table, on the page', () => {
     ['F1', 'en'],
     ['?', 'es'],
   ])('%s opens Settings at the list of keys (%s)', async (key, lang) => {
-    await withPage({ [KEY.scene]: THREE, [KEY.lang]: lang }, async (page) => {
+    await withPage({ [KEY.scene]: THREE, [KEY.language]: lang }, async (page) => {
       await page.keyboard.press(key === '?' ? 'Shift+?' : key);
       expect(await page.isVisible('#menu')).toBe(true);
       expect(await page.getAttribute('#tab-settings', 'aria-selected')).toBe('true');
@@ -393,7 +393,7 @@ describe('bringing back what was deleted', () => {
   });
 
   test("the notice's Undo brings back a deleted scheme, in Spanish", async () => {
-    await withPage({ [KEY.scene]: THREE, [KEY.lang]: 'es' }, async (page) => {
+    await withPage({ [KEY.scene]: THREE, [KEY.language]: 'es' }, async (page) => {
       await page.click('#menu-toggle');
       await page.click('#tab-schemes');
       await page.fill('#config-name', 'Tres');

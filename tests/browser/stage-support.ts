@@ -4,6 +4,7 @@
 // with real pointer input.
 import type { Page } from 'playwright-core';
 import type { DevSite } from '../support/suite';
+import { KEYS } from '../../web/storage/stored';
 import { seedStorage } from '../support/seed-storage';
 
 export const VIEW = { width: 1280, height: 720 };
@@ -72,7 +73,7 @@ export async function balls(page: Page): Promise<BallState[]> {
 }
 
 export async function storedScene(page: Page): Promise<any[] | null> {
-  const text = await page.evaluate(() => localStorage.getItem('metronome.scene.v1'));
+  const text = await page.evaluate((key) => localStorage.getItem(key), KEYS.scene);
   return text === null ? null : JSON.parse(text);
 }
 

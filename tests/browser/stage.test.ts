@@ -6,6 +6,7 @@ import { useDevSite } from '../support/suite';
 import type { Page } from 'playwright-core';
 import { STEADY_SPAN_MS } from '../../web/audio/steady-clock';
 import { START_DELAY } from '../../web/playback/playback';
+import { KEYS } from '../../web/storage/stored';
 import { balls, drag, openStagePage, storedScene, VIEW } from './stage-support';
 
 const site = useDevSite();
@@ -28,7 +29,7 @@ async function withPage(storage: Record<string, string>, body: (page: Page) => P
   }
 }
 
-const EMPTY = { 'metronome.scene.v1': '[]' };
+const EMPTY = { [KEYS.scene]: '[]' };
 
 describe('balls by touch', () => {
   test('the first start shows one silent ball at the centre and stores it', async () => {
@@ -202,7 +203,7 @@ describe('time', () => {
       await setHidden(true);
       expect(await page.evaluate(() => (window as any).app.stage.playback.paused)).toBe(true);
       // Only the user's pause is stored.
-      const stored = () => page.evaluate(() => localStorage.getItem('metronome.paused.v1'));
+      const stored = () => page.evaluate((key) => localStorage.getItem(key), KEYS.paused);
       expect(await stored()).toBeNull();
       await setHidden(false);
       expect(await page.evaluate(() => (window as any).app.stage.playback.paused)).toBe(false);
@@ -274,7 +275,7 @@ describe('stored scenes and the window', () => {
   ];
 
   test('a stored scene restarts only its playing balls', async () => {
-    await withPage({ 'metronome.scene.v1': JSON.stringify(scene) }, async (page) => {
+    await withPage({ [KEYS.scene]: JSON.stringify(scene) }, async (page) => {
       expect((await balls(page)).map((b) => [b.sounding, b.registered, b.seq])).toEqual([
         [true, true, 4],
         [false, false, 7],
@@ -284,7 +285,7 @@ describe('stored scenes and the window', () => {
   });
 
   test('a resize spreads three balls at 1/4, 1/2 and 3/4 and keeps their tones', async () => {
-    await withPage({ 'metronome.scene.v1': JSON.stringify(scene) }, async (page) => {
+    await withPage({ [KEYS.scene]: JSON.stringify(scene) }, async (page) => {
       const before = await balls(page);
       await page.setViewportSize({ width: 1000, height: 720 });
       await page.waitForFunction(() => (window as any).app.stage.scene.layout.width === 1000);
@@ -319,10 +320,7 @@ describe('a stored scene on a sound device that opens late', () => {
   const scene = JSON.stringify([{ x: 0.5, length: 0.3, material: 5, bpm: 90, playing: true }]);
 
   test('its first beat comes once the clock has caught up and kept step', async () => {
-    const page = await openStagePage(site, { 'metronome.scene.v1': scene }, VIEW, [
-      lateDevice,
-      400,
-    ]);
+    const page = await openStagePage(site, { [KEYS.scene]: scene }, VIEW, [lateDevice, 400]);
     try {
       const start = await page.evaluate(() => (window as any).app.stage.scene.balls[0].play.start);
       // Beat 0 follows the jump at 0.4 s by a steady span and the start's delay.
@@ -334,10 +332,7 @@ describe('a stored scene on a sound device that opens late', () => {
   });
 
   test('a clock that never keeps step still starts it, 1.5 s after the sound began', async () => {
-    const page = await openStagePage(site, { 'metronome.scene.v1': scene }, VIEW, [
-      lateDevice,
-      1e9,
-    ]);
+    const page = await openStagePage(site, { [KEYS.scene]: scene }, VIEW, [lateDevice, 1e9]);
     try {
       const [sounding, waited] = await page.evaluate(() => {
         const { stage } = (window as any).app;

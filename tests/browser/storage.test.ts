@@ -5,6 +5,7 @@ import { describe, expect, test } from 'vitest';
 import { useDevSite } from '../support/suite';
 import type { BrowserContext, Page } from 'playwright-core';
 import { importModules } from '../support/inpage';
+import { KEYS } from '../../web/storage/stored';
 
 const site = useDevSite();
 
@@ -87,11 +88,11 @@ test('scene, schemes, favourites and settings survive a page load', async () => 
 
   // The stored forms, as the web engine holds them.
   expect(Object.keys(stored)).toHaveLength(14);
-  expect(stored['metronome.measure.v1']).toBe('8');
-  expect(stored['metronome.paused.v1']).toBe('1');
-  expect(stored['metronome.lang.v1']).toBe('es');
-  expect(stored['metronome.presets.v2']).toBe('[120,60,90]');
-  expect(stored['metronome.scene.v1']).toBe(JSON.stringify(SCENE));
+  expect(stored[KEYS.measure]).toBe('8');
+  expect(stored[KEYS.paused]).toBe('1');
+  expect(stored[KEYS.language]).toBe('es');
+  expect(stored[KEYS.presets]).toBe('[120,60,90]');
+  expect(stored[KEYS.scene]).toBe(JSON.stringify(SCENE));
 
   const again = await openPage(context);
   const read = await readAll(again);
@@ -125,7 +126,7 @@ test('scene, schemes, favourites and settings survive a page load', async () => 
     s.deleteScheme('Evening');
     s.saveSetLabel(null);
     s.resetPresets();
-    return [s.loadSchemes().length, localStorage.getItem('metronome.setname.v1'), s.loadPresets()];
+    return [s.loadSchemes().length, localStorage.getItem(s.KEYS.setLabel), s.loadPresets()];
   });
   expect(after).toEqual([1, null, DEFAULTS.presets]);
   await context.close();

@@ -168,7 +168,7 @@ describe('Tempos tab', () => {
     expect(await stored(page, KEY.measure)).toBe('12');
     expect(await fieldValues(page, '#measure-input')).toEqual(['20']);
     await page.selectOption('#accent-select', 'ring');
-    expect(await stored(page, 'metronome.accent.v1')).toBe('ring');
+    expect(await stored(page, KEY.accent)).toBe('ring');
 
     // A typed tempo snaps to the scale, and the field shows the snapped one.
     await page.click('#tab-scene');
@@ -383,7 +383,7 @@ describe('language', () => {
     expect(await textOf(page, '#tab-settings')).toBe('Ajustes');
     expect(await textOf(page, '#musical-label')).toBe('Metrónomo musical');
     expect(await texts(page, '#materials-menu .tool')).toContain('Campana grave');
-    expect(await stored(page, KEY.lang)).toBe('es');
+    expect(await stored(page, KEY.language)).toBe('es');
 
     await reload(page);
     expect(await dock()).toEqual(['Bloquear', 'Silencio', 'Pausa', 'Nota']);

@@ -3,23 +3,11 @@
 // first load only, and readers for what the page stores.
 import type { Page } from 'playwright-core';
 import type { PageSite } from '../support/browser';
+import { KEYS } from '../../web/storage/stored';
 import { seedStorage } from '../support/seed-storage';
 
-export const KEY = {
-  scene: 'metronome.scene.v1',
-  presets: 'metronome.presets.v2',
-  schemes: 'metronome.configs.v1',
-  lang: 'metronome.lang.v1',
-  materialsOpen: 'metronome.materialsopen.v1',
-  material: 'metronome.material.v1',
-  voicing: 'metronome.voicing.v1',
-  paused: 'metronome.paused.v1',
-  setLabel: 'metronome.setname.v1',
-  musical: 'metronome.musical.v1',
-  measure: 'metronome.measure.v1',
-  showTempo: 'metronome.showtempo.v1',
-  haptics: 'metronome.haptics.v1',
-} as const;
+// The keys the page stores under, as the storage table names them.
+export const KEY = KEYS;
 
 export interface StoredBall {
   x: number;

@@ -11,9 +11,7 @@ const site = useBuiltSite();
 let page: Page | undefined;
 afterEach(() => closeUi(page));
 
-const TRAINER = 'metronome.trainer.v1';
-const SILENCE = 'metronome.silence.v1';
-const TIMER = 'metronome.timer.v1';
+const { trainer: TRAINER, silence: SILENCE, timer: TIMER } = KEY;
 
 const value = (p: Page, id: string) => p.$eval(`#${id}`, (el) => (el as HTMLInputElement).value);
 const json = async (p: Page, key: string) => JSON.parse((await stored(p, key)) ?? 'null');

@@ -2,6 +2,7 @@
 // and frame loop, an audio clock the test moves by hand, and storage in
 // memory, stored as the app stores it.
 import { readFileSync } from 'node:fs';
+import { KEYS } from '../../web/storage/stored';
 import { fileURLToPath } from 'node:url';
 import type { BeatSchedule, ToneRecord } from '../../web/audio/types';
 import { instantiateCore } from '../../web/core';
@@ -15,7 +16,7 @@ import { Pointer, type PointerPage } from '../../web/stage/pointer';
 import { scheduleMeasure, type StageSettings } from '../../web/stage/settings';
 import type { Stage } from '../../web/stage/stage';
 import { savePaused, saveScene, useStorage } from '../../web/storage';
-import { MemoryStorage } from '../../web/storage/memory-storage';
+import { MemoryStorage } from './memory-storage';
 
 const WASM = fileURLToPath(new URL('../../build/core/metronome_core_bg.wasm', import.meta.url));
 
@@ -157,6 +158,6 @@ export function place(t: TestStage, x: number, length: number, options: NewBall 
 }
 
 export function storedScene(storage: MemoryStorage): unknown {
-  const text = storage.items.get('metronome.scene.v1');
+  const text = storage.items.get(KEYS.scene);
   return text === undefined ? undefined : JSON.parse(text);
 }

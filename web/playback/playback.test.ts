@@ -1,4 +1,5 @@
 import { beforeAll, describe, expect, test } from 'vitest';
+import { KEYS } from '../storage/stored';
 import { MAX_BALLS } from '../scene/model';
 import { START_DELAY } from './playback';
 import { lengthFromToneIndex, toneFrequency, toneIndexFromLength } from '../stage/scales';
@@ -105,12 +106,12 @@ describe('pause and resume', () => {
 
     stage.playback.pause();
     expect(audio.paused).toBe(true);
-    expect(storage.items.get('metronome.paused.v1')).toBe('1');
+    expect(storage.items.get(KEYS.paused)).toBe('1');
     audio.time += 10;
     expect(stage.frames.position(ball, stage.playback.stageTime())).toEqual(before);
     const start = ball.play.start;
     stage.playback.resume();
-    expect(storage.items.get('metronome.paused.v1')).toBe('0');
+    expect(storage.items.get(KEYS.paused)).toBe('0');
     expect(ball.play.start).toBeCloseTo(start + 10, 12);
     const after = stage.frames.position(ball, stage.playback.stageTime());
     expect(after.x).toBeCloseTo(before.x, 6);
@@ -134,15 +135,15 @@ describe('pause and resume', () => {
     stage.playback.setPageHidden(true);
     expect(stage.playback.paused).toBe(true);
     // A window closed while minimised must not start paused next time.
-    expect(storage.items.has('metronome.paused.v1')).toBe(false);
+    expect(storage.items.has(KEYS.paused)).toBe(false);
     stage.playback.setPageHidden(false);
     expect(stage.playback.paused).toBe(false);
-    expect(storage.items.has('metronome.paused.v1')).toBe(false);
+    expect(storage.items.has(KEYS.paused)).toBe(false);
     stage.playback.pause();
     stage.playback.setPageHidden(true);
     stage.playback.setPageHidden(false);
     expect(stage.playback.paused).toBe(true);
-    expect(storage.items.get('metronome.paused.v1')).toBe('1');
+    expect(storage.items.get(KEYS.paused)).toBe('1');
   });
 
   test('the page asks to keep the desktop awake exactly while a ball swings on a running stage', () => {
@@ -177,13 +178,13 @@ describe('pause and resume', () => {
 
   test('before the stage is ready visibility changes are ignored, and a stored pause is kept', () => {
     const { stage, storage } = makeStage();
-    storage.items.set('metronome.paused.v1', '1');
+    storage.items.set(KEYS.paused, '1');
     stage.scene.ready = false;
     stage.playback.setPageHidden(true);
     stage.playback.setPageHidden(false);
     expect(stage.playback.paused).toBe(false);
     expect(stage.playback.pausedByHiding).toBe(false);
-    expect(storage.items.get('metronome.paused.v1')).toBe('1');
+    expect(storage.items.get(KEYS.paused)).toBe('1');
   });
 });
 

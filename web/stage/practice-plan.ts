@@ -1,82 +1,22 @@
-// The rules of practice, apart from the clock and the page: what the stored
-// trainer, silent bars and timer may hold, the lead's tempo bar by bar, the
-// rate of a smooth ramp, which bars are silent and how long the timer has
-// left. Beat times themselves are the core's: the trainer only tells each
-// ball's beat clock where its tempo changes.
-import { clamp, isFiniteNumber, isRecord } from '../storage/values';
+// The rules of practice, apart from the clock and the page: the lead's
+// tempo bar by bar, the rate of a smooth ramp, which bars are silent and
+// how long the timer has left. Beat times themselves are the core's: the
+// trainer only tells each ball's beat clock where its tempo changes.
+import type { TrainerSettings, SilenceSettings } from '../storage/practice-forms';
 
-export type TrainerMode = 'step' | 'smooth';
-
-export interface TrainerSettings {
-  on: boolean;
-  from: number; // BPM of the lead ball at bar 1
-  to: number; // BPM it holds once reached
-  step: number; // BPM per step
-  bars: number; // bars between steps
-  mode: TrainerMode;
-}
-
-export interface SilenceSettings {
-  on: boolean;
-  play: number; // bars that sound
-  rest: number; // bars that follow in silence
-}
-
-export const TRAINER_DEFAULTS: Readonly<TrainerSettings> = Object.freeze({
-  on: false,
-  from: 80,
-  to: 120,
-  step: 4,
-  bars: 4,
-  mode: 'step',
-});
-
-export const SILENCE_DEFAULTS: Readonly<SilenceSettings> = Object.freeze({
-  on: false,
-  play: 3,
-  rest: 1,
-});
-
-export const TIMER_MAX_MINUTES = 240;
-
-// A field of the wrong type or not a finite number takes its default; a
-// number out of range is brought within it.
-function numberField(value: unknown, fallback: number, lo: number, hi: number): number {
-  return isFiniteNumber(value) ? clamp(value, lo, hi) : fallback;
-}
-
-function wholeField(value: unknown, fallback: number, lo: number, hi: number): number {
-  return isFiniteNumber(value) ? clamp(Math.round(value), lo, hi) : fallback;
-}
-
-/** A trainer from any parsed JSON value, every field checked on its own. */
-export function sanitizeTrainer(value: unknown): TrainerSettings {
-  const d = TRAINER_DEFAULTS;
-  if (!isRecord(value)) return { ...d };
-  return {
-    on: value.on === true,
-    from: numberField(value.from, d.from, 1, 300),
-    to: numberField(value.to, d.to, 1, 300),
-    step: numberField(value.step, d.step, 0.5, 50),
-    bars: wholeField(value.bars, d.bars, 1, 64),
-    mode: value.mode === 'smooth' ? 'smooth' : value.mode === 'step' ? 'step' : d.mode,
-  };
-}
-
-export function sanitizeSilence(value: unknown): SilenceSettings {
-  const d = SILENCE_DEFAULTS;
-  if (!isRecord(value)) return { ...d };
-  return {
-    on: value.on === true,
-    play: wholeField(value.play, d.play, 1, 16),
-    rest: wholeField(value.rest, d.rest, 1, 16),
-  };
-}
-
-/** Minutes of the practice timer: 0 (off) to 240; not a number gives 0. */
-export function clampTimerMinutes(value: number): number {
-  return Number.isFinite(value) ? clamp(value, 0, TIMER_MAX_MINUTES) : 0;
-}
+// What the stored trainer, silent bars and timer may hold is storage's
+// (storage sits below the stage); offered here too, beside the rules.
+export {
+  type TrainerMode,
+  type TrainerSettings,
+  type SilenceSettings,
+  TRAINER_DEFAULTS,
+  SILENCE_DEFAULTS,
+  TIMER_MAX_MINUTES,
+  sanitizeTrainer,
+  sanitizeSilence,
+  clampTimerMinutes,
+} from '../storage/practice-forms';
 
 /** +1 for a rising trainer, −1 for a falling one, 0 when there is nowhere to go. */
 export function trainerDirection(t: TrainerSettings): number {

@@ -2,13 +2,20 @@
 // read back must be of its type and in its range, down to each field of
 // each record. Seeded, so a failure repeats.
 import { expect, test } from 'vitest';
-import { KEYS } from './keys';
-import { MemoryStorage } from './memory-storage';
-import { loadPresets } from './presets';
-import { loadScene, saveScene, storedSceneBall, type SceneBall } from './scene';
-import { deleteScheme, loadSchemes, saveScheme, type Scheme } from './schemes';
-import { loadSetLabel } from './set-label';
+import { KEYS } from './stored';
+import { MemoryStorage } from '../../tests/support/memory-storage';
+import { storedSceneBall, type SceneBall } from './scene';
+import type { Scheme } from './schemes';
 import * as settings from './settings';
+import {
+  deleteScheme,
+  loadPresets,
+  loadScene,
+  loadSchemes,
+  loadSetLabel,
+  saveScene,
+  saveScheme,
+} from './settings';
 import { useStorage } from './store';
 
 function seeded(seed: number): () => number {

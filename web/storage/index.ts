@@ -1,16 +1,25 @@
 // Everything that survives a restart, for the stage and the menus.
-export { KEYS } from './keys';
-export { useStorage, type KeyValueStorage } from './store';
-export { DEFAULT_PRESETS, clampTempo, loadPresets, savePresets, resetPresets } from './presets';
-export { type SceneBall, loadScene, saveScene, sanitizeSceneBalls, storedSceneBall } from './scene';
-export { type Scheme, loadSchemes, saveScheme, deleteScheme, restoreScheme } from './schemes';
-export { type SetLabel, loadSetLabel, saveSetLabel } from './set-label';
-export * from './settings';
 export {
-  loadTrainer,
-  saveTrainer,
-  loadSilence,
-  saveSilence,
-  loadTimerMinutes,
-  saveTimerMinutes,
-} from './practice';
+  KEYS,
+  STORED,
+  loadStored,
+  saveStored,
+  forgetStored,
+  type StoredEntry,
+  type StoredName,
+  type StoredValue,
+  type StoredInput,
+} from './stored';
+export { useStorage, type KeyValueStorage } from './store';
+export { DEFAULT_PRESETS, clampTempo } from './presets';
+export { type SceneBall, sanitizeSceneBalls, storedSceneBall } from './scene';
+export { type Scheme } from './schemes';
+export { type SetLabel } from './set-label';
+export {
+  type TrainerMode,
+  type TrainerSettings,
+  type SilenceSettings,
+  TRAINER_DEFAULTS,
+  SILENCE_DEFAULTS,
+} from './practice-forms';
+export * from './settings';

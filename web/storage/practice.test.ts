@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, test } from 'vitest';
-import { KEYS } from './keys';
-import { MemoryStorage } from './memory-storage';
+import { KEYS } from './stored';
+import { MemoryStorage } from '../../tests/support/memory-storage';
 import {
   loadSilence,
   loadTimerMinutes,
@@ -8,7 +8,7 @@ import {
   saveSilence,
   saveTimerMinutes,
   saveTrainer,
-} from './practice';
+} from './settings';
 import { useStorage } from './store';
 
 let storage: MemoryStorage;

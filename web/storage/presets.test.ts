@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, test } from 'vitest';
-import { KEYS } from './keys';
-import { MemoryStorage } from './memory-storage';
-import { DEFAULT_PRESETS, clampTempo, loadPresets, resetPresets, savePresets } from './presets';
+import { KEYS } from './stored';
+import { MemoryStorage } from '../../tests/support/memory-storage';
+import { DEFAULT_PRESETS, clampTempo } from './presets';
+import { loadPresets, resetPresets, savePresets } from './settings';
 import { useStorage } from './store';
 
 let storage: MemoryStorage;

@@ -1,6 +1,4 @@
-// The favourite tempo list of the Tempos tab.
-import { KEYS } from './keys';
-import { readJson, removeKey, writeJson } from './store';
+// The favourite tempo list of the Tempos tab, as it is stored.
 import { clamp, isFiniteNumber } from './values';
 
 /** The favourites of a first start, and what Reset brings back. */
@@ -25,21 +23,9 @@ export function sanitizeTempos(list: readonly unknown[]): number[] {
 }
 
 /**
- * The stored favourites, or the defaults when none are stored or they
- * cannot be read. A stored empty list stays empty.
+ * The favourites of a parsed JSON value; the defaults when it is not a list.
+ * A stored empty list stays empty.
  */
-export function loadPresets(): number[] {
-  const value = readJson(KEYS.presets);
+export function storedTempos(value: unknown): number[] {
   return Array.isArray(value) ? sanitizeTempos(value) : [...DEFAULT_PRESETS];
-}
-
-/** Stores the list as the menu holds it; the next read sorts it. */
-export function savePresets(list: readonly number[]): void {
-  writeJson(KEYS.presets, list);
-}
-
-/** Forgets the stored favourites and gives a fresh copy of the defaults. */
-export function resetPresets(): number[] {
-  removeKey(KEYS.presets);
-  return [...DEFAULT_PRESETS];
 }

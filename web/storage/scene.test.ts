@@ -1,7 +1,8 @@
 import { beforeEach, describe, expect, test } from 'vitest';
-import { KEYS } from './keys';
-import { MemoryStorage } from './memory-storage';
-import { loadScene, sanitizeSceneBalls, saveScene, type SceneBall } from './scene';
+import { KEYS } from './stored';
+import { MemoryStorage } from '../../tests/support/memory-storage';
+import { sanitizeSceneBalls, type SceneBall } from './scene';
+import { loadScene, saveScene } from './settings';
 import { useStorage } from './store';
 
 let storage: MemoryStorage;

@@ -1,6 +1,4 @@
 // The stored scene: one record per ball, independent of the window size.
-import { KEYS } from './keys';
-import { readJson, writeJson } from './store';
 import { clamp, isFiniteNumber, isRecord, wholeAtLeastZero } from './values';
 
 /**
@@ -89,19 +87,4 @@ export function storedSceneBall(ball: SceneBall): SceneBall {
   if (typeof ball.seq === 'number') out.seq = ball.seq;
   if (ball.playing === true) out.playing = true;
   return out;
-}
-
-/**
- * The stored scene, or null when there is none or it cannot be read or
- * parsed (the stage then places its default ball). A stored value that is
- * not a list gives an empty scene.
- */
-export function loadScene(): SceneBall[] | null {
-  const value = readJson(KEYS.scene);
-  return value === undefined ? null : sanitizeSceneBalls(value);
-}
-
-/** Stores the scene. */
-export function saveScene(balls: readonly SceneBall[]): void {
-  writeJson(KEYS.scene, balls.map(storedSceneBall));
 }

@@ -1,8 +1,8 @@
 import { beforeEach, describe, expect, test } from 'vitest';
-import { KEYS } from './keys';
-import { MemoryStorage } from './memory-storage';
+import { KEYS } from './stored';
+import { MemoryStorage } from '../../tests/support/memory-storage';
 import type { SceneBall } from './scene';
-import { deleteScheme, loadSchemes, restoreScheme, saveScheme } from './schemes';
+import { deleteScheme, loadSchemes, restoreScheme, saveScheme } from './settings';
 import { useStorage } from './store';
 
 let storage: MemoryStorage;

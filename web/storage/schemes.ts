@@ -1,8 +1,8 @@
-// Saved schemes: a scene with its favourite tempos, kept under a name.
-import { KEYS } from './keys';
+// Saved schemes: a scene with its favourite tempos, kept under a name. The
+// list is stored whole, so saving, deleting and restoring are changes of
+// the list, made here apart from the storage.
 import { sanitizeTempos } from './presets';
 import { sanitizeSceneBalls, storedSceneBall, type SceneBall } from './scene';
-import { readJson, writeJson } from './store';
 import { isFiniteNumber, isRecord } from './values';
 
 export interface Scheme {
@@ -44,64 +44,51 @@ export function sanitizeSchemes(value: unknown): Scheme[] {
   return schemes.sort((a, b) => b.savedAt - a.savedAt);
 }
 
-/** The stored schemes, newest first. */
-export function loadSchemes(): Scheme[] {
-  return sanitizeSchemes(readJson(KEYS.schemes));
-}
-
-function writeSchemes(schemes: readonly Scheme[]): void {
-  writeJson(
-    KEYS.schemes,
-    schemes.map((s) => ({
-      name: s.name,
-      presets: s.presets,
-      balls: s.balls.map(storedSceneBall),
-      savedAt: s.savedAt,
-    })),
-  );
+/** A scheme in its stored form, its balls as stored records. */
+export function storedScheme(s: Scheme): Scheme {
+  return {
+    name: s.name,
+    presets: s.presets,
+    balls: s.balls.map(storedSceneBall),
+    savedAt: s.savedAt,
+  };
 }
 
 /**
- * Stores the scene and tempos under the trimmed name, replacing a scheme of
- * that name, and returns the new list with the new scheme first. A name that
- * is empty once trimmed could never be read back, so nothing is stored then.
+ * The list with the scene and tempos saved under the trimmed name, first,
+ * replacing a scheme of that name. A name that is empty once trimmed could
+ * never be read back, so then the list is given back unchanged.
  */
-export function saveScheme(
+export function withScheme(
+  schemes: Scheme[],
   name: string,
   presets: readonly number[],
   balls: readonly SceneBall[],
+  savedAt: number,
 ): Scheme[] {
   const trimmed = name.trim();
-  const others = loadSchemes();
-  if (trimmed === '') return others;
+  if (trimmed === '') return schemes;
   const scheme: Scheme = {
     name: trimmed,
     presets: [...presets],
     balls: balls.map(storedSceneBall),
-    savedAt: Date.now(),
+    savedAt,
   };
-  const schemes = [scheme, ...others.filter((s) => s.name !== trimmed)];
-  writeSchemes(schemes);
-  return schemes;
+  return [scheme, ...schemes.filter((s) => s.name !== trimmed)];
 }
 
-/** Removes every scheme of exactly this name and returns the rest. */
-export function deleteScheme(name: string): Scheme[] {
-  const schemes = loadSchemes();
+/** The list without every scheme of exactly this name; unchanged when there is none. */
+export function withoutScheme(schemes: Scheme[], name: string): Scheme[] {
   const rest = schemes.filter((s) => s.name !== name);
-  // Nothing to remove: leave the stored text as it is.
-  if (rest.length !== schemes.length) writeSchemes(rest);
-  return rest;
+  return rest.length === schemes.length ? schemes : rest;
 }
 
 /**
- * Puts a deleted scheme back as it was, with its time of saving, so that it
- * takes its old place in the list. A scheme saved under its name since is
- * newer and stays: then nothing is put back, and the result is false.
+ * The list with a deleted scheme back in its old place (by its time of
+ * saving). A scheme saved under its name since is newer and stays: then
+ * the list is given back unchanged.
  */
-export function restoreScheme(scheme: Scheme): boolean {
-  const schemes = loadSchemes();
-  if (schemes.some((s) => s.name === scheme.name)) return false;
-  writeSchemes(sanitizeSchemes([...schemes, scheme]));
-  return true;
+export function withRestored(schemes: Scheme[], scheme: Scheme): Scheme[] {
+  if (schemes.some((s) => s.name === scheme.name)) return schemes;
+  return sanitizeSchemes([...schemes, scheme]);
 }

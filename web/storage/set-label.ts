@@ -1,6 +1,4 @@
 // The label of the opened set or scheme, shown beside the ball count.
-import { KEYS } from './keys';
-import { readJson, removeKey, writeJson } from './store';
 import { isRecord } from './values';
 
 /** A starter set by its id, or a saved scheme by its name. */
@@ -16,15 +14,4 @@ export function sanitizeSetLabel(value: unknown): SetLabel | null {
     return { type: 'scheme', name: value.name };
   }
   return null;
-}
-
-export function loadSetLabel(): SetLabel | null {
-  return sanitizeSetLabel(readJson(KEYS.setLabel));
-}
-
-/** Stores the label; no label removes the key. */
-export function saveSetLabel(label: SetLabel | null): void {
-  const clean = sanitizeSetLabel(label);
-  if (clean) writeJson(KEYS.setLabel, clean);
-  else removeKey(KEYS.setLabel);
 }

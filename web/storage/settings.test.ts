@@ -1,8 +1,7 @@
 import { beforeEach, describe, expect, test } from 'vitest';
-import { KEYS } from './keys';
-import { MemoryStorage } from './memory-storage';
+import { KEYS } from './stored';
+import { MemoryStorage } from '../../tests/support/memory-storage';
 import * as settings from './settings';
-import { loadSetLabel, saveSetLabel } from './set-label';
 import { useStorage } from './store';
 
 let storage: MemoryStorage;
@@ -90,7 +89,7 @@ describe('reading settings', () => {
       accent: settings.loadAccent(),
       pictureDelayMs: settings.loadPictureDelay(),
     }).toEqual({ ...settings.SETTING_DEFAULTS });
-    expect(loadSetLabel()).toBeNull();
+    expect(settings.loadSetLabel()).toBeNull();
   });
 });
 
@@ -149,8 +148,8 @@ describe('writing settings', () => {
     expect(() => {
       settings.saveMeasure(3);
       settings.savePaused(true);
-      saveSetLabel(null);
-      saveSetLabel({ type: 'scheme', name: 'A' });
+      settings.saveSetLabel(null);
+      settings.saveSetLabel({ type: 'scheme', name: 'A' });
     }).not.toThrow();
     expect(settings.loadMeasure()).toBe(4);
   });
@@ -158,14 +157,14 @@ describe('writing settings', () => {
 
 describe('the set label', () => {
   test('round trips a starter set and a scheme, and no label removes the key', () => {
-    saveSetLabel({ type: 'builtin', id: 'metro60' });
+    settings.saveSetLabel({ type: 'builtin', id: 'metro60' });
     expect(storage.items.get(KEYS.setLabel)).toBe('{"type":"builtin","id":"metro60"}');
-    expect(loadSetLabel()).toEqual({ type: 'builtin', id: 'metro60' });
-    saveSetLabel({ type: 'scheme', name: 'Evening' });
-    expect(loadSetLabel()).toEqual({ type: 'scheme', name: 'Evening' });
-    saveSetLabel(null);
+    expect(settings.loadSetLabel()).toEqual({ type: 'builtin', id: 'metro60' });
+    settings.saveSetLabel({ type: 'scheme', name: 'Evening' });
+    expect(settings.loadSetLabel()).toEqual({ type: 'scheme', name: 'Evening' });
+    settings.saveSetLabel(null);
     expect(storage.items.has(KEYS.setLabel)).toBe(false);
-    expect(loadSetLabel()).toBeNull();
+    expect(settings.loadSetLabel()).toBeNull();
   });
 
   test.each([
@@ -178,11 +177,11 @@ describe('the set label', () => {
     ['a plain text', 'metro60'],
   ])('%s is no label', (_, text) => {
     storage.items.set(KEYS.setLabel, text);
-    expect(loadSetLabel()).toBeNull();
+    expect(settings.loadSetLabel()).toBeNull();
   });
 
   test('extra fields are not carried along', () => {
     storage.items.set(KEYS.setLabel, '{"id":"greek","type":"builtin","name":"x","extra":1}');
-    expect(loadSetLabel()).toStrictEqual({ type: 'builtin', id: 'greek' });
+    expect(settings.loadSetLabel()).toStrictEqual({ type: 'builtin', id: 'greek' });
   });
 });

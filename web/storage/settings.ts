@@ -1,152 +1,136 @@
-// The plain settings: one small read/write pair per stored key. Flags are
-// stored as "1" or "0", numbers as their decimal text, words as themselves.
-// A key that is absent or cannot be read gives its default; a stored value
-// out of range is clamped, never rejected.
-import { clampMaterial, clampVoicing } from '../audio/clamps';
-import { KEYS } from './keys';
-import { readText, writeText } from './store';
-import { clamp } from './values';
+// The named reads and writes the program calls, each a line over the
+// stored table (stored.ts), which holds every key, default and form.
+import type { SilenceSettings, TrainerSettings } from './practice-forms';
+import type { SceneBall } from './scene';
+import { withoutScheme, withRestored, withScheme, type Scheme } from './schemes';
+import type { SetLabel } from './set-label';
+import type { AccentMode, LanguageCode } from './setting-forms';
+import { forgetStored, loadStored, saveStored, STORED } from './stored';
 
-export type LanguageCode = 'en' | 'es';
-export type AccentMode = 'ring' | 'soft' | 'off';
+export {
+  type AccentMode,
+  type LanguageCode,
+  clampMeasure,
+  clampPictureDelay,
+  PICTURE_DELAY_LIMIT_MS,
+} from './setting-forms';
 
-/** What every setting is at a first start, or when its key cannot be read. */
+/** What every plain setting is at a first start, or when its key cannot be read. */
 export const SETTING_DEFAULTS = Object.freeze({
   language: 'en' as LanguageCode,
-  materialsOpen: true,
-  material: 1,
-  showTempo: false,
-  haptics: true,
-  voicing: 0,
-  paused: false,
-  musical: false,
-  measure: 4,
-  accent: 'soft' as AccentMode,
-  pictureDelayMs: 0,
+  materialsOpen: STORED.materialsOpen.fallback,
+  material: STORED.material.fallback,
+  showTempo: STORED.showTempo.fallback,
+  haptics: STORED.haptics.fallback,
+  voicing: STORED.voicing.fallback,
+  paused: STORED.paused.fallback,
+  musical: STORED.musical.fallback,
+  measure: STORED.measure.fallback,
+  accent: STORED.accent.fallback,
+  pictureDelayMs: STORED.pictureDelay.fallback,
 });
-
-// A flag is on only when stored as "1"; absent, it takes its default.
-function loadFlag(key: string, whenAbsent: boolean): boolean {
-  const text = readText(key);
-  return text === null ? whenAbsent : text === '1';
-}
-
-function saveFlag(key: string, on: boolean): void {
-  writeText(key, on ? '1' : '0');
-}
-
-// The stored text as a number the way the page converts it: an empty text
-// is 0, letters are NaN. Absent gives null.
-function loadNumber(key: string): number | null {
-  const text = readText(key);
-  return text === null ? null : Number(text);
-}
-
-/** Beats per bar: a finite number, whole and 1..12; anything else gives 4. */
-export function clampMeasure(value: number): number {
-  return Number.isFinite(value) ? clamp(Math.round(value), 1, 12) : SETTING_DEFAULTS.measure;
-}
 
 /**
  * The stored language; `fallback` when none is stored (a first start), or
  * what is stored is not a language of the page.
  */
 export function loadLanguageCode(fallback: LanguageCode = SETTING_DEFAULTS.language): LanguageCode {
-  const stored = readText(KEYS.language);
-  return stored === 'es' || stored === 'en' ? stored : fallback;
+  return loadStored('language') ?? fallback;
 }
-export function saveLanguageCode(code: LanguageCode): void {
-  writeText(KEYS.language, code);
-}
+export const saveLanguageCode = (code: LanguageCode) => saveStored('language', code);
 
-export function loadMaterialsOpen(): boolean {
-  return loadFlag(KEYS.materialsOpen, SETTING_DEFAULTS.materialsOpen);
-}
-export function saveMaterialsOpen(open: boolean): void {
-  saveFlag(KEYS.materialsOpen, open);
-}
+export const loadMaterialsOpen = () => loadStored('materialsOpen');
+export const saveMaterialsOpen = (open: boolean) => saveStored('materialsOpen', open);
 
-export function loadMaterial(): number {
-  const n = loadNumber(KEYS.material);
-  return n === null ? SETTING_DEFAULTS.material : clampMaterial(n);
-}
-export function saveMaterial(material: number): void {
-  writeText(KEYS.material, String(clampMaterial(material)));
-}
+export const loadMaterial = () => loadStored('material');
+export const saveMaterial = (material: number) => saveStored('material', material);
 
-export function loadShowTempo(): boolean {
-  return loadFlag(KEYS.showTempo, SETTING_DEFAULTS.showTempo);
-}
-export function saveShowTempo(on: boolean): void {
-  saveFlag(KEYS.showTempo, on);
-}
+export const loadShowTempo = () => loadStored('showTempo');
+export const saveShowTempo = (on: boolean) => saveStored('showTempo', on);
 
-export function loadHaptics(): boolean {
-  return loadFlag(KEYS.haptics, SETTING_DEFAULTS.haptics);
-}
-export function saveHaptics(on: boolean): void {
-  saveFlag(KEYS.haptics, on);
-}
+export const loadHaptics = () => loadStored('haptics');
+export const saveHaptics = (on: boolean) => saveStored('haptics', on);
 
-export function loadVoicing(): number {
-  const n = loadNumber(KEYS.voicing);
-  return n === null ? SETTING_DEFAULTS.voicing : clampVoicing(n);
-}
-export function saveVoicing(voicing: number): void {
-  writeText(KEYS.voicing, String(clampVoicing(voicing)));
-}
+export const loadVoicing = () => loadStored('voicing');
+export const saveVoicing = (voicing: number) => saveStored('voicing', voicing);
 
-export function loadPaused(): boolean {
-  return loadFlag(KEYS.paused, SETTING_DEFAULTS.paused);
-}
-export function savePaused(paused: boolean): void {
-  saveFlag(KEYS.paused, paused);
-}
+export const loadPaused = () => loadStored('paused');
+export const savePaused = (paused: boolean) => saveStored('paused', paused);
 
-export function loadMusical(): boolean {
-  return loadFlag(KEYS.musical, SETTING_DEFAULTS.musical);
-}
-export function saveMusical(on: boolean): void {
-  saveFlag(KEYS.musical, on);
-}
+export const loadMusical = () => loadStored('musical');
+export const saveMusical = (on: boolean) => saveStored('musical', on);
 
-export function loadMeasure(): number {
-  const n = loadNumber(KEYS.measure);
-  return n === null ? SETTING_DEFAULTS.measure : clampMeasure(n);
-}
+export const loadMeasure = () => loadStored('measure');
 /** Stores beats per bar already rounded and clamped to 1..12. */
-export function saveMeasure(beats: number): void {
-  writeText(KEYS.measure, String(clampMeasure(beats)));
+export const saveMeasure = (beats: number) => saveStored('measure', beats);
+
+export const loadAccent = () => loadStored('accent');
+export const saveAccent = (mode: AccentMode) => saveStored('accent', mode);
+
+export const loadPictureDelay = () => loadStored('pictureDelay');
+export const savePictureDelay = (ms: number) => saveStored('pictureDelay', ms);
+
+export const loadTrainer = () => loadStored('trainer');
+export const saveTrainer = (trainer: TrainerSettings) => saveStored('trainer', trainer);
+
+export const loadSilence = () => loadStored('silence');
+export const saveSilence = (silence: SilenceSettings) => saveStored('silence', silence);
+
+/** Minutes before the stage pauses itself; 0 is off. */
+export const loadTimerMinutes = () => loadStored('timer');
+export const saveTimerMinutes = (minutes: number) => saveStored('timer', minutes);
+
+export const loadSetLabel = () => loadStored('setLabel');
+/** Stores the label; no label removes the key. */
+export const saveSetLabel = (label: SetLabel | null) => saveStored('setLabel', label);
+
+export const loadScene = () => loadStored('scene');
+export const saveScene = (balls: readonly SceneBall[]) => saveStored('scene', balls);
+
+/** The stored favourites; a stored empty list stays empty. */
+export const loadPresets = () => loadStored('presets');
+/** Stores the list as the menu holds it; the next read sorts it. */
+export const savePresets = (list: readonly number[]) => saveStored('presets', list);
+
+/** Forgets the stored favourites and gives a fresh copy of the defaults. */
+export function resetPresets(): number[] {
+  forgetStored('presets');
+  return [...STORED.presets.fallback];
 }
 
-export function loadAccent(): AccentMode {
-  const text = readText(KEYS.accent);
-  return text === 'ring' || text === 'off' ? text : SETTING_DEFAULTS.accent;
-}
-export function saveAccent(mode: AccentMode): void {
-  writeText(KEYS.accent, mode);
-}
+/** The stored schemes, newest first. */
+export const loadSchemes = () => loadStored('schemes');
 
-/** How far the picture may be moved against the sound, in ms either way. */
-export const PICTURE_DELAY_LIMIT_MS = 300;
+// A change of the stored list; an unchanged list leaves the stored text as
+// it is. The list is returned even when storing it fails.
+function changeSchemes(change: (schemes: Scheme[]) => Scheme[]): Scheme[] {
+  const before = loadSchemes();
+  const after = change(before);
+  if (after !== before) saveStored('schemes', after);
+  return after;
+}
 
 /**
- * The picture delay in ms, positive drawing the picture later: a finite
- * number clamped to ±300; anything else gives 0.
+ * Stores the scene and tempos under the trimmed name, replacing a scheme of
+ * that name, and returns the new list with the new scheme first; an empty
+ * name stores nothing.
  */
-export function clampPictureDelay(value: number): number {
-  if (!Number.isFinite(value)) return SETTING_DEFAULTS.pictureDelayMs;
-  // `+ 0` turns a −0 into 0, so that it is stored as "0".
-  return clamp(value, -PICTURE_DELAY_LIMIT_MS, PICTURE_DELAY_LIMIT_MS) + 0;
-}
+export const saveScheme = (name: string, presets: readonly number[], balls: readonly SceneBall[]) =>
+  changeSchemes((schemes) => withScheme(schemes, name, presets, balls, Date.now()));
 
-// Stored as decimal text. An empty text would read as 0 anyway; text that
-// is not a number at all gives the default, not a clamped extreme.
-export function loadPictureDelay(): number {
-  const text = readText(KEYS.pictureDelay);
-  if (text === null || text.trim() === '') return SETTING_DEFAULTS.pictureDelayMs;
-  return clampPictureDelay(Number(text));
-}
-export function savePictureDelay(ms: number): void {
-  writeText(KEYS.pictureDelay, String(clampPictureDelay(ms)));
+/** Removes every scheme of exactly this name and returns the rest. */
+export const deleteScheme = (name: string) =>
+  changeSchemes((schemes) => withoutScheme(schemes, name));
+
+/**
+ * Puts a deleted scheme back as it was, in its old place. A scheme saved
+ * under its name since stays: then nothing is put back, and the result is
+ * false.
+ */
+export function restoreScheme(scheme: Scheme): boolean {
+  const schemes = loadSchemes();
+  const after = withRestored(schemes, scheme);
+  if (after === schemes) return false;
+  saveStored('schemes', after);
+  return true;
 }

@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test } from 'vitest';
-import { MemoryStorage } from './memory-storage';
+import { MemoryStorage } from '../../tests/support/memory-storage';
 import { readJson, readText, removeKey, useStorage, writeJson, writeText } from './store';
 
 afterEach(() => {

@@ -5,6 +5,8 @@
 // callers turn into their key's default, and every failed write or removal
 // is dropped: the running state simply stays in memory.
 
+import { parseJson } from './values';
+
 /** The part of the Web Storage interface that the program uses. */
 export type KeyValueStorage = Pick<Storage, 'getItem' | 'setItem' | 'removeItem'>;
 
@@ -42,13 +44,7 @@ export function readText(key: string): string | null {
  * cannot be read or does not parse (JSON itself has no undefined).
  */
 export function readJson(key: string): unknown {
-  const text = readText(key);
-  if (text === null) return undefined;
-  try {
-    return JSON.parse(text) as unknown;
-  } catch {
-    return undefined;
-  }
+  return parseJson(readText(key));
 }
 
 /** Stores a text; a write that fails (quota, access) is dropped. */

@@ -21,3 +21,16 @@ export function clamp(value: number, lo: number, hi: number): number {
 export function wholeAtLeastZero(value: number): number {
   return Math.max(Math.round(value), 0);
 }
+
+/**
+ * The parsed JSON value of a stored text, or undefined when there is no
+ * text or it does not parse (JSON itself has no undefined).
+ */
+export function parseJson(text: string | null): unknown {
+  if (text === null) return undefined;
+  try {
+    return JSON.parse(text) as unknown;
+  } catch {
+    return undefined;
+  }
+}

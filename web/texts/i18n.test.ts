@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { KEYS } from '../storage/keys';
-import { MemoryStorage } from '../storage/memory-storage';
+import { KEYS } from '../storage/stored';
+import { MemoryStorage } from '../../tests/support/memory-storage';
 import { useStorage } from '../storage/store';
 import {
   ballCount,

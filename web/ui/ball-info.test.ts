@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, test } from 'vitest';
-import { MemoryStorage } from '../storage/memory-storage';
+import { MemoryStorage } from '../../tests/support/memory-storage';
 import { useStorage } from '../storage/store';
 import { ballInfoLine, ballInfoText } from './ball-info';
 import { setLanguage } from '../texts/i18n';

@@ -1,5 +1,5 @@
 import { afterEach, expect, test } from 'vitest';
-import { MemoryStorage } from '../storage/memory-storage';
+import { MemoryStorage } from '../../tests/support/memory-storage';
 import { useStorage } from '../storage/store';
 import { setLanguage } from '../texts/i18n';
 import { setLabelName } from './set-label-name';

@@ -1,6 +1,6 @@
 // An in-memory storage for the unit tests, which run in Node where there is
 // no localStorage. It can be told to fail like a disabled or full storage.
-import type { KeyValueStorage } from './store';
+import type { KeyValueStorage } from '../../web/storage/store';
 
 export interface Failures {
   reads?: boolean;

@@ -1,0 +1,78 @@
+// What the stored practice may hold: the tempo trainer and the silent bars
+// as records, the timer as its minutes. Each field is checked on its own,
+// so one bad value gives only that field's default. The stage's practice
+// rules take these forms from here, as storage sits below the stage.
+import { clamp, isFiniteNumber, isRecord } from './values';
+
+export type TrainerMode = 'step' | 'smooth';
+
+export interface TrainerSettings {
+  on: boolean;
+  from: number; // BPM of the lead ball at bar 1
+  to: number; // BPM it holds once reached
+  step: number; // BPM per step
+  bars: number; // bars between steps
+  mode: TrainerMode;
+}
+
+export interface SilenceSettings {
+  on: boolean;
+  play: number; // bars that sound
+  rest: number; // bars that follow in silence
+}
+
+export const TRAINER_DEFAULTS: Readonly<TrainerSettings> = Object.freeze({
+  on: false,
+  from: 80,
+  to: 120,
+  step: 4,
+  bars: 4,
+  mode: 'step',
+});
+
+export const SILENCE_DEFAULTS: Readonly<SilenceSettings> = Object.freeze({
+  on: false,
+  play: 3,
+  rest: 1,
+});
+
+export const TIMER_MAX_MINUTES = 240;
+
+// A field of the wrong type or not a finite number takes its default; a
+// number out of range is brought within it.
+function numberField(value: unknown, fallback: number, lo: number, hi: number): number {
+  return isFiniteNumber(value) ? clamp(value, lo, hi) : fallback;
+}
+
+function wholeField(value: unknown, fallback: number, lo: number, hi: number): number {
+  return isFiniteNumber(value) ? clamp(Math.round(value), lo, hi) : fallback;
+}
+
+/** A trainer from any parsed JSON value, every field checked on its own. */
+export function sanitizeTrainer(value: unknown): TrainerSettings {
+  const d = TRAINER_DEFAULTS;
+  if (!isRecord(value)) return { ...d };
+  return {
+    on: value.on === true,
+    from: numberField(value.from, d.from, 1, 300),
+    to: numberField(value.to, d.to, 1, 300),
+    step: numberField(value.step, d.step, 0.5, 50),
+    bars: wholeField(value.bars, d.bars, 1, 64),
+    mode: value.mode === 'smooth' ? 'smooth' : value.mode === 'step' ? 'step' : d.mode,
+  };
+}
+
+export function sanitizeSilence(value: unknown): SilenceSettings {
+  const d = SILENCE_DEFAULTS;
+  if (!isRecord(value)) return { ...d };
+  return {
+    on: value.on === true,
+    play: wholeField(value.play, d.play, 1, 16),
+    rest: wholeField(value.rest, d.rest, 1, 16),
+  };
+}
+
+/** Minutes of the practice timer: 0 (off) to 240; not a number gives 0. */
+export function clampTimerMinutes(value: number): number {
+  return Number.isFinite(value) ? clamp(value, 0, TIMER_MAX_MINUTES) : 0;
+}

@@ -1,0 +1,173 @@
+// The stored names and forms, pinned. The keys and texts below are spelled
+// out on purpose, unlike everywhere else: they stand for what users'
+// profiles hold today, which must go on loading, and be written again byte
+// for byte, whatever the table becomes.
+import { beforeEach, describe, expect, test } from 'vitest';
+import { MemoryStorage } from '../../tests/support/memory-storage';
+import { useStorage } from './store';
+import { KEYS, loadStored, saveStored, STORED, type StoredInput, type StoredName } from './stored';
+
+let storage: MemoryStorage;
+beforeEach(() => {
+  storage = new MemoryStorage();
+  useStorage(storage);
+});
+
+const SCENE_TEXT =
+  '[{"x":0.25,"length":0.5,"material":4,"note":5,"bpm":28,"seq":1,"playing":true},' +
+  '{"x":0.75,"length":0.2,"material":1,"offset":0.5,"voicing":3,"bpm":84.5,"angle":-0.3,"seq":2}]';
+const SCENE = [
+  { x: 0.25, length: 0.5, material: 4, note: 5, bpm: 28, seq: 1, playing: true },
+  { x: 0.75, length: 0.2, material: 1, offset: 0.5, voicing: 3, bpm: 84.5, angle: -0.3, seq: 2 },
+];
+
+// A profile as the program writes it: every entry, by its key, with its
+// stored text and the value it loads as.
+const PROFILE: [StoredName, string, string, unknown][] = [
+  ['presets', 'metronome.presets.v2', '[60,90,120]', [60, 90, 120]],
+  [
+    'schemes',
+    'metronome.configs.v1',
+    `[{"name":"Evening","presets":[72,90],"balls":${SCENE_TEXT},"savedAt":1700000000000},` +
+      '{"name":"Old","presets":[60],"balls":[],"savedAt":0}]',
+    [
+      { name: 'Evening', presets: [72, 90], balls: SCENE, savedAt: 1700000000000 },
+      { name: 'Old', presets: [60], balls: [], savedAt: 0 },
+    ],
+  ],
+  ['scene', 'metronome.scene.v1', SCENE_TEXT, SCENE],
+  ['language', 'metronome.lang.v1', 'es', 'es'],
+  ['materialsOpen', 'metronome.materialsopen.v1', '0', false],
+  ['material', 'metronome.material.v1', '10', 10],
+  ['showTempo', 'metronome.showtempo.v1', '1', true],
+  ['haptics', 'metronome.haptics.v1', '0', false],
+  ['voicing', 'metronome.voicing.v1', '4', 4],
+  ['paused', 'metronome.paused.v1', '1', true],
+  [
+    'setLabel',
+    'metronome.setname.v1',
+    '{"type":"scheme","name":"Evening"}',
+    { type: 'scheme', name: 'Evening' },
+  ],
+  ['musical', 'metronome.musical.v1', '1', true],
+  ['measure', 'metronome.measure.v1', '7', 7],
+  ['accent', 'metronome.accent.v1', 'ring', 'ring'],
+  [
+    'trainer',
+    'metronome.trainer.v1',
+    '{"on":true,"from":60,"to":90.5,"step":2.5,"bars":8,"mode":"smooth"}',
+    { on: true, from: 60, to: 90.5, step: 2.5, bars: 8, mode: 'smooth' },
+  ],
+  [
+    'silence',
+    'metronome.silence.v1',
+    '{"on":true,"play":2,"rest":1}',
+    { on: true, play: 2, rest: 1 },
+  ],
+  ['timer', 'metronome.timer.v1', '2.5', 2.5],
+  ['pictureDelay', 'metronome.avoffset.v1', '-37.5', -37.5],
+];
+
+describe("a user's stored profile", () => {
+  test('has a key for every entry, and the table no other', () => {
+    expect(Object.fromEntries(PROFILE.map(([name, key]) => [name, key]))).toEqual(KEYS);
+    expect(PROFILE.map(([name]) => name).sort()).toEqual(Object.keys(STORED).sort());
+  });
+
+  test.each(PROFILE)(
+    '%s (%s) loads, and is written again as the same text',
+    (name, key, text, value) => {
+      storage.items.set(key, text);
+      const loaded = loadStored(name);
+      expect(loaded).toEqual(value);
+      storage.items.clear();
+      saveStored(name, loaded as StoredInput<StoredName>);
+      expect(storage.items.get(key)).toBe(text);
+    },
+  );
+});
+
+// Older or odder texts the loaders have always accepted.
+describe('odd stored forms', () => {
+  test.each([
+    ['measure', 'metronome.measure.v1', '7.6', 8],
+    ['measure', 'metronome.measure.v1', '', 1],
+    ['material', 'metronome.material.v1', 'gong', 0],
+    ['presets', 'metronome.presets.v2', '[300.4,"x",0,150]', [1, 150, 300]],
+    [
+      'schemes',
+      'metronome.configs.v1',
+      '[{"name":" Before times ","presets":[90]},{"presets":[60]}]',
+      [{ name: 'Before times', presets: [90], balls: [], savedAt: 0 }],
+    ],
+    [
+      'scene',
+      'metronome.scene.v1',
+      '[{"x":0.5,"length":0.4,"material":2},{"x":"left"},{"x":2,"length":0.01,"seq":0}]',
+      [
+        { x: 0.5, length: 0.4, material: 2 },
+        { x: 1, length: 0.02, material: 0 },
+      ],
+    ],
+    ['language', 'metronome.lang.v1', 'ES', null],
+    ['haptics', 'metronome.haptics.v1', 'true', false],
+    ['pictureDelay', 'metronome.avoffset.v1', ' ', 0],
+    [
+      'setLabel',
+      'metronome.setname.v1',
+      '{"type":"builtin","id":"greek","name":"x"}',
+      { type: 'builtin', id: 'greek' },
+    ],
+    [
+      'trainer',
+      'metronome.trainer.v1',
+      '{"on":true,"from":"90","to":500}',
+      { on: true, from: 80, to: 300, step: 4, bars: 4, mode: 'step' },
+    ],
+  ] as [StoredName, string, string, unknown][])('%s stored as %s %j', (name, key, text, value) => {
+    storage.items.set(key, text);
+    expect(loadStored(name)).toEqual(value);
+  });
+});
+
+// What a first start writes for each entry. The scene and the language have
+// no stored default (none stored: the stage places its ball, the desktop's
+// locale chooses), so an empty scene and English stand in for them; no set
+// label removes its key.
+describe('the defaults, written', () => {
+  test.each([
+    ['presets', 'metronome.presets.v2', '[20,40,60,80,100,120,140,160,180,200]'],
+    ['schemes', 'metronome.configs.v1', '[]'],
+    ['materialsOpen', 'metronome.materialsopen.v1', '1'],
+    ['material', 'metronome.material.v1', '1'],
+    ['showTempo', 'metronome.showtempo.v1', '0'],
+    ['haptics', 'metronome.haptics.v1', '1'],
+    ['voicing', 'metronome.voicing.v1', '0'],
+    ['paused', 'metronome.paused.v1', '0'],
+    ['setLabel', 'metronome.setname.v1', null],
+    ['musical', 'metronome.musical.v1', '0'],
+    ['measure', 'metronome.measure.v1', '4'],
+    ['accent', 'metronome.accent.v1', 'soft'],
+    [
+      'trainer',
+      'metronome.trainer.v1',
+      '{"on":false,"from":80,"to":120,"step":4,"bars":4,"mode":"step"}',
+    ],
+    ['silence', 'metronome.silence.v1', '{"on":false,"play":3,"rest":1}'],
+    ['timer', 'metronome.timer.v1', '0'],
+    ['pictureDelay', 'metronome.avoffset.v1', '0'],
+  ] as [StoredName, string, string | null][])('%s as %s %j', (name, key, text) => {
+    storage.items.set(key, 'stale');
+    const entry = STORED[name];
+    expect(entry.parse(null)).toEqual(entry.fallback);
+    saveStored(name, entry.fallback as StoredInput<StoredName>);
+    expect(storage.items.get(key) ?? null).toBe(text);
+  });
+
+  test('an empty scene and English are written as themselves', () => {
+    saveStored('scene', []);
+    saveStored('language', 'en');
+    expect(storage.items.get('metronome.scene.v1')).toBe('[]');
+    expect(storage.items.get('metronome.lang.v1')).toBe('en');
+  });
+});
