@@ -9,8 +9,8 @@
 import { readFileSync, statSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
 import { dockPainted } from './painted.mjs';
-import { descendants, residentKb } from './processes.mjs';
-import { moduleLoader } from './support.mjs';
+import { descendants, residentKb } from '../tests/support/processes.mjs';
+import { moduleLoader } from '../tests/support/sources.mjs';
 
 const vite = await moduleLoader();
 const { DesktopSession, EXECUTABLE, sleep, waitFor } = await vite.ssrLoadModule(

@@ -9,17 +9,15 @@
 // sound itself.
 //
 //   node bench/audio-bench.mjs [seconds]
-import { devServer, launchBrowser } from './support.mjs';
+import { openDevSite } from './support.mjs';
 
 const SECONDS = Number(process.argv[2] ?? 60);
 
-const server = await devServer();
-const { origin } = server;
-let browser;
+const site = await openDevSite();
+const { browser } = site;
 try {
-  browser = await launchBrowser();
   const page = await browser.newPage();
-  await page.goto(`${origin}/tests/support/blank.html`);
+  await page.goto(`${site.url}tests/support/blank.html`);
   await page.evaluate(`(async () => {
     window.engineModule = await import('/web/audio/engine.ts');
     window.coreModule = await import('/web/core/index.ts');
@@ -81,6 +79,5 @@ try {
     );
   }
 } finally {
-  await browser?.close();
-  await server.close();
+  await site.close();
 }

@@ -20,7 +20,7 @@
 // --executable measures another build of the app (an older one, say).
 // --reference measures that build too, turn about with the first, and
 // reports each run's offset against the reference's.
-import { moduleLoader } from './support.mjs';
+import { moduleLoader } from '../tests/support/sources.mjs';
 
 const vite = await moduleLoader();
 const { DesktopSession, EXECUTABLE, sleep } = await vite.ssrLoadModule('/tests/support/desktop.ts');

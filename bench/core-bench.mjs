@@ -5,12 +5,13 @@
 // read-backs the stage makes after it, and of one steady-state poll of a
 // beat schedule.
 import { readFileSync, statSync } from 'node:fs';
-import { CORE_WASM, moduleLoader } from './support.mjs';
+import { moduleLoader } from '../tests/support/sources.mjs';
 
 // The wrappers are TypeScript; Vite loads them as the front-end build sees them.
 const vite = await moduleLoader();
 const { instantiateCore, WasmGesture, WasmSchedule } =
   await vite.ssrLoadModule('/web/core/index.ts');
+const { CORE_WASM } = await vite.ssrLoadModule('/vite.config.ts');
 await vite.close();
 await instantiateCore(readFileSync(CORE_WASM));
 

@@ -18,8 +18,8 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { backgroundPainted, dockPainted } from './painted.mjs';
-import { TICKS_PER_SECOND, cpuTicks, descendants, pssKb } from './processes.mjs';
-import { moduleLoader } from './support.mjs';
+import { TICKS_PER_SECOND, cpuTicks, descendants, pssKb } from '../tests/support/processes.mjs';
+import { moduleLoader } from '../tests/support/sources.mjs';
 
 const ROUNDS = Number(process.argv[2] ?? 2);
 const SETTLE_MS = 3000;

@@ -8,14 +8,13 @@
 // one pixel back so that the canvas is rasterised within the measured time.
 //
 //   node bench/frame-bench.mjs [frames]
-import { devServer, launchBrowser } from './support.mjs';
+import { openDevSite } from './support.mjs';
 
 const FRAMES = Number(process.argv[2] ?? 3000);
 
-const server = await devServer();
-let browser;
+const site = await openDevSite();
+const { browser } = site;
 try {
-  browser = await launchBrowser();
   const context = await browser.newContext({
     viewport: { width: 1280, height: 800 },
     deviceScaleFactor: 2,
@@ -43,7 +42,7 @@ try {
         'saveScene(window.benchScene); window.app = startApp();',
     }),
   );
-  await page.goto(`${server.origin}/web/index.html`);
+  await page.goto(`${site.url}web/index.html`);
   await page.waitForFunction(() => window.app?.stage.scene.ready === true);
   const measure = (mode) =>
     page.evaluate(
@@ -89,6 +88,5 @@ try {
     );
   }
 } finally {
-  await browser?.close();
-  await server.close();
+  await site.close();
 }

@@ -10,38 +10,28 @@
 // Chromium rasterises in software here.
 //
 //   node bench/render-bench.mjs [frames]
-import { devServer, launchBrowser } from './support.mjs';
+import { openDevSite } from './support.mjs';
 
 const FRAMES = Number(process.argv[2] ?? 3000);
 const WARMUP = 300;
 
-const server = await devServer();
-let browser;
+const site = await openDevSite();
+const { browser } = site;
 try {
-  browser = await launchBrowser();
   const page = await browser.newPage();
-  await page.goto(`${server.origin}/tests/support/blank.html`);
+  await page.goto(`${site.url}tests/support/blank.html`);
   const result = await page.evaluate(
     async ({ frames, warmup }) => {
       const { StageRenderer } = await import('/web/stage/render/index.ts');
       const { toneIndexFromLength } = await import('/web/stage/scales.ts');
-      const { materialName, noteName } = await import('/web/ui/i18n.ts');
+      const { materialName, noteName } = await import('/web/texts/i18n.ts');
+      const { initialBallRadius, makeLayout } = await import('/web/stage/layout.ts');
 
-      // makeLayout for a 1280×800 window: ball radius max(20, 0.05 × 800).
+      // The stage of a 1280×800 window.
       const W = 1280;
       const H = 800;
-      const R = 40;
-      const layout = {
-        width: W,
-        height: H,
-        pivotY: -0.03 * H,
-        initialLength: 0.22 * H,
-        minLength: Math.max(4 * R, 0.06 * H),
-        maxLength: 0.75 * H,
-        deleteMargin: 0.14 * H,
-        ballRadius: R,
-        stopDistance: 0.16 * H,
-      };
+      const R = initialBallRadius(W, H);
+      const layout = makeLayout(W, H, R);
       const dpr = 2;
       const canvas = document.createElement('canvas');
       canvas.width = W * dpr;
@@ -146,6 +136,5 @@ try {
     console.log(`  call + rasterising: ${ms(r.total)}`);
   }
 } finally {
-  await browser?.close();
-  await server.close();
+  await site.close();
 }

@@ -1,50 +1,21 @@
-// What the benchmarks share: the repository's TypeScript served or loaded
-// through Vite (with the built core module under its bundle alias), and
-// Debian's Chromium with the flags this closed network needs.
-import { createServer } from 'vite';
-import { chromium } from 'playwright-core';
-import { fileURLToPath } from 'node:url';
+// What the page benchmarks share with the browser tests: the repository's
+// TypeScript served through Vite and Debian's Chromium with the flags this
+// closed network needs, both from tests/support.
+import { moduleLoader } from '../tests/support/sources.mjs';
 
-export const ROOT = fileURLToPath(new URL('../', import.meta.url));
-export const CORE_WASM = fileURLToPath(
-  new URL('../build/core/metronome_core_bg.wasm', import.meta.url),
-);
-
-const viteOptions = (server) => ({
-  configFile: false,
-  root: ROOT,
-  logLevel: 'error',
-  resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: CORE_WASM }] },
-  server,
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
-
-// Loads TypeScript modules into Node: `(await moduleLoader()).ssrLoadModule(path)`.
-export function moduleLoader() {
-  return createServer(viteOptions({ middlewareMode: true, hmr: false }));
-}
-
-// Serves the repository on a free port; pages load modules by their paths.
-export async function devServer() {
-  const server = await createServer(
-    viteOptions({ host: '127.0.0.1', port: 0, hmr: false, fs: { allow: [ROOT] } }),
-  );
-  await server.listen();
-  const { port } = server.httpServer.address();
-  return { origin: `http://127.0.0.1:${port}`, close: () => server.close() };
-}
-
-export function launchBrowser(extraArgs = []) {
-  return chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    headless: true,
-    args: [
-      '--no-sandbox',
-      '--disable-gpu',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--autoplay-policy=no-user-gesture-required',
-      ...extraArgs,
-    ],
-  });
+/** Chromium and the dev server; `url` is the served repository's root, ending in '/'. */
+export async function openDevSite() {
+  const loader = await moduleLoader();
+  const { startDevServer } = await loader.ssrLoadModule('/tests/support/devserver.ts');
+  const { launchChromium } = await loader.ssrLoadModule('/tests/support/browser.ts');
+  const [browser, dev] = await Promise.all([launchChromium(), startDevServer()]);
+  return {
+    browser,
+    url: dev.url,
+    async close() {
+      await browser.close();
+      await dev.close();
+      await loader.close();
+    },
+  };
 }

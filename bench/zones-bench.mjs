@@ -16,9 +16,9 @@ import { execFileSync } from 'node:child_process';
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { brotliCompressSync } from 'node:zlib';
 import { fileURLToPath } from 'node:url';
-import { moduleLoader, ROOT } from './support.mjs';
 import { measureRoot, ROOTS } from '../tools/samples/roots.mjs';
 import { readWav } from '../tools/samples/wav.mjs';
+import { moduleLoader, REPO_ROOT } from '../tests/support/sources.mjs';
 
 const PACKAGE_BUDGET = 8e6;
 const NAMES = [
@@ -43,7 +43,7 @@ const { playbackRate } = await vite.ssrLoadModule('/web/audio/voice-plans.ts');
 const { TONE_FREQUENCIES } = await vite.ssrLoadModule('/web/stage/scales.ts');
 await vite.close();
 
-const samples = (url) => fileURLToPath(new URL(url, new URL('web/', `file://${ROOT}`)));
+const samples = (url) => fileURLToPath(new URL(url, new URL('web/', `file://${REPO_ROOT}`)));
 const measured = new Map();
 const lines = [];
 let allInTune = 0;

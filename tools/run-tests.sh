@@ -21,6 +21,9 @@ suite "native, sanitized (ctest)" env ASAN_OPTIONS=detect_leaks=1:detect_stack_u
 # once broke one: a regression shows in every run.
 suite "fuzz targets (libFuzzer)" tools/run-fuzz.sh 5 fresh
 suite "typecheck" npx tsc --noEmit -p tsconfig.json
+# No import cycles in web/ and the layers kept (.dependency-cruiser.cjs): each
+# broken rule on a line of its own, then a count.
+suite "import rules (dependency-cruiser)" npx depcruise --config .dependency-cruiser.cjs --output-type err web
 suite "front-end units (vitest)" npx vitest run --project unit
 suite "browser (vitest + chromium)" npx vitest run --project browser
 suite "whole app (vitest + xvfb)" npx vitest run --project app

@@ -9,20 +9,12 @@
 // Writes docs/screenshot.png unless told otherwise.
 import { writeFileSync, mkdirSync } from 'node:fs';
 import { dirname, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import { createServer } from 'vite';
+import { moduleLoader, REPO_ROOT } from '../tests/support/sources.mjs';
 
-const ROOT = fileURLToPath(new URL('../', import.meta.url));
-const out = resolve(process.argv[2] ?? `${ROOT}docs/screenshot.png`);
+const out = resolve(process.argv[2] ?? `${REPO_ROOT}docs/screenshot.png`);
 
 // The session helpers are TypeScript; Vite loads them into Node.
-const vite = await createServer({
-  configFile: false,
-  root: ROOT,
-  logLevel: 'error',
-  server: { middlewareMode: true, hmr: false },
-  optimizeDeps: { noDiscovery: true, include: [] },
-});
+const vite = await moduleLoader();
 const { DesktopSession, TITLE, sleep } = await vite.ssrLoadModule('/tests/support/desktop.ts');
 const { toPng } = await vite.ssrLoadModule('/tests/support/xwd.ts');
 const { waitForStage, windowShot } = await vite.ssrLoadModule('/tests/support/stage-shots.ts');

@@ -8,8 +8,8 @@ import { rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { TITLE, waitFor } from '../support/desktop';
 import { CAPTURE_RATE, readCapture } from '../support/pulse';
+import { fft } from '../support/fft.mjs';
 import { waitForStage } from '../support/stage-shots';
-import { fft } from '../browser/audio-analysis';
 import { useSoundDesktop } from '../support/sound-desktop';
 
 // Beats as sudden rises of the sound: the energy of a 5 ms frame at least

@@ -1,6 +1,7 @@
 // Measurements on rendered sound, shared by the browser tests of the audio
 // engine: used in the page (to avoid moving seconds of audio out of it) and
 // in the tests themselves.
+import { fft } from '../support/fft.mjs';
 
 export const RATE = 48000;
 // What the engine adds to every output sample so that it is never silent.
@@ -116,37 +117,6 @@ export function peakFrequency(mag: Float64Array, size: number, low: number, high
 
 export function cents(frequency: number, reference: number): number {
   return 1200 * Math.log2(frequency / reference);
-}
-
-// In-place radix-2 FFT of a power-of-two length.
-export function fft(re: Float64Array, im: Float64Array): void {
-  const n = re.length;
-  for (let i = 1, j = 0; i < n; i++) {
-    let bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) {
-      [re[i], re[j]] = [re[j]!, re[i]!];
-      [im[i], im[j]] = [im[j]!, im[i]!];
-    }
-  }
-  for (let len = 2; len <= n; len <<= 1) {
-    const angle = (-2 * Math.PI) / len;
-    for (let i = 0; i < n; i += len) {
-      for (let k = 0; k < len / 2; k++) {
-        const wr = Math.cos(angle * k);
-        const wi = Math.sin(angle * k);
-        const a = i + k;
-        const b = a + len / 2;
-        const xr = re[b]! * wr - im[b]! * wi;
-        const xi = re[b]! * wi + im[b]! * wr;
-        re[b] = re[a]! - xr;
-        im[b] = im[a]! - xi;
-        re[a] = re[a]! + xr;
-        im[a] = im[a]! + xi;
-      }
-    }
-  }
 }
 
 // The gain between a voice's render and the bare recording it plays (same

@@ -9,6 +9,7 @@ import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import type { Page } from 'playwright-core';
 import type { RenderBall, StageLayout } from '../../web/stage/types';
+import { initialBallRadius, makeLayout } from '../../web/stage/layout';
 import { lengthFromToneIndex, toneIndexFromLength } from '../../web/stage/scales';
 import { materialName, noteName } from '../../web/texts/i18n';
 import { importModules } from '../support/inpage';
@@ -24,18 +25,8 @@ const MAX_DIFFERING_PIXELS = 16;
 
 const W = 640;
 const H = 400;
-const R = 20; // max(20, 0.05 × min(640, 400))
-const LAYOUT: StageLayout = {
-  width: W,
-  height: H,
-  pivotY: -0.03 * H,
-  initialLength: 0.22 * H,
-  minLength: Math.max(4 * R, 0.06 * H),
-  maxLength: 0.75 * H,
-  deleteMargin: 0.14 * H,
-  ballRadius: R,
-  stopDistance: 0.16 * H,
-};
+const R = initialBallRadius(W, H);
+const LAYOUT = makeLayout(W, H, R);
 
 const lengthOfTone = (tone: number) =>
   lengthFromToneIndex(tone, LAYOUT.minLength, LAYOUT.maxLength);

@@ -7,6 +7,7 @@ import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
+import { livingChildren } from './processes.mjs';
 import { readXwd, type Image } from './xwd';
 
 const run = promisify(execFile);
@@ -324,19 +325,7 @@ export class DesktopSession {
 
   // Process ids of the living children of process `parent`.
   childProcesses(parent: number): number[] {
-    const children: number[] = [];
-    for (const entry of readdirSync('/proc')) {
-      if (!/^\d+$/.test(entry)) continue;
-      try {
-        const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
-        // "pid (comm) state ppid ...": the name may hold blanks.
-        const [state, ppid] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-        if (Number(ppid) === parent && state !== 'Z') children.push(Number(entry));
-      } catch {
-        // The process ended while being read.
-      }
-    }
-    return children;
+    return livingChildren(parent);
   }
 
   // Process id of the single-instance name's owner, or nothing when unowned.

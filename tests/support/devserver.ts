@@ -2,11 +2,7 @@
 // import any front-end module into a blank page:
 //   await page.goto(site.url + 'tests/support/blank.html');
 //   await page.evaluate(async () => { const m = await import('/web/audio/engine.ts'); ... });
-import { createServer, type ViteDevServer } from 'vite';
-import { fileURLToPath } from 'node:url';
-import { CORE_WASM } from '../../vite.config';
-
-export const REPO_ROOT = fileURLToPath(new URL('../../', import.meta.url));
+import { REPO_ROOT, sourceServer } from './sources.mjs';
 
 export interface DevServer {
   url: string;
@@ -14,19 +10,12 @@ export interface DevServer {
 }
 
 export async function startDevServer(): Promise<DevServer> {
-  const server: ViteDevServer = await createServer({
-    configFile: false,
-    root: REPO_ROOT,
-    logLevel: 'error',
-    resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: CORE_WASM }] },
-    server: {
-      host: '127.0.0.1',
-      port: 0,
-      strictPort: false,
-      hmr: false,
-      fs: { allow: [REPO_ROOT] },
-    },
-    optimizeDeps: { noDiscovery: true, include: [] },
+  const server = await sourceServer({
+    host: '127.0.0.1',
+    port: 0,
+    strictPort: false,
+    hmr: false,
+    fs: { allow: [REPO_ROOT] },
   });
   await server.listen();
   const address = server.httpServer?.address();

@@ -1,27 +1,44 @@
-// What the benchmarks read of running processes from /proc: a process and
-// its descendants, their memory and the processor time they have used.
+// What the tests and the benchmarks read of running processes from /proc: a
+// process's children and descendants, their memory and the processor time
+// they have used. Plain JavaScript, so that the benchmarks load it as it is;
+// processes.d.mts types it for the tests.
 import { readFileSync, readdirSync } from 'node:fs';
 
+// The fields of /proc/PID/stat after the command name, which may hold blanks
+// and parentheses: [state, ppid, ...]. Null once the process has gone.
 function stat(pid) {
   try {
     const text = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    // Fields after the command name, which may hold blanks and parentheses.
     return text.slice(text.lastIndexOf(')') + 2).split(' ');
   } catch {
     return null;
   }
 }
 
-/** The process and all its descendants, parents first. */
-export function descendants(pid) {
-  const children = new Map();
+/** Every process now: its id, its parent's and its state (R, S, Z: ended but not reaped, ...). */
+export function processTable() {
+  const table = [];
   for (const name of readdirSync('/proc')) {
     if (!/^\d+$/.test(name)) continue;
     const fields = stat(name);
-    if (!fields) continue;
-    const ppid = Number(fields[1]);
+    if (fields) table.push({ pid: Number(name), state: fields[0], ppid: Number(fields[1]) });
+  }
+  return table;
+}
+
+/** The children of a process that have not ended. */
+export function livingChildren(parent) {
+  return processTable()
+    .filter((p) => p.ppid === parent && p.state !== 'Z')
+    .map((p) => p.pid);
+}
+
+/** The process and all its descendants, parents first. */
+export function descendants(pid) {
+  const children = new Map();
+  for (const { pid: child, ppid } of processTable()) {
     if (!children.has(ppid)) children.set(ppid, []);
-    children.get(ppid).push(Number(name));
+    children.get(ppid).push(child);
   }
   const out = [pid];
   for (let i = 0; i < out.length; i++) out.push(...(children.get(out[i]) ?? []));
