@@ -2,7 +2,7 @@
 // sound tests use it: started afresh for every test, or once for the tests
 // of a file or a describe block that can share it.
 import { afterAll, afterEach, beforeAll, beforeEach } from 'vitest';
-import { DesktopSession, waitFor, type SessionOptions } from './desktop';
+import { DesktopSession, sleep, waitFor, type SessionOptions } from './desktop';
 import { coarseOnsets } from './onsets';
 import { PulseServer, readCapture } from './pulse';
 
@@ -36,9 +36,39 @@ export function useSoundDesktop(
   };
 }
 
+/** Where the clicks of a recording start, roughly: rises above the quiet between beats. */
+export const heardClicks = (samples: ArrayLike<number>): number[] =>
+  coarseOnsets(samples, 1500, 4000);
+
 /** Waits until the recording in `file` holds a click: the app has begun to sound. */
 export async function waitForClick(file: string, what = 'the first click'): Promise<void> {
-  await waitFor(what, () => coarseOnsets(readCapture(file), 1500, 4000).length > 0, 60_000, 250);
+  await waitFor(what, () => heardClicks(readCapture(file)).length > 0, 60_000, 250);
+}
+
+/**
+ * The moment now on the recording's own clock, as a sample index: how much
+ * it holds. The null sink runs on in silence, so this keeps time with the
+ * clicks a recording of it holds.
+ */
+export const recordedSoFar = (file: string): number => readCapture(file).length;
+
+/**
+ * Waits until the recording in `file` holds `count` clicks from sample
+ * `from` on, or `timeoutMs` has passed, and returns the clicks heard from
+ * there: fewer than asked for is the test's to report, with what was heard.
+ */
+export async function clicksFrom(
+  file: string,
+  from: number,
+  count: number,
+  timeoutMs: number,
+): Promise<number[]> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const clicks = heardClicks(readCapture(file)).filter((o) => o >= from);
+    if (clicks.length >= count || Date.now() > deadline) return clicks;
+    await sleep(250);
+  }
 }
 
 /** A stored scene of one playing Organ ball on A4 (a long, even tone whose clicks are easy to find). */

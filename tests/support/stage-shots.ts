@@ -27,18 +27,31 @@ export function markupShown(shot: Image): boolean {
   return dark > 0.9 && brightShare(crop(shot, 0, shot.height - 80, shot.width, 80), 100) > 0.002;
 }
 
-// Centre of the gold pixels of a Bell ball on the stage above the dock, or
-// nothing when none is drawn. Only the script draws balls, and only once the
-// core module has loaded, so a ball proves both. The logo in the top left
-// corner of the markup has a gold ball of its own, and is left out.
-export function ballCentre(shot: Image): { x: number; y: number } | undefined {
+type Colour = [number, number, number];
+
+// The gold of a Bell ball (the default ball's instrument).
+export const bellPixel = ([r, g, b]: Colour): boolean => r > 180 && g > 140 && b < 110;
+
+// The light warm grey of an Organ ball: brighter than the thread and the
+// stage, a little warmer than the greys of the text (which lean blue).
+export const organPixel = ([r, g, b]: Colour): boolean =>
+  r > 150 && g > b && r - b >= 15 && r - b <= 45;
+
+// Centre of the pixels of a ball (by default a Bell's gold) on the stage
+// above the dock, or nothing when none is drawn. Only the script draws
+// balls, and only once the core module has loaded, so a ball proves both.
+// The logo in the top left corner of the markup has a gold ball of its
+// own, and is left out.
+export function ballCentre(
+  shot: Image,
+  isBall: (colour: Colour) => boolean = bellPixel,
+): { x: number; y: number } | undefined {
   let sx = 0;
   let sy = 0;
   let n = 0;
   for (let y = 0; y < shot.height - 100; y++) {
     for (let x = y < 60 ? 160 : 0; x < shot.width; x++) {
-      const [r, g, b] = pixel(shot, x, y);
-      if (r > 180 && g > 140 && b < 110) {
+      if (isBall(pixel(shot, x, y))) {
         sx += x;
         sy += y;
         n++;
@@ -81,12 +94,17 @@ export function waitForShot(
   );
 }
 
-// Waits until the page has booted: markup painted and a ball on the stage.
-export function waitForStage(session: DesktopSession, id: string): Promise<Image> {
+// Waits until the page has booted: markup painted and a ball on the stage
+// (of the default ball's gold unless `isBall` says what its pixels are).
+export function waitForStage(
+  session: DesktopSession,
+  id: string,
+  isBall?: (colour: Colour) => boolean,
+): Promise<Image> {
   return waitForShot(
     session,
     id,
     'the stage with its ball',
-    (shot) => markupShown(shot) && ballCentre(shot) !== undefined,
+    (shot) => markupShown(shot) && ballCentre(shot, isBall) !== undefined,
   );
 }
