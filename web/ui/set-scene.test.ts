@@ -78,10 +78,19 @@ describe('opening a starter set', () => {
 
   // A ball without a chord must reach the stage without one, so that it
   // takes the chord chosen for new balls.
-  test('only the fields a set gives are carried over', () => {
+  test('only the fields a set gives are carried over, and always its chord', () => {
     const [metro] = setSceneBalls(set('metro60'), WIDE);
-    expect(Object.keys(metro!).sort()).toEqual(['bpm', 'length', 'material', 'x']);
+    expect(Object.keys(metro!).sort()).toEqual(['bpm', 'length', 'material', 'voicing', 'x']);
     const dvuzvon = setSceneBalls(set('dvuzvon'), WIDE);
     expect(dvuzvon.map((r) => r.offset)).toEqual([undefined, 0.5]);
   });
+});
+
+test('a set opens with its own chords: a single note where it names none, whatever the chord for new balls', () => {
+  for (const s of STARTER_SETS) {
+    const records = setSceneBalls(s, WIDE);
+    expect(records.every((r) => r.voicing !== undefined)).toBe(true);
+    const named = s.balls.map((b) => b.voicing ?? 0).sort();
+    expect(records.map((r) => r.voicing!).sort()).toEqual(named);
+  }
 });

@@ -19,7 +19,9 @@ export function setSceneBalls(set: StarterSet, layout: SetGeometry): SceneBall[]
     const record: SceneBall = { x: ball.x, length: px / height, material: ball.material };
     if (ball.note !== undefined) record.note = ball.note;
     if (ball.offset !== undefined) record.offset = ball.offset;
-    if (ball.voicing !== undefined) record.voicing = ball.voicing;
+    // A set opens with its own chords (a single note where it names none),
+    // whatever the chord chosen for new balls.
+    record.voicing = ball.voicing ?? 0;
     record.bpm = ball.bpm;
     const tone = ball.note ?? toneIndexFromLength(px, minLength, maxLength);
     return { record, tone };
