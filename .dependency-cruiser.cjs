@@ -50,6 +50,22 @@ module.exports = {
       to: { path: '^web/(stage|ui|scene|playback)/' },
     },
     {
+      name: 'scene-below-playback',
+      severity: 'error',
+      comment:
+        'The scene model owns the balls and tells what changed; playback and the screens listen. ' +
+        'It knows neither.',
+      from: { path: '^web/scene/', pathNot: TEST },
+      to: { path: ['^web/(playback|ui)/', '^web/stage/(pointer|frame-loop|key-ops|scene-ops)\\.ts$'] },
+    },
+    {
+      name: 'playback-below-screens',
+      severity: 'error',
+      comment: 'Playback makes the scene sound; the screens and the pointer ask it, never the other way round.',
+      from: { path: '^web/playback/', pathNot: TEST },
+      to: { path: ['^web/ui/', '^web/stage/(pointer|frame-loop|key-ops|scene-ops)\\.ts$'] },
+    },
+    {
       name: 'product-without-tests',
       severity: 'error',
       comment: 'What ships must not pull test or benchmark code into the bundle.',

@@ -142,7 +142,7 @@ describe('the keys of the table, on the page', () => {
     });
   });
 
-  test('T taps the tempo for every ball, outside musical mode too', async () => {
+  test('T taps the lead ball's tempo, outside musical mode too; a ball at rest keeps its own', async () => {
     await withPage({ [KEY.scene]: THREE }, async (page) => {
       await page.clock.install();
       await page.clock.pauseAt(Date.now() + 1000);
@@ -150,9 +150,10 @@ describe('the keys of the table, on the page', () => {
         await page.clock.fastForward(wait);
         await page.keyboard.press('t');
       }
-      expect((await state(page)).balls.map((b) => b.bpm)).toEqual([100, 100, 100]);
-      expect((await storedScene(page))!.map((b) => b.music.bpm)).toEqual([100, 100, 100]);
-      expect(await said(page)).toBe('Every ball: 100 BPM');
+      // The one ball swinging is the lead; the two at rest keep their tempos.
+      expect((await state(page)).balls.map((b) => b.bpm)).toEqual([90, 100, 140]);
+      expect((await storedScene(page))!.map((b) => b.bpm)).toEqual([90, 100, 140]);
+      expect(await said(page)).toBe('Lead ball: 100 BPM, the others in proportion');
     });
   });
 

@@ -494,3 +494,55 @@ describe('frames', () => {
     expect(still).toBe(1);
   });
 });
+
+describe('a new tempo is heard at once', () => {
+  // A ball at `from` BPM, beat 0 at 100.06, its beats handed out as the
+  // engine does (to the clock + 0.1 s) up to the moment of the change, `at`
+  // seconds after its last beat handed out before then; then `to` BPM.
+  test.each([
+    // [from, to, seconds after the last beat]
+    [2, 52, 4],
+    [120, 1, 0.3],
+    [120, 121, 0.05],
+    [60, 300, 0.9],
+    [100, 150, 0.45],
+    [300, 40, 0.19],
+  ])(
+    '%d → %d BPM, %d s after a beat: every beat on the new grid from the last one',
+    (from, to, after) => {
+      const t = makeStage();
+      const ball = t.scene.create(640, 300);
+      t.scene.add(ball);
+      t.scene.edit(ball, { bpm: from });
+      t.playback.start(ball);
+      const s = ball.play.schedule!;
+      // The engine's ticks up to the last beat before the change.
+      const beat = 60 / from;
+      const k = Math.max(0, Math.floor((100.06 + 3 * beat - 100.06) / beat));
+      const last = s.beat_time(k);
+      for (t.audio.time = 100; t.audio.time < last - 0.1; t.audio.time += 0.025) t.audio.tick();
+      t.audio.time = last - 0.1 + 1e-6;
+      t.audio.tick();
+      t.audio.time = last + after;
+      const now = t.audio.time;
+      const handedBefore = t.audio.handed.length;
+      t.scene.edit(ball, { bpm: to });
+      // Beats already given stay; the new grid starts from the last of them.
+      const given = t.audio.handed.slice(0, handedBefore);
+      expect(given.at(-1)).toBeCloseTo(last, 9);
+      const d = 60 / to;
+      const k0 = Math.max(1, Math.floor((now - last) / d + 1e-9) + 1);
+      const expected = Array.from({ length: 6 }, (_, j) => last + (k0 + j) * d);
+      // The next beat at most one new beat after the change.
+      expect(expected[0]! - now).toBeLessThanOrEqual(d + 1e-9);
+      expect(expected[0]! - now).toBeGreaterThan(0);
+      for (let j = 0; j < 6; j++) expect(s.beat_time(k + 1 + j)).toBeCloseTo(expected[j]!, 9);
+      // Nothing in between: the engine hands out exactly those beats.
+      const until = expected[5]! + 1e-6;
+      for (; t.audio.time < until; t.audio.time += 0.025) t.audio.tick();
+      const after0 = t.audio.handed.slice(handedBefore).filter((x) => x < until);
+      expect(after0.length).toBe(6);
+      after0.forEach((x, j) => expect(x).toBeCloseTo(expected[j]!, 9));
+    },
+  );
+});

@@ -119,7 +119,11 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['keysL', 'L', 'L'],
   ['keysLock', 'Lock or unlock the stage', 'Bloquear o desbloquear el escenario'],
   ['keysT', 'T', 'T'],
-  ['keysTap', 'Tap tempo for every ball', 'Pulsar tempo para todas las bolas'],
+  [
+    'keysTap',
+    'Tap tempo: the lead ball, the others in proportion',
+    'Pulsar tempo: la bola guía, las demás en proporción',
+  ],
   ['keysUpDown', 'Up / Down', 'Arriba / Abajo'],
   [
     'keysTempo',
@@ -199,7 +203,11 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
     'Instrument for new balls: {instrument}',
     'Instrumento para bolas nuevas: {instrument}',
   ],
-  ['sayEveryTempo', 'Every ball: {tempo}', 'Todas las bolas: {tempo}'],
+  [
+    'sayEveryTempo',
+    'Lead ball: {tempo}, the others in proportion',
+    'Bola guía: {tempo}, las demás en proporción',
+  ],
   ['tabPractice', 'Practice', 'Práctica'],
   [
     'practiceHint',

@@ -80,7 +80,7 @@ export const EN = Object.freeze({
   keysL: 'L',
   keysLock: 'Lock or unlock the stage',
   keysT: 'T',
-  keysTap: 'Tap tempo for every ball',
+  keysTap: 'Tap tempo: the lead ball, the others in proportion',
   keysUpDown: 'Up / Down',
   keysTempo:
     'Tempo of the selected ball +1 / −1 BPM, with Shift +10 / −10; in musical mode the next / previous classic tempo',
@@ -117,7 +117,7 @@ export const EN = Object.freeze({
   idleReason: 'A metronome is playing',
   sayUnlocked: 'Stage unlocked',
   sayInstrument: 'Instrument for new balls: {instrument}',
-  sayEveryTempo: 'Every ball: {tempo}',
+  sayEveryTempo: 'Lead ball: {tempo}, the others in proportion',
   // The notice after a delete, with its button.
   undo: 'Undo',
   noticeBallDeleted: 'Ball deleted',

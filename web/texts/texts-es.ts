@@ -79,7 +79,7 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   keysL: 'L',
   keysLock: 'Bloquear o desbloquear el escenario',
   keysT: 'T',
-  keysTap: 'Pulsar tempo para todas las bolas',
+  keysTap: 'Pulsar tempo: la bola guía, las demás en proporción',
   keysUpDown: 'Arriba / Abajo',
   keysTempo:
     'Tempo de la bola elegida +1 / −1 BPM, con Mayús +10 / −10; en modo musical, el tempo clásico siguiente / anterior',
@@ -114,7 +114,7 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   idleReason: 'Un metrónomo está sonando',
   sayUnlocked: 'Escenario desbloqueado',
   sayInstrument: 'Instrumento para bolas nuevas: {instrument}',
-  sayEveryTempo: 'Todas las bolas: {tempo}',
+  sayEveryTempo: 'Bola guía: {tempo}, las demás en proporción',
   undo: 'Deshacer',
   noticeBallDeleted: 'Bola borrada',
   noticeSchemeDeleted: 'Esquema «{name}» borrado',
