@@ -1,7 +1,7 @@
 // Starting the front-end: creates the audio engine, loads the core, boots
 // the stage and runs its frame loop.
 import { AudioEngine } from './audio/engine';
-import { within } from './audio/zone-bank';
+import { within } from './audio/recordings/zone-bank';
 import { initCore } from './core';
 import {
   loadAccent,

@@ -8,11 +8,11 @@ import { createNoise } from './noise';
 import { ringLength, sleepAt } from './rest-sleep';
 import { chooseVoice } from './routing';
 import { SteadyWatch } from './steady-clock';
-import { defaultSampleBase } from './sample-loader';
+import { defaultSampleBase } from './recordings/sample-loader';
 import type { AccentMode, BeatSchedule, ToneRecord } from './types';
 import { QUIET } from './voice-plans';
 import * as voices from './voices';
-import { DECODE_WAIT, ZoneBank, within, type DecodedZone } from './zone-bank';
+import { DECODE_WAIT, ZoneBank, within, type DecodedZone } from './recordings/zone-bank';
 
 // The timer only has to come round well within the look-ahead: a callback
 // up to 75 ms late still places every beat on its own time.

@@ -7,9 +7,10 @@
 // a stage of one instrument never holds the others' buffers, and once one
 // of its notes plays, a tone change to any other zone finds its recording
 // ready.
-import { clampMaterial } from './clamps';
+import { clampMaterial } from '../clamps';
 import { loadSampleBuffer } from './sample-loader';
-import { SAMPLE_MAP, type SampleZone } from './sample-map';
+import { SAMPLE_MAP } from './sample-map';
+import type { SampleZone } from './types';
 import { nearestZone } from './zones';
 
 /** A recording ready to play: its decoded buffer and its root. */
