@@ -65,7 +65,11 @@ export function startApp(): App {
     pictureDelayMs: loadPictureDelay(),
   };
 
-  const engine = new AudioEngine(new AudioContext());
+  // Practice is made with the stage, below; the engine asks it only as it
+  // hands out a ball's beats, and no ball sounds before then.
+  const engine = new AudioEngine(new AudioContext(), {
+    silentAt: (time) => practice.silentAt(time),
+  });
   // The instrument for new balls is likely to be played soon.
   engine.prepare(settings.material).catch(() => {});
   const stage: StageController = new StageController(
@@ -94,7 +98,6 @@ export function startApp(): App {
   // Practice hears of every start and edit from here on, so that a stored
   // scene that starts playing at boot starts practising with it.
   const practice = new Practice(stage);
-  engine.silentAt = (time) => practice.silentAt(time);
 
   const boot = (): Promise<void> => {
     loadLanguage();

@@ -29,7 +29,12 @@ async function renderPractice(run: Run): Promise<{ onsets: number[]; quiet: numb
   return page.evaluate(async (run) => {
     const { audio: A, controller: C, practice: P, layout: L } = (window as any).mods;
     await A.loadCore();
-    const { ctx, engine } = A.offlineEngine(run.seconds, { sampleBase: A.withoutSamples() });
+    // Practice comes after the stage, which comes after the engine.
+    let practice: any = null;
+    const { ctx, engine } = A.offlineEngine(run.seconds, {
+      sampleBase: A.withoutSamples(),
+      silentAt: (t: number) => practice?.silentAt(t) ?? false,
+    });
     const settings = {
       material: 0,
       voicing: 0,
@@ -42,8 +47,7 @@ async function renderPractice(run: Run): Promise<{ onsets: number[]; quiet: numb
     };
     const stage = new C.StageController(engine, L.makeLayout(1280, 720, 36), settings);
     stage.ready = true;
-    const practice = new P.Practice(stage, { startTimer: false });
-    engine.silentAt = (t: number) => practice.silentAt(t);
+    practice = new P.Practice(stage, { startTimer: false });
     practice.setTrainer(run.trainer);
     practice.setSilence(run.silence);
     run.balls.forEach((b, i) => {

@@ -3,7 +3,7 @@ import { readFileSync } from 'node:fs';
 import { expect, test } from 'vitest';
 import type { Route } from 'playwright-core';
 import { SAMPLE_MAP } from '../../web/audio/recordings/sample-map';
-import { DECODE_WAIT } from '../../web/audio/recordings/zone-bank';
+import { DECODE_WAIT } from '../../web/audio/voice-routing';
 import { useAudioSite, wavFacts } from './audio-support';
 
 const shared = useAudioSite();

@@ -1,7 +1,8 @@
 // The controls around the stage and the menu sheet, installed once at boot.
 // The stage keeps running without them; they change it only through its
 // operations and settings, and it tells them what changed through its hooks.
-import type { AudioEngine } from '../audio/engine';
+import type { Mixer } from '../audio/mixer';
+import type { VoiceRouter } from '../audio/voice-routing';
 import { clampMaterial } from '../audio/clamps';
 import { saveMaterial } from '../storage';
 import type { StageController, StageHooks } from '../stage/controller';
@@ -31,7 +32,7 @@ export interface Controls {
 
 export function installControls(
   stage: StageController,
-  engine: Pick<AudioEngine, 'setMuted' | 'setAccent'>,
+  engine: Pick<Mixer, 'setMuted'> & Pick<VoiceRouter, 'setAccent'>,
   practice: Practice | null = null,
   doc: Document = document,
 ): Controls {

@@ -132,18 +132,6 @@ export class ZoneBank {
   }
 }
 
-/**
- * How long, in seconds past its time, a note waits for its recording to be
- * decoded before it sounds through the synthesised row instead. Decoding
- * ahead makes the wait rare (a material is decoded when it is chosen or put
- * on the stage), so it is met only when a ball starts at the moment its
- * instrument is first wanted: a set or scheme opened, or the page started
- * on a stored scene. A first beat a little late is better than one in
- * another instrument's voice; past this bound, lateness would be heard as a
- * stumble, and a machine that slow is better served by the stand-in.
- */
-export const DECODE_WAIT = 0.3;
-
 /** Settles when `tried` settles or after `ms` milliseconds, whichever comes first. */
 export function within(tried: Promise<void>, ms: number): Promise<void> {
   let timer: ReturnType<typeof setTimeout> | undefined;
