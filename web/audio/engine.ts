@@ -170,6 +170,7 @@ export class AudioEngine {
     return this.zones.allTried();
   }
 
+  /** Settles once the sound runs steadily, or after `maxMs` (see Device). */
   whenSteady(maxMs: number): Promise<void> {
     return this.device.whenSteady(maxMs);
   }

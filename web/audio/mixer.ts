@@ -15,6 +15,8 @@ export const FLOOR_OFFSET = 1e-7;
 export class Mixer {
   readonly master: GainNode;
   private readonly floor: ConstantSourceNode;
+  // The two reasons for the quiet fade. The pause here is only the fade's:
+  // the beats a pause holds back are the scheduler's.
   private isMuted = false;
   private isPaused = false;
 
