@@ -37,8 +37,8 @@ const NAMES = [
 ];
 
 const vite = await moduleLoader();
-const { SAMPLE_MAP } = await vite.ssrLoadModule('/web/audio/sample-map.ts');
-const { nearestZone } = await vite.ssrLoadModule('/web/audio/zones.ts');
+const { SAMPLE_MAP } = await vite.ssrLoadModule('/web/audio/recordings/sample-map.ts');
+const { nearestZone } = await vite.ssrLoadModule('/web/audio/recordings/zones.ts');
 const { playbackRate } = await vite.ssrLoadModule('/web/audio/voice-plans.ts');
 const { TONE_FREQUENCIES } = await vite.ssrLoadModule('/web/stage/scales.ts');
 await vite.close();

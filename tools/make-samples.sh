@@ -2,7 +2,7 @@
 # Makes the recordings of the eight recorded instruments in web/samples/
 # from freely licensed sources that Debian 12 ships, so that anyone can
 # rebuild them bit for bit, measures their roots and writes the table the
-# audio engine plays them by (web/audio/sample-zones.ts):
+# audio engine plays them by (web/audio/recordings/sample-zones.ts):
 #
 #   tools/make-samples.sh          rebuild all of them and print their report
 #
@@ -240,4 +240,4 @@ for zone in "${!TARGETS[@]}"; do
     'Stand-in: synthesised gong body (tools/samples/gong-body.mjs) mixed with the FluidR3_GM.sf2 China cymbal (drum kit 128:0, key 52), slowed with the hum'
 done
 
-node "$TOOLS/report.mjs" "$OUT" web/audio/sample-zones.ts
+node "$TOOLS/report.mjs" "$OUT" web/audio/recordings/sample-zones.ts

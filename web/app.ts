@@ -3,7 +3,7 @@
 // stage's owners (scene model, playback, frame loop), hooks persistence
 // and the page to their events, boots the stage and runs its frame loop.
 import { AudioEngine } from './audio/engine';
-import { within } from './audio/zone-bank';
+import { within } from './audio/recordings/zone-bank';
 import { initCore } from './core';
 import { Playback } from './playback/playback';
 import { Practice } from './playback/practice';
@@ -78,10 +78,11 @@ export function startApp(): App {
   };
   const measure = (): number => scheduleMeasure(settings);
 
-  // Practice is made below; the engine asks it which beats fall silent.
-  let practice: Practice | null = null;
-  const engine = new AudioEngine(new AudioContext());
-  engine.silentAt = (time) => practice?.silentAt(time) ?? false;
+  // Practice is made with the stage, below; the engine asks it only as it
+  // hands out a ball's beats, and no ball sounds before then.
+  const engine: AudioEngine = new AudioEngine(new AudioContext(), {
+    silentAt: (time): boolean => practice.silentAt(time),
+  });
   // The instrument for new balls is likely to be played soon.
   engine.prepare(settings.material).catch(() => {});
 
@@ -101,14 +102,13 @@ export function startApp(): App {
   const stage: Stage = { scene, playback, frames, settings };
   // Practice hears of every start and edit from here on, so that a stored
   // scene that starts playing at boot starts practising with it.
-  const trainer = new Practice(scene, playback, { measure });
-  practice = trainer;
+  const practice = new Practice(scene, playback, { measure });
   const pointer = new Pointer(stage, canvasPage(canvas));
 
   // What survives a restart: the scene once per change (as the user made
   // it, not as practice trains it), the label, the user's pause.
   scene.events.on('stored', () =>
-    saveScene(storedScene(scene.balls, scene.layout, (b) => trainer.tempoBefore(b))),
+    saveScene(storedScene(scene.balls, scene.layout, (b) => practice.tempoBefore(b))),
   );
   scene.events.on('label', ({ label }) => saveSetLabel(label));
   playback.events.on('paused', ({ paused, hidden }) => {
@@ -138,7 +138,7 @@ export function startApp(): App {
       stage,
       settings,
       engine,
-      practice: trainer,
+      practice,
       pointer,
       languageChanged: () => keepAwake(playback.swinging),
     });
@@ -199,5 +199,5 @@ export function startApp(): App {
   pointer.attach(canvas);
   listenForOutputLatency(frames);
   frames.startClock(performance.now());
-  return { stage, scene, playback, frames, engine, practice: trainer, booted };
+  return { stage, scene, playback, frames, engine, practice, booted };
 }

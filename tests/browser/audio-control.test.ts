@@ -232,9 +232,11 @@ describe('on a live audio context', () => {
     const ticks = await shared.page.evaluate(async () => {
       const { engine: E, audio: A } = (window as any).mods;
       const engine = new E.AudioEngine(new AudioContext(), { sampleBase: A.withoutSamples() });
+      // The timer is the scheduler's, and calls the scheduler's tick.
       let ticks = 0;
-      const tick = engine.tick.bind(engine);
-      engine.tick = () => {
+      const scheduler = engine.scheduler;
+      const tick = scheduler.tick.bind(scheduler);
+      scheduler.tick = () => {
         ticks++;
         tick();
       };

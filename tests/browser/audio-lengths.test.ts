@@ -1,7 +1,7 @@
 // How long the sample and glass voices ring at slow, middle and fast
 // tempos, measured on the rendered sound.
 import { describe, expect, test } from 'vitest';
-import { SAMPLE_MAP } from '../../web/audio/sample-map';
+import { SAMPLE_MAP } from '../../web/audio/recordings/sample-map';
 import { MASTER, QUIET, RATE, WINDOW, hannMean, useAudioSite } from './audio-support';
 
 const shared = useAudioSite(true);

@@ -2,7 +2,7 @@
 // blank test page as window.mods.audio.
 import { AudioEngine, type AudioEngineOptions } from '../../web/audio/engine';
 import { MATERIAL_COUNT, VOICINGS } from '../../web/audio/clamps';
-import { ZoneBank } from '../../web/audio/zone-bank';
+import { ZoneBank } from '../../web/audio/recordings/zone-bank';
 import { initCore, WasmSchedule } from '../../web/core';
 import { makeLayout } from '../../web/stage/layout';
 import { frequencyFromLength, toneFrequency } from '../../web/stage/scales';

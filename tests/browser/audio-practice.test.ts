@@ -30,7 +30,12 @@ async function renderPractice(run: Run): Promise<{ onsets: number[]; quiet: numb
   return page.evaluate(async (run) => {
     const { audio: A, scene: S, playback: B, practice: P, layout: L } = (window as any).mods;
     await A.loadCore();
-    const { ctx, engine } = A.offlineEngine(run.seconds, { sampleBase: A.withoutSamples() });
+    // Practice comes after the stage, which comes after the engine.
+    let practice: any = null;
+    const { ctx, engine } = A.offlineEngine(run.seconds, {
+      sampleBase: A.withoutSamples(),
+      silentAt: (t: number) => practice?.silentAt(t) ?? false,
+    });
     const settings = {
       material: 0,
       voicing: 0,
@@ -44,8 +49,7 @@ async function renderPractice(run: Run): Promise<{ onsets: number[]; quiet: numb
     const scene = new S.SceneModel(L.makeLayout(1280, 720, 36), settings);
     const playback = new B.Playback(engine, scene, { measure: () => 4 });
     scene.ready = true;
-    const practice = new P.Practice(scene, playback, { startTimer: false, measure: () => 4 });
-    engine.silentAt = (t: number) => practice.silentAt(t);
+    practice = new P.Practice(scene, playback, { startTimer: false, measure: () => 4 });
     practice.setTrainer(run.trainer);
     practice.setSilence(run.silence);
     run.balls.forEach((b, i) => {

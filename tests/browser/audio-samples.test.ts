@@ -2,8 +2,8 @@
 import { readFileSync } from 'node:fs';
 import { expect, test } from 'vitest';
 import type { Route } from 'playwright-core';
-import { SAMPLE_MAP } from '../../web/audio/sample-map';
-import { DECODE_WAIT } from '../../web/audio/zone-bank';
+import { SAMPLE_MAP } from '../../web/audio/recordings/sample-map';
+import { DECODE_WAIT } from '../../web/audio/voice-routing';
 import { useAudioSite, wavFacts } from './audio-support';
 
 const shared = useAudioSite();

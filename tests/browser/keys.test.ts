@@ -142,7 +142,7 @@ describe('the keys of the table, on the page', () => {
     });
   });
 
-  test('T taps the lead ball's tempo, outside musical mode too; a ball at rest keeps its own', async () => {
+  test("T taps the lead ball's tempo, outside musical mode too; a ball at rest keeps its own", async () => {
     await withPage({ [KEY.scene]: THREE }, async (page) => {
       await page.clock.install();
       await page.clock.pauseAt(Date.now() + 1000);

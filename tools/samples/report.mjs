@@ -160,7 +160,7 @@ if (tablePath) {
     '// the root it sounds at its own speed as measured from the recording.',
     '// Written by tools/make-samples.sh (tools/samples/report.mjs); remake the',
     '// recordings rather than editing it.',
-    "import type { SampleZone } from './sample-map';",
+    "import type { SampleZone } from './types';",
     '',
     'export const RECORDED_ZONES: Readonly<Record<string, readonly SampleZone[]>> = {',
   ];

@@ -1,6 +1,6 @@
 // Which voice plays a note of a material.
 import { MATERIALS } from './materials';
-import { SAMPLE_MAP } from './sample-map';
+import { SAMPLE_MAP } from './recordings/sample-map';
 
 export type VoiceKind = 'sample' | 'glass' | 'synth';
 

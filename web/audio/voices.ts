@@ -12,7 +12,7 @@ import {
   strikeGain,
   synthPlan,
 } from './voice-plans';
-import type { DecodedZone } from './zone-bank';
+import type { DecodedZone } from './recordings/zone-bank';
 
 export interface VoiceOutput {
   readonly ctx: BaseAudioContext;

@@ -2,7 +2,8 @@
 // The stage keeps running without them; they change it only through its
 // owners' operations and the settings, and hear what changed through their
 // events.
-import type { AudioEngine } from '../audio/engine';
+import type { Mixer } from '../audio/mixer';
+import type { VoiceRouter } from '../audio/voice-routing';
 import { clampMaterial } from '../audio/clamps';
 import type { Practice } from '../playback/practice';
 import type { Pointer } from '../stage/pointer';
@@ -35,7 +36,8 @@ export interface Controls {
 export interface ControlParts {
   stage: Stage;
   settings: StageSettings;
-  engine: Pick<AudioEngine, 'setMuted' | 'setAccent' | 'prepare'>;
+  engine: Pick<Mixer, 'setMuted'> &
+    Pick<VoiceRouter, 'setAccent'> & { prepare(material: number): Promise<void> };
   practice?: Practice | null;
   pointer?: Pointer | null;
   doc?: Document;

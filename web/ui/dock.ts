@@ -1,7 +1,7 @@
 // The dock under the stage: Lock, Mute, Pause and the chord for new balls.
 // Lock and mute hold for this run only; the chord is stored, and the pause
 // is stored by the stage itself.
-import type { AudioEngine } from '../audio/engine';
+import type { Mixer } from '../audio/mixer';
 import { VOICINGS } from '../audio/clamps';
 import { saveVoicing } from '../storage';
 import type { Stage } from '../stage/stage';
@@ -27,7 +27,7 @@ export function attachDock(
   doc: Document,
   stage: Stage,
   settings: StageSettings,
-  engine: Pick<AudioEngine, 'setMuted'>,
+  engine: Pick<Mixer, 'setMuted'>,
   lockChanged: () => void,
   say: (message: string) => void = () => {},
 ): Dock {

@@ -1,7 +1,7 @@
 // The record through which the menu sheet reads and changes the stage. The
 // sheet never touches the stage itself, so everything it can do is listed
 // here, and every setting it changes is stored the moment it changes.
-import type { AudioEngine } from '../audio/engine';
+import type { VoiceRouter } from '../audio/voice-routing';
 import {
   clampMeasure,
   saveAccent,
@@ -94,7 +94,7 @@ export interface ControlsLink {
 export function makeMenuInterface(
   stage: Stage,
   settings: StageSettings,
-  engine: Pick<AudioEngine, 'setAccent'>,
+  engine: Pick<VoiceRouter, 'setAccent'>,
   controls: ControlsLink,
   practice: Practice | null = null,
 ): MenuInterface {

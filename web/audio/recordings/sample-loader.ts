@@ -1,5 +1,5 @@
 // Fetching and decoding the recordings.
-import type { SampleZone } from './sample-map';
+import type { SampleZone } from './types';
 
 // Where the page's relative sample paths point: next to the page itself.
 export function defaultSampleBase(): string | undefined {

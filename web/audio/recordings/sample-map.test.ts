@@ -7,15 +7,15 @@ import { describe, expect, test } from 'vitest';
 import { readdirSync } from 'node:fs';
 import { basename } from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { INSTRUMENTS, measureRoot, ROOTS } from '../../tools/samples/roots.mjs';
-import { readWav } from '../../tools/samples/wav.mjs';
-import { TONE_FREQUENCIES } from '../stage/scales';
+import { INSTRUMENTS, measureRoot, ROOTS } from '../../../tools/samples/roots.mjs';
+import { readWav } from '../../../tools/samples/wav.mjs';
+import { TONE_FREQUENCIES } from '../../stage/scales';
 import { SAMPLE_MAP } from './sample-map';
-import { MAX_RATE, MIN_RATE, playbackRate } from './voice-plans';
+import { MAX_RATE, MIN_RATE, playbackRate } from '../voice-plans';
 import { nearestZone } from './zones';
 
 // Sample URLs are relative to the page, web/index.html.
-const PAGE_DIR = new URL('../', import.meta.url);
+const PAGE_DIR = new URL('../../', import.meta.url);
 const SAMPLES_DIR = fileURLToPath(new URL('samples/', PAGE_DIR));
 
 const zones = SAMPLE_MAP.flatMap((list, material) =>

@@ -2,7 +2,8 @@
 // some are on their way or failed. The fetch and the decoder are stand-ins
 // that the test releases by hand.
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { DECODE_WAIT, ZoneBank, within, type ZonePick } from './zone-bank';
+import { DECODE_WAIT } from '../voice-routing';
+import { ZoneBank, within, type ZonePick } from './zone-bank';
 
 const MAP = [
   null,

@@ -5,11 +5,7 @@
 // which writes the zones of every instrument into sample-zones.ts (see the
 // header of tools/make-samples.sh for how they are made).
 import { RECORDED_ZONES } from './sample-zones';
-
-export interface SampleZone {
-  url: string;
-  root: number;
-}
+import type { SampleZone } from './types';
 
 export const SAMPLE_MAP: readonly (readonly SampleZone[] | null)[] = [
   RECORDED_ZONES.woodblock!, // 0 Wood

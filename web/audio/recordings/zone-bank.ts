@@ -7,9 +7,10 @@
 // a stage of one instrument never holds the others' buffers, and once one
 // of its notes plays, a tone change to any other zone finds its recording
 // ready.
-import { clampMaterial } from './clamps';
+import { clampMaterial } from '../clamps';
 import { loadSampleBuffer } from './sample-loader';
-import { SAMPLE_MAP, type SampleZone } from './sample-map';
+import { SAMPLE_MAP } from './sample-map';
+import type { SampleZone } from './types';
 import { nearestZone } from './zones';
 
 /** A recording ready to play: its decoded buffer and its root. */
@@ -130,18 +131,6 @@ export class ZoneBank {
     return tried;
   }
 }
-
-/**
- * How long, in seconds past its time, a note waits for its recording to be
- * decoded before it sounds through the synthesised row instead. Decoding
- * ahead makes the wait rare (a material is decoded when it is chosen or put
- * on the stage), so it is met only when a ball starts at the moment its
- * instrument is first wanted: a set or scheme opened, or the page started
- * on a stored scene. A first beat a little late is better than one in
- * another instrument's voice; past this bound, lateness would be heard as a
- * stumble, and a machine that slow is better served by the stand-in.
- */
-export const DECODE_WAIT = 0.3;
 
 /** Settles when `tried` settles or after `ms` milliseconds, whichever comes first. */
 export function within(tried: Promise<void>, ms: number): Promise<void> {
