@@ -237,29 +237,27 @@ describe('the keys of the table, on the page', () => {
 
   test('Delete removes the selected ball, N adds one in the widest free space at the last tempo', async () => {
     await withPage({ [KEY.scene]: THREE }, async (page) => {
-      // The first press with none selected only selects the leftmost.
-      await page.keyboard.press('Delete');
-      expect((await state(page)).balls).toHaveLength(3);
-      expect((await state(page)).selected).toBe(1);
+      // With none selected the first press already acts, on the lead ball
+      // (the one swinging, ball 2 at the middle), and selects its neighbour.
       await page.keyboard.press('Delete');
       const after = await state(page);
-      expect(after.balls.map((b) => b.seq)).toEqual([2, 3]);
-      expect(after.selected).toBe(2);
+      expect(after.balls.map((b) => b.seq)).toEqual([1, 3]);
+      expect(after.selected).toBe(3);
       expect(await storedScene(page)).toHaveLength(2);
       expect(await page.textContent('#ball-count')).toBe('2/12');
-      // A tempo stored with a fraction is said as it plays, to a tenth.
-      expect(await said(page)).toBe('Ball removed; 2 on the stage. Ball 1: 100.4 BPM, G5, Bell');
+      expect(await said(page)).toMatch(/^Ball removed; 2 on the stage\. Ball 2: 140 BPM, /);
 
-      // The last tempo the user gave: 101 by Up on ball 2 (from 100.4).
+      // Up on the resting ball 3 starts it at 141: the last tempo the user gave.
       await page.keyboard.press('ArrowUp');
+      expect((await state(page)).balls[1]).toMatchObject({ bpm: 141, sounding: true });
       await page.keyboard.press('n');
       const added = (await state(page)).balls[2]!;
-      // The widest free space was left of the ball at a half of 1280 px.
-      expect(added.pivotX).toBeCloseTo(320, 6);
-      expect([added.bpm, added.sounding]).toEqual([101, true]);
+      // The widest free space was between the balls at a quarter and three quarters of 1280 px.
+      expect(added.pivotX).toBeCloseTo(640, 6);
+      expect([added.bpm, added.sounding]).toEqual([141, true]);
       expect((await state(page)).selected).toBe(added.seq);
       expect((await storedScene(page))![2]).toMatchObject({ playing: true, bpm: added.bpm });
-      expect(await said(page)).toBe('Ball 3 added: 101 BPM, A6, Bell');
+      expect(await said(page)).toMatch(/^Ball 3 added: 141 BPM, /);
     });
   });
 

@@ -329,9 +329,10 @@ describe('Sets tab', () => {
     await p.click(`#sets-grid .card:has(.card-title:text-is("${name}")) .open`);
   };
 
-  test('opening a set closes the sheet, lays out its balls in the chord for new balls and keeps the favourites', async () => {
+  test('opening a set closes the sheet, lays out its balls in their own chords and keeps the favourites', async () => {
     page = await openUi(site, { [KEY.scene]: restingBalls(12), [KEY.presets]: [45, 90] });
-    // The chord for new balls is also the chord of set balls without one.
+    // The chord for new balls is for balls added afterwards: a set's balls
+    // without a chord of their own sound single notes.
     await page.click('#voicing-btn');
     expect(await textOf(page, '#voicing-btn')).toBe('Octave');
     await openSet(page, 'Perezvon (festive chime)');
@@ -342,20 +343,21 @@ describe('Sets tab', () => {
     expect(await storedJson(page, KEY.presets)).toEqual([45, 90]);
     const scene = (await storedScene(page))!;
     expect(scene.map((b) => [b.material, b.note, b.voicing, b.playing])).toEqual([
-      [4, 5, 1, true],
-      [1, 15, 1, true],
-      [1, 17, 1, true],
-      [1, 18, 1, true],
-      [1, 20, 1, true],
+      [4, 5, undefined, true],
+      [1, 15, undefined, true],
+      [1, 17, undefined, true],
+      [1, 18, undefined, true],
+      [1, 20, undefined, true],
     ]);
     scene.forEach((b, i) => expect(b.x).toBeCloseTo((i + 1) / 6, 6));
     await page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '5/12');
-    // The balls on the stage hold the chord, not only their stored records.
+    // The balls on the stage hold their chords, not only their stored records.
     await page.waitForFunction(
       () => document.getElementById('ball-info')!.textContent!.split('\n').length === 5,
     );
     expect((await textOf(page, '#ball-info')).split('\n').map((l) => l.split(' ').pop())).toEqual(
-      Array(5).fill('Octave'),
+      // No chord named: each line ends with its instrument (Deep Bell, Bell).
+      Array(5).fill('Bell'),
     );
 
     await openTab(page, 'tempos');

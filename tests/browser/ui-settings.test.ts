@@ -38,7 +38,7 @@ const THREE_BALLS: StoredBall[] = restingBalls(3).map((ball, i) => ({
 }));
 
 describe('tap tempo', () => {
-  test('the third tap gives every ball the tempo of the taps; a pause of 2.5 s starts anew', async () => {
+  test('the third tap gives the lead ball the tempo of the taps and the other swinging ball its ratio; a pause of 2.5 s starts anew', async () => {
     page = await openUi(site, { [KEY.scene]: THREE_BALLS, [KEY.musical]: '1' });
     await openSettings(page);
     // The page's clock is ours from here, so the taps fall on exact times.
@@ -55,10 +55,13 @@ describe('tap tempo', () => {
     await tapAfter(500);
     expect(await tempos()).toEqual(before);
     await tapAfter(500);
+    // The lead (the first started) at 72 goes to 120; the other swinging
+    // ball keeps its ratio to it; the ball at rest keeps its tempo.
+    const ratio = 100.4 / 72;
     expect(await tempos()).toEqual([
       [120, true],
-      [120, true],
-      [120, undefined],
+      [expect.closeTo(120 * ratio, 9), true],
+      [240, undefined],
     ]);
 
     // Taps 1300 ms apart: the first has left the window by the third, so
@@ -67,12 +70,16 @@ describe('tap tempo', () => {
     await tapAfter(2600);
     await tapAfter(1300);
     await tapAfter(1300);
-    expect((await tempos()).map(([bpm]) => bpm)).toEqual([120, 120, 120]);
+    expect((await tempos()).map(([bpm]) => bpm)).toEqual([
+      120,
+      expect.closeTo(120 * ratio, 9),
+      240,
+    ]);
     await tapAfter(500);
     expect(await tempos()).toEqual([
       [66, true],
-      [66, true],
-      [66, undefined],
+      [expect.closeTo(66 * ratio, 9), true],
+      [240, undefined],
     ]);
   });
 });

@@ -178,7 +178,9 @@ export class Playback {
   // sounds from its next beat.
   #edited(ball: Ball, before: Readonly<BallMusic>, timing: TempoTiming): void {
     const { schedule, motion } = ball.play;
-    if (!ball.play.sounding || !schedule || !motion) return;
+    // A ball just started (practice setting its first tempo) has its
+    // schedule before it is marked sounding.
+    if (!schedule || !motion) return;
     const m = ball.music;
     const now = this.stageTime();
     let retempoed = false;

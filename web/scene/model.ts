@@ -227,7 +227,9 @@ export class SceneModel {
         material: clampMaterial(entry.material),
         note: entry.note ?? null,
         offset: entry.offset ?? 0,
-        ...(entry.voicing !== undefined && { voicing: entry.voicing }),
+        // Written only when it is not a single note: a record without one
+        // is a single note, whatever the chord chosen for new balls.
+        voicing: entry.voicing ?? 0,
       }),
     );
     if (entry.bpm !== undefined) ball.gesture.set_tempo(entry.bpm);

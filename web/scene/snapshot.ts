@@ -1,8 +1,7 @@
 // A ball as it is stored: independent of the window, its pivot a fraction of
 // the stage width and its thread a fraction of the stage height. Optional
 // fields are written only when they differ from what a ball read back
-// without them gets; the chord is always written, as one read back without
-// it takes the chord chosen for new balls.
+// without them gets.
 import type { SceneBall } from '../storage';
 import type { StageLayout } from '../stage/types';
 import { angleForTempo } from '../stage/scales';
@@ -23,7 +22,7 @@ export function snapshotMusic(
   };
   if (music.note !== null) record.note = music.note;
   if (music.offsetBeats !== 0) record.offset = music.offsetBeats;
-  record.voicing = music.voicing;
+  if (music.voicing !== 0) record.voicing = music.voicing;
   record.bpm = tempo?.bpm ?? music.bpm;
   const angle = tempo?.angle ?? music.homeAngle;
   if (angle !== 0) record.angle = angle;

@@ -131,6 +131,21 @@ export function addBallByKey(stage: Stage): Ball | null {
 }
 
 /**
+ * One tempo for every ball (a tempo of the classic scale chosen in the
+ * Tempos tab), snapped in musical mode; each sounding ball hears it at
+ * once. Returns the tempo, or null with no ball.
+ */
+export function tempoForAll(stage: Stage, bpm: number): number | null {
+  const { scene } = stage;
+  if (scene.balls.length === 0) return null;
+  const tempo = Math.min(Math.max(bpm, 1), 300);
+  scene.group(() => {
+    for (const ball of scene.balls) scene.edit(ball, { bpm: tempo });
+  });
+  return scene.balls[0]!.music.bpm;
+}
+
+/**
  * Tap tempo: the lead ball takes the tapped tempo (on the classic scale in
  * musical mode) and every other sounding ball is scaled by the same
  * factor, so a polyrhythm keeps its ratios (each within 1..300). With no

@@ -19,7 +19,7 @@ export interface SceneBall {
   note?: number;
   /** Entry offset as a fraction of one beat, 0..0.99; absent: 0. */
   offset?: number;
-  /** Chord index; absent: the chord currently chosen for new balls. */
+  /** Chord index; absent: 0, a single note (it is written only when not 0). */
   voicing?: number;
   /** Tempo in BPM, 1..300, not rounded. */
   bpm?: number;

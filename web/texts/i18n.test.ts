@@ -203,8 +203,9 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
     'Instrument for new balls: {instrument}',
     'Instrumento para bolas nuevas: {instrument}',
   ],
+  ['sayEveryTempo', 'Every ball: {tempo}', 'Todas las bolas: {tempo}'],
   [
-    'sayEveryTempo',
+    'sayTapTempo',
     'Lead ball: {tempo}, the others in proportion',
     'Bola guía: {tempo}, las demás en proporción',
   ],

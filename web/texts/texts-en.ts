@@ -117,7 +117,8 @@ export const EN = Object.freeze({
   idleReason: 'A metronome is playing',
   sayUnlocked: 'Stage unlocked',
   sayInstrument: 'Instrument for new balls: {instrument}',
-  sayEveryTempo: 'Lead ball: {tempo}, the others in proportion',
+  sayEveryTempo: 'Every ball: {tempo}',
+  sayTapTempo: 'Lead ball: {tempo}, the others in proportion',
   // The notice after a delete, with its button.
   undo: 'Undo',
   noticeBallDeleted: 'Ball deleted',

@@ -42,7 +42,7 @@ describe('what the live region says, in both languages', () => {
       'es',
       'a tempo for every ball',
       () => everyTempoWords(60, true),
-      'Bola guía: 60 Larghetto, las demás en proporción',
+      'Todas las bolas: 60 Larghetto',
     ],
     // A ball at rest that was never given a tempo is not said to be at 1 BPM.
     [

@@ -62,6 +62,11 @@ export function everyTempoWords(bpm: number, musical: boolean): string {
   return textWith('sayEveryTempo', { tempo: spokenTempo(bpm, musical) });
 }
 
+/** Tap tempo: the lead's new tempo, the others scaled with it. */
+export function tapTempoWords(bpm: number, musical: boolean): string {
+  return textWith('sayTapTempo', { tempo: spokenTempo(bpm, musical) });
+}
+
 export function instrumentWords(material: number): string {
   return textWith('sayInstrument', { instrument: materialName(material) });
 }

@@ -9,7 +9,7 @@ import type { Practice } from '../playback/practice';
 import type { Pointer } from '../stage/pointer';
 import type { Stage } from '../stage/stage';
 import { saveMaterial } from '../storage';
-import { addedWords, everyTempoWords, removedWords, spoken } from './announcements';
+import { addedWords, everyTempoWords, removedWords, spoken, tapTempoWords } from './announcements';
 import { makeAnnouncer } from './announcer';
 import { applyControlNames } from './control-names';
 import { attachDock } from './dock';
@@ -104,6 +104,7 @@ export function installControls(parts: ControlParts): Controls {
       rebuildMenu,
       refreshTexts,
       tempoForAll: (bpm) => say(everyTempoWords(bpm, settings.musical)),
+      tapped: (bpm) => say(tapTempoWords(bpm, settings.musical)),
       schemeDeleted: (scheme) => {
         const what = { kind: 'scheme', scheme } as const;
         undoer.deleted(what);

@@ -20,7 +20,7 @@ import { ballHasNoTempo, type BallChange } from '../scene/ball';
 import { storedScene } from '../scene/snapshot';
 import type { Practice } from '../playback/practice';
 import type { SilenceSettings, TrainerSettings } from '../stage/practice-plan';
-import { tapTempo } from '../stage/key-ops';
+import { tapTempo, tempoForAll } from '../stage/key-ops';
 import { applyScene } from '../stage/scene-ops';
 import { scheduleMeasure, type StageSettings } from '../stage/settings';
 import type { Stage } from '../stage/stage';
@@ -74,6 +74,8 @@ export interface MenuInterface {
   // the value the user let go at, which is stored.
   onPictureDelayChange(ms: number, done: boolean): void;
   onTapTempo(bpm: number): void;
+  // A tempo of the classic scale chosen in the Tempos tab: every ball takes it.
+  onTempoForAll(bpm: number): void;
   onLanguageChange(): void;
   // The Practice tab; a stage without practice leaves the tab inert.
   getPractice?(): PracticeValues;
@@ -86,8 +88,10 @@ export interface ControlsLink {
   updateSetName(): void;
   rebuildMenu(): void;
   refreshTexts(): void;
-  // Tap tempo set the lead ball (and the others by its factor) to a tempo.
+  // Every ball was given one tempo (the classic scale).
   tempoForAll?(bpm: number): void;
+  // Tap tempo set the lead ball (and the others by its factor) to a tempo.
+  tapped?(bpm: number): void;
   schemeDeleted?(scheme: Scheme): void;
 }
 
@@ -193,6 +197,10 @@ export function makeMenuInterface(
     },
     onTapTempo: (bpm) => {
       const tempo = tapTempo(stage, bpm);
+      if (tempo !== null) controls.tapped?.(tempo);
+    },
+    onTempoForAll: (bpm) => {
+      const tempo = tempoForAll(stage, bpm);
       if (tempo !== null) controls.tempoForAll?.(tempo);
     },
     onLanguageChange: () => controls.refreshTexts(),

@@ -49,7 +49,7 @@ export function buildTempoCards(grid: HTMLElement | null, ctx: TempoCardsContext
   grid.append(fullRow(make(doc, 'p', 'panel-hint', text('scaleHint'))));
   for (const bpm of MAELZEL_TEMPOS) {
     const choice = button(doc, 'open', `${bpm} · ${tempoName(bpm)}`);
-    choice.addEventListener('click', () => ctx.menu.onTapTempo(bpm));
+    choice.addEventListener('click', () => ctx.menu.onTempoForAll(bpm));
     // An action row of its own gives the button the look of the cards'
     // Open buttons.
     const row = make(doc, 'div', 'card-actions');
