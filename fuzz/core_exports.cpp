@@ -127,7 +127,7 @@ class Driver {
 
  private:
   void step() {
-    const uint8_t op = in_.byte() % 27;
+    const uint8_t op = in_.byte() % 28;
     const uint8_t pick = in_.byte();
     if (Reader::tracing) std::fprintf(stderr, "\nop %d pick %d:", op, pick);
     switch (op) {
@@ -323,6 +323,25 @@ class Driver {
           const double slack = 1e-12 * (1.0 + fabs(now) + fabs(last));
           check(!(next > fmax(last, now) + beat + slack),
                 "a tempo change at once brings the next beat within one new beat");
+        });
+        break;
+      }
+      case 27: {
+        const double t = in_.number();
+        on_schedule(pick, [&](ScheduleState& s) {
+          const uint32_t back = wasmschedule_take_back(s.handle, t);
+          check(back <= s.next_beat, "no more beats go back than were handed out");
+          s.next_beat -= back;
+          // What stays handed out all lies before t; the last of it is the
+          // last beat handed out from here on.
+          if (s.next_beat > 0) {
+            const double last =
+                wasmschedule_beat_time(s.handle, static_cast<double>(s.next_beat - 1));
+            if (back > 0) check(!(last >= t), "a beat at or after t stays handed out");
+            s.last_time = last;
+          } else {
+            s.last_time = -INFINITY;
+          }
         });
         break;
       }

@@ -330,6 +330,12 @@ void wasmschedule_retime(uint32_t handle, double now, double dt) {
   });
 }
 
+CORE_EXPORT("wasmschedule_take_back")
+uint32_t wasmschedule_take_back(uint32_t handle, double t) {
+  return with_object(schedules, kSchedule, handle, 0u,
+                     [&](core::Schedule& s) { return s.take_back(t); });
+}
+
 CORE_EXPORT("wasmschedule_retempo")
 void wasmschedule_retempo(uint32_t handle, double now, double tempo) {
   with_object(schedules, kSchedule, handle, 0, [&](core::Schedule& s) {

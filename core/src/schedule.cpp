@@ -98,6 +98,16 @@ void Schedule::retime(double now, double dt) {
   clock_.bridge(from_phase, from_time, target, t, tempo);
 }
 
+uint32_t Schedule::take_back(double t) {
+  if (isnan(t)) return 0;
+  uint32_t count = 0;
+  while (next_index_ > 0 && count < kMaxTakeBack && !(beat_time(next_index_ - 1) < t)) {
+    --next_index_;
+    ++count;
+  }
+  return count;
+}
+
 void Schedule::retempo(double now, double tempo) {
   if (isnan(tempo) || !isfinite(now)) return;
   tempo = clamp(tempo, kMinTempo, kMaxTempo);

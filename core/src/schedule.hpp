@@ -69,6 +69,14 @@ class Schedule {
   // beat 0 keeps its time. Changes planned from there on are replaced; a
   // NaN tempo or a `now` that is not finite changes nothing.
   void retempo(double now, double tempo);
+  // The beats handed out at or after time t are taken back (the voices let
+  // go of them first): the next call hands them out again, at their times
+  // then. A tempo change takes back what has not begun to sound, so that
+  // its grid is laid from the last beat struck, not from one a tempo
+  // given a moment before scheduled. At most kMaxTakeBack beats go back;
+  // a t that is NaN takes none. Returns how many went back.
+  static constexpr uint32_t kMaxTakeBack = 1024;
+  uint32_t take_back(double t);
   void set_measure(uint32_t measure) { measure_ = measure > 1 ? measure : 1; }
 
   double phase_at(double t) const { return clock_.phase_at(t); }

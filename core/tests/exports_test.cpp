@@ -58,6 +58,7 @@ TEST(Exports, EveryOperationOnHandleZeroReportsANullObject) {
       {"change_at", schedule_null, [] { wasmschedule_change_at(0, 1, 60, 1, 90); }},
       {"retime", schedule_null, [] { wasmschedule_retime(0, 1, 0.1); }},
       {"retempo", schedule_null, [] { wasmschedule_retempo(0, 1, 90); }},
+      {"take_back", schedule_null, [] { wasmschedule_take_back(0, 1); }},
       {"set_measure", schedule_null, [] { wasmschedule_set_measure(0, 3); }},
       {"phase_at", schedule_null, [] { wasmschedule_phase_at(0, 1); }},
       {"beat_time", schedule_null, [] { wasmschedule_beat_time(0, 1); }},

@@ -212,5 +212,52 @@ TEST(Schedule, NonFiniteInputsHandOutNothingAndEveryCallEnds) {
   EXPECT_TRUE(take(shifted, 10).empty());
 }
 
+// A ball at 120 BPM from 10.0 (beats every 0.5 s), handed out to `handed`,
+// then everything from `t` taken back: the beats before t stay given, the
+// rest come again, each once, at the same times and accents.
+TEST(Schedule, TakeBackGivesBackOnlyTheBeatsFromItsTime) {
+  struct Case {
+    double handed;
+    double t;
+    uint32_t back;
+  };
+  const Case cases[] = {
+      {11.1, 11.05, 0},  // beat 2 at 11.0 has begun: it stays
+      {11.1, 10.95, 1},  // beat 2 still to sound goes back
+      {11.1, 11.0, 1},   // a beat right at t goes back
+      {12.6, 11.2, 3},   // several (a stall handed out many)
+      {11.1, 9.0, 3},    // everything, beat 0 too
+      {11.1, NAN, 0},    // a time that is no number takes nothing
+      {9.9, 9.0, 0},     // nothing handed out yet
+  };
+  for (const Case& c : cases) {
+    Schedule s(120, 10.0, 4);
+    const std::vector<Beat> first = take(s, c.handed);
+    EXPECT_EQ(s.take_back(c.t), c.back) << c.handed << " " << c.t;
+    EXPECT_EQ(s.next_index(), first.size() - c.back);
+    const std::vector<Beat> again = take(s, c.handed);
+    ASSERT_EQ(again.size(), c.back);
+    for (uint32_t i = 0; i < c.back; ++i) EXPECT_EQ(again[i], first[first.size() - c.back + i]);
+    EXPECT_TRUE(take(s, c.handed).empty()) << "each beat given once";
+  }
+}
+
+// Taken back, a beat scheduled by a tempo given a moment before no longer
+// counts: the next tempo's grid is laid from the last beat struck.
+TEST(Schedule, TakeBackThenRetempoLaysTheGridFromTheLastBeatStruck) {
+  Schedule s(42, 0.0, 4);  // beats every 60/42 s
+  take(s, 4.25);           // beats 0..2 (0, 1.43, 2.86); beat 3 at 4.286 not yet
+  // 42 BPM's beat 3 is handed out 0.1 s ahead, then 52 BPM comes.
+  take(s, 4.29);
+  ASSERT_EQ(s.next_index(), 4u);
+  EXPECT_EQ(s.take_back(4.2), 1u);
+  s.retempo(4.2, 52);
+  const double last = 2.0 * 60.0 / 42.0;
+  const double beat = 60.0 / 52.0;
+  const double expected = last + 2.0 * beat;  // the first grid point after 4.2
+  EXPECT_NEAR(s.beat_time(3), expected, 1e-9);
+  EXPECT_LE(expected - 4.2, beat);
+}
+
 }  // namespace
 }  // namespace core

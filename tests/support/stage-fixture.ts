@@ -53,14 +53,31 @@ export class ManualAudio implements PlaybackAudio {
     this.resumes++;
   }
   // What a tick handed out, as the engine would: every registered
-  // schedule's beats within the look-ahead.
+  // schedule's beats within the look-ahead; a beat taken back before it
+  // sounded is no longer in the list.
   readonly handed: number[] = [];
+  readonly #handedBy = new Map<BeatSchedule, number[]>();
   tick(): void {
     if (this.paused) return;
     for (const schedule of this.registry.keys()) {
       const beats = schedule.beats_until(this.time + 0.1);
-      for (let i = 0; i < beats.length; i += 2) this.handed.push(beats[i]!);
+      let mine = this.#handedBy.get(schedule);
+      if (!mine) this.#handedBy.set(schedule, (mine = []));
+      for (let i = 0; i < beats.length; i += 2) {
+        this.handed.push(beats[i]!);
+        mine.push(beats[i]!);
+      }
     }
+  }
+  takeBack(schedule: BeatSchedule, from: number): void {
+    const mine = this.#handedBy.get(schedule) ?? [];
+    for (const time of mine.filter((t) => t >= from)) {
+      this.handed.splice(this.handed.lastIndexOf(time), 1);
+    }
+    this.#handedBy.set(
+      schedule,
+      mine.filter((t) => t < from),
+    );
   }
   readonly prepared: number[] = [];
   prepare(material: number): void {

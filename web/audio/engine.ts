@@ -126,6 +126,11 @@ export class AudioEngine {
     this.scheduler.setTone(schedule, tone);
   }
 
+  /** See Scheduler.takeBack. */
+  takeBack(schedule: BeatSchedule, from: number): number {
+    return this.scheduler.takeBack(schedule, from);
+  }
+
   unregister(schedule: BeatSchedule): void {
     this.scheduler.unregister(schedule);
     this.device.restChanged();

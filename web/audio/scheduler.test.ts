@@ -136,6 +136,30 @@ describe('pause', () => {
     expect(played.length).toBe(before + waiting.length);
   });
 
+  test("a tempo change takes back only its schedule's beats from the time it names, paused or not", () => {
+    const { clock, played, scheduler, run } = rig();
+    const a = evenBeats(0.0625);
+    const b = evenBeats(0.0625, 0.03125);
+    scheduler.register(a, TONE);
+    scheduler.register(b, TONE);
+    run(0.5);
+    const from = clock.now + 0.03;
+    const ofA = played.slice(); // a's and b's, in the order given
+    expect(scheduler.takeBack(a, from)).toBe(
+      ofA.filter((p) => p.time >= from && (p.time / 0.0625) % 1 === 0).length,
+    );
+    for (const p of played) {
+      const isA = (p.time / 0.0625) % 1 === 0;
+      expect(p.bus.cut, `${p.time}`).toBe(isA && p.time >= from);
+    }
+    // Taken back while paused, a beat is not played again on resuming.
+    scheduler.setPaused(true);
+    const before = played.length;
+    scheduler.takeBack(b, -Infinity);
+    scheduler.setPaused(false, 1);
+    expect(played.slice(before).every((p) => ((p.time - 1) / 0.0625) % 1 === 0)).toBe(true);
+  });
+
   test('a schedule let go of while paused is not played again', () => {
     const { played, scheduler, run } = rig();
     const schedule = evenBeats(0.0625);

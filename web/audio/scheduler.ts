@@ -94,8 +94,27 @@ export class Scheduler<Bus extends BeatBus> {
     if (this.schedules.has(schedule)) this.schedules.set(schedule, tone);
   }
 
+  /**
+   * Takes back a schedule's beats handed out at or after `from` that have
+   * not begun to sound (a tempo change lays its grid anew: a beat scheduled
+   * by the tempo before it would be a stray strike). The schedule gives
+   * them out again itself; a pause's held-back beats go the same way.
+   */
+  takeBack(schedule: BeatSchedule, from: number): number {
+    let taken = 0;
+    for (const lists of [this.pending, this.heldBack]) {
+      const list = lists.get(schedule);
+      if (!list) continue;
+      const keep = list.filter((beat) => beat.time < from);
+      for (const beat of list) if (beat.time >= from) beat.bus.disconnect();
+      taken += list.length - keep.length;
+      lists.set(schedule, keep);
+    }
+    return taken;
+  }
+
   // Beats it already handed out still sound (a restart hands out at most
-  // 0.1 s of them); only a pause takes beats back.
+  // 0.1 s of them); only a pause or a tempo change takes beats back.
   unregister(schedule: BeatSchedule): void {
     this.schedules.delete(schedule);
     this.pending.delete(schedule);

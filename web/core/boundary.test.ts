@@ -52,6 +52,7 @@ describe('metronome_core boundary', () => {
       'wasmschedule_change_at',
       'wasmschedule_retime',
       'wasmschedule_retempo',
+      'wasmschedule_take_back',
       'wasmschedule_set_measure',
       'wasmschedule_phase_at',
       'wasmschedule_beat_time',

@@ -55,6 +55,7 @@ export interface CoreExports {
   ): void;
   wasmschedule_retime(handle: number, now: number, dt: number): void;
   wasmschedule_retempo(handle: number, now: number, tempo: number): void;
+  wasmschedule_take_back(handle: number, t: number): number;
   wasmschedule_set_measure(handle: number, measure: number): void;
   wasmschedule_phase_at(handle: number, t: number): number;
   wasmschedule_beat_time(handle: number, k: number): number;

@@ -59,6 +59,12 @@ export class WasmSchedule {
   }
 
   // The ball plays at `tempo` at once: its next beat at most one new beat after now.
+  // The beats handed out at or after t go back, to be handed out again;
+  // how many went back.
+  take_back(t: number): number {
+    return this.#ex.wasmschedule_take_back(this.#handle, t) >>> 0;
+  }
+
   retempo(now: number, tempo: number): void {
     this.#ex.wasmschedule_retempo(this.#handle, now, tempo);
   }

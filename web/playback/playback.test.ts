@@ -287,15 +287,18 @@ describe('edits', () => {
     expect(ball.play.start).toBeCloseTo(100.06, 12);
     const beats = Array.from(ball.play.schedule!.beats_until(103));
     const handed = t.audio.handed.length;
-    // Beat 2, the last handed out, is still to sound: the new tempo runs
-    // from it, beats half a second apart, and bars count threes from beat 0.
+    // Beat 2, handed out but still to sound, goes back: the new tempo's grid
+    // runs from beat 1, the last struck, beats half a second apart, and bars
+    // count threes from beat 0 (beat 3 the accented one).
+    // Beat 2, within the look-ahead, is handed out again at once at its new time.
     expect(handed).toBe(3);
-    const b3 = 100.06 + (2 * 60) / 119.6 + 0.5;
-    const expected = [b3, b3 + 0.5, b3 + 1, b3 + 1.5];
+    const b2 = 100.06 + 60 / 119.6 + 0.5;
+    expect(t.audio.handed.at(-1)).toBeCloseTo(b2, 9);
+    const expected = [b2 + 0.5, b2 + 1, b2 + 1.5];
     expect(beats.filter((_, i) => i % 2 === 0).map((x) => x.toFixed(9))).toEqual(
       expected.filter((x) => x < 103).map((x) => x.toFixed(9)),
     );
-    expect(beats.filter((_, i) => i % 2 === 1)).toEqual([1, 0, 0, 1].slice(0, beats.length / 2));
+    expect(beats.filter((_, i) => i % 2 === 1)).toEqual([1, 0, 0].slice(0, beats.length / 2));
   });
 
   test('a new tone, instrument or chord sounds from the next beat without a restart', () => {
@@ -545,4 +548,31 @@ describe('a new tempo is heard at once', () => {
       after0.forEach((x, j) => expect(x).toBeCloseTo(expected[j]!, 9));
     },
   );
+});
+
+test('keys in a quick run: a beat the tempo before scheduled a moment ago goes back, no stray strike', () => {
+  const t = makeStage();
+  const ball = t.scene.create(640, 300);
+  t.scene.add(ball);
+  t.scene.edit(ball, { bpm: 2 });
+  t.playback.start(ball); // beat 0 at 100.06, beat 1 due 30 s later
+  for (t.audio.time = 100; t.audio.time < 100.2; t.audio.time += 0.025) t.audio.tick();
+  const struck = 100.06;
+  // 4.2 s on, Shift+Up five times, 12 ms apart, the engine ticking between:
+  // 42 BPM's next beat (at 4.286 s) comes within the look-ahead on the way.
+  t.audio.time = struck + 4.2;
+  for (const bpm of [12, 22, 32, 42, 52]) {
+    t.scene.edit(ball, { bpm });
+    t.audio.tick();
+    t.audio.time += 0.012;
+  }
+  for (const until = t.audio.time + 3; t.audio.time < until; t.audio.time += 0.025) t.audio.tick();
+  const beat = 60 / 52;
+  const after = t.audio.handed.filter((x) => x > struck);
+  // The first beat is on 52 BPM's grid from the beat struck before the keys,
+  // within one beat of the last key; every later one a beat of 52 apart.
+  const k = Math.round((after[0]! - struck) / beat);
+  expect(after[0]).toBeCloseTo(struck + k * beat, 9);
+  expect(after[0]! - (struck + 4.2 + 0.048)).toBeLessThanOrEqual(beat);
+  after.slice(1).forEach((x, i) => expect(x - after[i]!).toBeCloseTo(beat, 9));
 });

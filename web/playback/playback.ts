@@ -32,7 +32,14 @@ export interface PlaybackAudio {
   resume(): Promise<void>;
   // Hands the voices every beat due within the look-ahead, now.
   tick(): void;
+  // Lets go of a schedule's beats handed out at or after `from` that have
+  // not begun to sound.
+  takeBack(schedule: BeatSchedule, from: number): void;
 }
+
+// A beat closer than this to the audio clock may already be in the sound
+// the context has rendered: it is never taken back.
+const TAKE_BACK_MARGIN = 0.01;
 
 export interface PlaybackEvents {
   // A ball's new schedule exists and no beat of it is handed out yet, so
@@ -187,6 +194,11 @@ export class Playback {
     switch (timing.kind) {
       case 'now':
         if (m.bpm !== before.bpm || timing.replace === true) {
+          // The grid is laid from the last beat struck: one the tempo before
+          // scheduled a moment ago (keys pressed in a quick run) goes back.
+          const from = now + TAKE_BACK_MARGIN;
+          this.audio.takeBack(schedule, from);
+          schedule.take_back(from);
           schedule.retempo(now, m.bpm);
           retempoed = true;
         }

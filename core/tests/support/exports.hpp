@@ -40,6 +40,7 @@ void wasmschedule_set_tempo(uint32_t, double);
 void wasmschedule_change_at(uint32_t, double, double, double, double);
 void wasmschedule_retime(uint32_t, double, double);
 void wasmschedule_retempo(uint32_t, double, double);
+uint32_t wasmschedule_take_back(uint32_t, double);
 void wasmschedule_set_measure(uint32_t, uint32_t);
 double wasmschedule_phase_at(uint32_t, double);
 double wasmschedule_beat_time(uint32_t, double);
