@@ -5,6 +5,7 @@
 import type { Mixer } from '../audio/mixer';
 import type { VoiceRouter } from '../audio/voice-routing';
 import { clampMaterial } from '../audio/clamps';
+import type { CountIn } from '../playback/count-in';
 import type { Practice } from '../playback/practice';
 import type { Pointer } from '../stage/pointer';
 import type { Stage } from '../stage/stage';
@@ -12,6 +13,7 @@ import { saveMaterial } from '../storage';
 import { addedWords, everyTempoWords, removedWords, spoken, tapTempoWords } from './announcements';
 import { makeAnnouncer } from './announcer';
 import { applyControlNames } from './control-names';
+import { attachCountIn } from './count-in-row';
 import { attachDock } from './dock';
 import { byId } from './dom';
 import { attachKeyboard } from './keyboard';
@@ -39,6 +41,7 @@ export interface ControlParts {
   engine: Pick<Mixer, 'setMuted'> &
     Pick<VoiceRouter, 'setAccent'> & { prepare(material: number): Promise<void> };
   practice?: Practice | null;
+  countIn?: CountIn | null;
   pointer?: Pointer | null;
   doc?: Document;
   // The desktop is told why it stays awake in the page's language.
@@ -71,7 +74,17 @@ export function installControls(parts: ControlParts): Controls {
     },
   );
 
-  const dock = attachDock(doc, stage, settings, engine, () => readouts.updateBallInfo(), say);
+  const countIn = parts.countIn ?? null;
+  const dock = attachDock(
+    doc,
+    stage,
+    settings,
+    engine,
+    () => readouts.updateBallInfo(),
+    say,
+    countIn,
+  );
+  if (countIn) attachCountIn(doc, countIn);
 
   const rebuildMenu = (): void => sheet?.rebuildMenu();
   // The notice's button and Ctrl+Z both undo.
