@@ -75,6 +75,8 @@ export const saveTrainer = (trainer: TrainerSettings) => saveStored('trainer', t
 
 export const loadSilence = () => loadStored('silence');
 export const saveSilence = (silence: SilenceSettings) => saveStored('silence', silence);
+export const loadShowCount = () => loadStored('showCount');
+export const saveShowCount = (on: boolean) => saveStored('showCount', on);
 export const loadCountIn = () => loadStored('countIn');
 export const saveCountIn = (countIn: CountInSettings) => saveStored('countIn', countIn);
 

@@ -165,6 +165,8 @@ export const STORED = Object.freeze({
     sanitizeSilence,
     sanitizeSilence,
   ),
+  /** The lead's beat in its bar, large on the stage. */
+  showCount: flag('metronome.showcount.v1', false),
   /** Bars counted before the stage sounds again; 0 counts none. */
   countIn: record<CountInSettings>(
     'metronome.countin.v1',

@@ -228,6 +228,7 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['silenceRest', 'Silent (bars)', 'Callar (compases)'],
   ['timerMinutes', 'Pause after (minutes, 0 = off)', 'Pausar tras (minutos, 0 = no)'],
   ['countIn', 'Count-in', 'Entrada'],
+  ['showCount', 'Show the count', 'Mostrar la cuenta'],
   ['countInNone', 'None', 'Ninguna'],
   ['countIn1', '1 bar', '1 compás'],
   ['countIn2', '2 bars', '2 compases'],

@@ -142,6 +142,7 @@ export const EN = Object.freeze({
   silenceRest: 'Silent (bars)',
   timerMinutes: 'Pause after (minutes, 0 = off)',
   countIn: 'Count-in',
+  showCount: 'Show the count',
   countInNone: 'None',
   countIn1: '1 bar',
   countIn2: '2 bars',

@@ -138,6 +138,7 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   silenceRest: 'Callar (compases)',
   timerMinutes: 'Pausar tras (minutos, 0 = no)',
   countIn: 'Entrada',
+  showCount: 'Mostrar la cuenta',
   countInNone: 'Ninguna',
   countIn1: '1 compás',
   countIn2: '2 compases',

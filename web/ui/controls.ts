@@ -13,7 +13,8 @@ import { saveMaterial } from '../storage';
 import { addedWords, everyTempoWords, removedWords, spoken, tapTempoWords } from './announcements';
 import { makeAnnouncer } from './announcer';
 import { applyControlNames } from './control-names';
-import { attachCountIn } from './count-in-row';
+import { attachCountInRow } from './count-in-row';
+import { attachCountReadout } from './count-readout';
 import { attachDock } from './dock';
 import { byId } from './dom';
 import { attachKeyboard } from './keyboard';
@@ -24,7 +25,7 @@ import { attachPracticeReadout } from './practice-readout';
 import { makeReadouts } from './readouts';
 import { makeUndo, noticeText, type Undo } from './undo';
 import { makeUndoNotice } from './undo-notice';
-import type { StageSettings } from '../stage/settings';
+import { scheduleMeasure, type StageSettings } from '../stage/settings';
 
 export interface Controls {
   refreshTexts(): void;
@@ -84,7 +85,8 @@ export function installControls(parts: ControlParts): Controls {
     say,
     countIn,
   );
-  if (countIn) attachCountIn(doc, countIn);
+  if (countIn) attachCountInRow(doc, countIn);
+  attachCountReadout(doc, stage, () => scheduleMeasure(settings), countIn);
 
   const rebuildMenu = (): void => sheet?.rebuildMenu();
   // The notice's button and Ctrl+Z both undo.

@@ -44,6 +44,7 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['silence-rest-label', 'silenceRest'],
   ['timer-minutes-label', 'timerMinutes'],
   ['countin-label', 'countIn'],
+  ['show-count-label', 'showCount'],
   ['countin-0', 'countInNone'],
   ['countin-1', 'countIn1'],
   ['countin-2', 'countIn2'],
