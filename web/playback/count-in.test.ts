@@ -125,7 +125,7 @@ describe('a count-in before the stage sounds again', () => {
     expect(t.audio.pausedFor).toBeCloseTo(3, 9);
   });
 
-  test('a pull during the count starts that ball as now and ends the count; a pause stops it', () => {
+  test('a pull during the count starts that ball as now and ends the count; a pause or hiding the page stops it', () => {
     const t = counting(1);
     const a = place(t, 500, 300);
     const b = place(t, 800, 200);
@@ -147,5 +147,11 @@ describe('a count-in before the stage sounds again', () => {
     expect(t.playback.paused).toBe(true);
     expect(countSchedule(t)).toBeUndefined();
     expect(t.shown.at(-1)).toBeNull();
+
+    t.count.resume();
+    expect(t.count.counting).toBe(true);
+    t.playback.setPageHidden(true);
+    expect(t.count.counting).toBe(false);
+    expect(countSchedule(t)).toBeUndefined();
   });
 });

@@ -141,6 +141,11 @@ export class CountIn {
     playback.events.on('started', () => {
       if (!this.#starting && this.#counting) this.#interrupt();
     });
+    // Any pause ends the count, the page being hidden too: the count's
+    // grid is the audio clock's, which a paused stage no longer follows.
+    playback.events.on('paused', ({ paused }) => {
+      if (paused) this.#end();
+    });
   }
 
   /** Bars counted; 0 counts none. */
