@@ -127,6 +127,9 @@ export class CountIn {
   readonly events = new Emitter<CountInEvents>();
   #bars = loadCountIn().bars;
   #counting: Counting | null = null;
+  // The count running, or the last one if it ran to its end: the picture,
+  // drawn a little after the sound, shows its last number a moment longer.
+  #plan: CountPlan | null = null;
   #shown: number | null = null;
   #timer: ReturnType<typeof setInterval> | null = null;
   // Balls started by the count itself are not a pull that ends it.
@@ -144,7 +147,9 @@ export class CountIn {
     // Any pause ends the count, the page being hidden too: the count's
     // grid is the audio clock's, which a paused stage no longer follows.
     playback.events.on('paused', ({ paused }) => {
-      if (paused) this.#end();
+      if (!paused || !this.#counting) return;
+      this.#end();
+      this.#plan = null;
     });
   }
 
@@ -162,6 +167,11 @@ export class CountIn {
   /** A count is running (heard, or about to be). */
   get counting(): boolean {
     return this.#counting !== null;
+  }
+
+  /** The count now, or the last one that ran to its end; null after a pull or a pause. */
+  get plan(): CountPlan | null {
+    return this.#plan;
   }
 
   /** The number the stage shows now, or null. */
@@ -230,6 +240,7 @@ export class CountIn {
   stop(): void {
     if (!this.#counting) return;
     this.#end();
+    this.#plan = null;
     this.playback.pause();
   }
 
@@ -252,6 +263,7 @@ export class CountIn {
     const beats = new CountBeats(bpm, start, measure, plan.end);
     const counting: Counting = { plan, beats };
     this.#counting = counting;
+    this.#plan = plan;
     this.playback.wake();
     this.audio.register(beats, COUNT_TONE);
     this.audio.tick();
@@ -262,6 +274,7 @@ export class CountIn {
   // A pull or a new ball: the count ends, and the new ball starts as now.
   #interrupt(): void {
     this.#end();
+    this.#plan = null;
   }
 
   #end(): void {

@@ -1,8 +1,8 @@
 // The large number on the stage: while a count-in counts, its count; else,
-// with "Show the count" on, the lead's beat in its bar as the picture shows
-// it (what is heard now), checked once a drawn frame and written only when
-// it changes.
-import type { CountIn } from '../playback/count-in';
+// with "Show the count" on, the lead's beat in its bar. Both as the picture
+// shows the stage (what is heard now), checked once a drawn frame and
+// written only when they change.
+import { countShownAt, type CountIn } from '../playback/count-in';
 import { beatInBar } from '../stage/beat-count';
 import type { Stage } from '../stage/stage';
 import { loadShowCount, saveShowCount } from '../storage';
@@ -23,16 +23,22 @@ export function attachCountReadout(
     text = next;
     shown.textContent = next;
   };
-  const beatCount = (): string => {
-    const { scene, playback, frames } = stage;
+  const beatCount = (t: number): string => {
+    const { scene, playback } = stage;
     const schedule = scene.lead()?.play.schedule;
     if (!showCount || !schedule || playback.paused) return '';
-    const count = beatInBar(schedule, frames.displayTime(), measure());
+    const count = beatInBar(schedule, t, measure());
     return count === null ? '' : String(count);
   };
   const update = (): void => {
-    const counted = countIn?.shown ?? null;
-    write(counted !== null ? String(counted) : beatCount());
+    const plan = countIn?.plan ?? null;
+    const t = stage.frames.displayTime();
+    if (plan && t < plan.end) {
+      const counted = countShownAt(plan, t);
+      write(counted === null ? '' : String(counted));
+    } else {
+      write(beatCount(t));
+    }
   };
   if (box) {
     box.checked = showCount;
@@ -43,7 +49,8 @@ export function attachCountReadout(
       update();
     });
   }
-  countIn?.events.on('shown', update);
+  // The count's numbers change while no frame may be drawn yet.
+  countIn?.events.on('shown', () => stage.frames.requestFrame());
   stage.frames.events.on('drawn', update);
   stage.playback.events.on('paused', update);
 }
