@@ -202,11 +202,11 @@ export class CountIn {
       return;
     }
     const leadNext = schedule.beat_time(nextBeatIndex(schedule.phase_at(pausedAt)));
-    const bpm = this.playback.tempoAt(lead, leadNext) ?? lead.music.bpm;
     if (!Number.isFinite(leadNext)) {
       this.playback.resume();
       return;
     }
+    const bpm = this.playback.tempoAt(lead, leadNext) ?? lead.music.bpm;
     const { plan } = this.#begin(bpm, bars);
     this.#starting = true;
     try {
@@ -214,6 +214,9 @@ export class CountIn {
     } finally {
       this.#starting = false;
     }
+    // The first count is START_DELAY away: handed out now, not at the
+    // next round of the engine's timer.
+    this.audio.tick();
   }
 
   /** Starts balls together, on the first beat after the count when one is set. */
