@@ -3,6 +3,7 @@
 // stage's owners (scene model, playback, frame loop), hooks persistence
 // and the page to their events, boots the stage and runs its frame loop.
 import { AudioEngine } from './audio/engine';
+import { CountIn } from './playback/count-in';
 import { within } from './audio/recordings/zone-bank';
 import { initCore } from './core';
 import { Playback } from './playback/playback';
@@ -53,6 +54,7 @@ export interface App {
   frames: FrameLoop;
   engine: AudioEngine;
   practice: Practice;
+  countIn: CountIn;
   // Settles when the boot sequence has finished, or rejects when the core
   // could not be loaded or the boot failed (both already reported).
   booted: Promise<void>;
@@ -80,8 +82,10 @@ export function startApp(): App {
 
   // Practice is made with the stage, below; the engine asks it only as it
   // hands out a ball's beats, and no ball sounds before then.
+  // The same for the count-in, whose own beats no silence touches.
   const engine: AudioEngine = new AudioEngine(new AudioContext(), {
-    silentAt: (time): boolean => practice.silentAt(time),
+    silentAt: (time, schedule): boolean =>
+      !countIn.owns(schedule) && (countIn.silentAt(time, schedule) || practice.silentAt(time)),
   });
   // The instrument for new balls is likely to be played soon.
   engine.prepare(settings.material).catch(() => {});
@@ -103,6 +107,7 @@ export function startApp(): App {
   // Practice hears of every start and edit from here on, so that a stored
   // scene that starts playing at boot starts practising with it.
   const practice = new Practice(scene, playback, { measure });
+  const countIn = new CountIn(scene, playback, engine, { measure });
   const pointer = new Pointer(stage, canvasPage(canvas));
 
   // What survives a restart: the scene once per change (as the user made
@@ -139,6 +144,7 @@ export function startApp(): App {
       settings,
       engine,
       practice,
+      countIn,
       pointer,
       languageChanged: () => keepAwake(playback.swinging),
     });
@@ -166,7 +172,7 @@ export function startApp(): App {
     return Promise.all([
       within(engine.recordingsTried(), STORED_START_WAIT_MS),
       engine.whenSteady(STORED_START_WAIT_MS),
-    ]).then(() => startPlaced(stage, playing));
+    ]).then(() => startPlaced(stage, playing, (balls) => countIn.startAll(balls)));
   };
 
   const booted = initCore()
@@ -199,5 +205,5 @@ export function startApp(): App {
   pointer.attach(canvas);
   listenForOutputLatency(frames);
   frames.startClock(performance.now());
-  return { stage, scene, playback, frames, engine, practice, booted };
+  return { stage, scene, playback, frames, engine, practice, countIn, booted };
 }

@@ -164,6 +164,7 @@ describe('document', () => {
       'ball-count',
       'practice-time',
       'dock',
+      'count-in',
       'foot',
       'ball-info',
       'set-name',
@@ -446,7 +447,7 @@ describe('document', () => {
     ]);
   });
 
-  test('the practice rows come in order: the trainer, the silent bars, the timer', async () => {
+  test('the practice rows come in order: the trainer, the silent bars, the timer, the count-in, the count shown', async () => {
     const rows = await page.evaluate(() =>
       [...document.querySelectorAll('#panel-practice .settings-block > *')].map((row) => [
         row.className,
@@ -464,6 +465,8 @@ describe('document', () => {
       ['setting-row', ['silence-play']],
       ['setting-row', ['silence-rest']],
       ['setting-row', ['timer-minutes']],
+      ['setting-row', ['countin-select']],
+      ['toggle-row', ['show-count']],
     ]);
   });
 

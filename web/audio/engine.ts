@@ -29,10 +29,10 @@ export interface AudioEngineOptions {
   // Suspend the context while nothing sounds (default for a live context;
   // an offline one is never suspended by the engine).
   restSleep?: boolean;
-  // Practice's silent bars: a beat at such a time is passed over unplayed.
-  // Asked only as beats are handed out, so it may call into something made
-  // after the engine.
-  silentAt?: (time: number) => boolean;
+  // Practice's silent bars: a beat of a schedule at such a time is passed
+  // over unplayed. Asked only as beats are handed out, so it may call into
+  // something made after the engine.
+  silentAt?: (time: number, schedule: BeatSchedule) => boolean;
 }
 
 export class AudioEngine {

@@ -33,8 +33,9 @@ export interface SchedulerOptions {
   // Run `tick` from a 25 ms interval timer (default). Off lets the owner of
   // an offline context drive the ticks itself.
   startTimer?: boolean;
-  // Practice's silent bars: a beat at such a time is passed over unplayed.
-  silentAt?: (time: number) => boolean;
+  // Practice's silent bars: a beat of a schedule at such a time is passed
+  // over unplayed (the schedule is given, as not every one falls silent).
+  silentAt?: (time: number, schedule: BeatSchedule) => boolean;
 }
 
 // A beat handed to the voices that has not begun to sound yet.
@@ -57,7 +58,7 @@ export class Scheduler<Bus extends BeatBus> {
   private failureReported = false;
   private disposed = false;
   private readonly useTimer: boolean;
-  private readonly silentAt: ((time: number) => boolean) | null;
+  private readonly silentAt: ((time: number, schedule: BeatSchedule) => boolean) | null;
 
   constructor(
     private readonly out: BeatOutput<Bus>,
@@ -159,7 +160,7 @@ export class Scheduler<Bus extends BeatBus> {
         while (first + 3 < beats.length && beats[first + 2]! < now) first += 2;
         for (let i = first; i + 1 < beats.length; i += 2) {
           const time = beats[i]!;
-          if (!Number.isFinite(time) || this.silentAt?.(time)) continue;
+          if (!Number.isFinite(time) || this.silentAt?.(time, schedule)) continue;
           this.handOn(schedule, time, beats[i + 1]! > 0.5, tone, decay);
         }
       } catch (error) {
@@ -221,8 +222,11 @@ export class Scheduler<Bus extends BeatBus> {
       const tone = this.schedules.get(schedule);
       if (!tone) continue;
       try {
+        // Asked again at its new time: a count-in may silence it there.
         for (const beat of list) {
-          this.handOn(schedule, beat.time + pausedFor, beat.accented, tone, beat.decay);
+          const time = beat.time + pausedFor;
+          if (this.silentAt?.(time, schedule)) continue;
+          this.handOn(schedule, time, beat.accented, tone, beat.decay);
         }
       } catch (error) {
         this.reportFailure(error);

@@ -5,6 +5,9 @@ export interface ToneRecord {
   material: number;
   fundamental: number;
   intervals: readonly number[];
+  // 'count': the count-in's own voice (its beep, the bar's first higher),
+  // not an instrument; material, fundamental and chord are not used.
+  voice?: 'count';
 }
 
 // How accented beats sound: "ring" an octave up and louder, "soft" only

@@ -49,6 +49,26 @@ export function synthPlan(
   };
 }
 
+// The count-in's voice: a short electronic beep with no strike noise, far
+// above the usual range of the balls' tones and unlike any instrument, so
+// that a count is never taken for a beat of the scene. The bar's first
+// count is a fifth higher (and a little louder), whatever the accent mode:
+// a player counting in must hear where the bar begins.
+const COUNT_FREQUENCY = 1318.5; // E6
+const COUNT_FIRST_RATIO = 1.5; // B6
+const COUNT_DECAY = 0.06;
+const COUNT_ATTACK = 0.002;
+
+export function countPlan(first: boolean): RingArgs[] {
+  const frequency = COUNT_FREQUENCY * (first ? COUNT_FIRST_RATIO : 1);
+  const peak = first ? 0.5 : 0.38;
+  return [
+    { frequency, peak, decay: COUNT_DECAY, attack: COUNT_ATTACK },
+    // An odd overtone gives the beep its hollow, square-like colour.
+    { frequency: frequency * 3, peak: peak * 0.2, decay: COUNT_DECAY / 2, attack: COUNT_ATTACK },
+  ];
+}
+
 // Envelope times of one partial, relative to its start.
 export function ringTimes(
   decay: number,

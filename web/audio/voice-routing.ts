@@ -59,6 +59,10 @@ export class VoiceRouter implements voices.VoiceOutput {
     // at its own time, its envelope would already be part-way through and
     // the click would start loud, its attack cut.
     const start = Math.max(time, this.ctx.currentTime);
+    if (tone.voice === 'count') {
+      voices.playCount(this.output(out), start, accented);
+      return;
+    }
     for (const note of expandClick(accented, tone, this.accentMode)) {
       this.playVoice(start, note.loud, tone.material, note.frequency, decay, note.level, out);
     }

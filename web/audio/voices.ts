@@ -1,6 +1,7 @@
 // The voices: node graphs for one note, each built fresh and stopped by its
 // own start and stop times, ending in the engine's master gain.
 import {
+  countPlan,
   GLASS_RISE,
   QUIET,
   STRIKE_FADE,
@@ -63,6 +64,11 @@ export function ring(
   osc.connect(gain).connect(out.master);
   osc.start(time);
   osc.stop(time + times.stopAt);
+}
+
+/** One strike of the count-in, the bar's first higher. */
+export function playCount(out: VoiceOutput, time: number, first: boolean): void {
+  for (const p of countPlan(first)) ring(out, time, p.frequency, p.peak, p.decay, p.attack);
 }
 
 export function strike(

@@ -126,10 +126,13 @@ export class Playback {
     this.#noteSwinging();
   }
 
-  /** Starts every ball of a list together, on one beat 0. */
-  startAll(balls: readonly Ball[]): void {
-    const at = this.stageTime() + START_DELAY;
-    for (const ball of balls) this.start(ball, at);
+  /**
+   * Starts every ball of a list together, on one beat 0: START_DELAY from
+   * now, or at `at` (a count-in's end).
+   */
+  startAll(balls: readonly Ball[], at?: number | null): void {
+    const t0 = at ?? this.stageTime() + START_DELAY;
+    for (const ball of balls) this.start(ball, t0);
   }
 
   stop(ball: Ball): void {
@@ -241,10 +244,21 @@ export class Playback {
     this.#freeze(false);
   }
 
-  resume(): void {
+  /**
+   * Resumes the stage where it stood. `pausedFor`, when given, is how long
+   * it stood still, from the pause: a count-in decides it, so that the
+   * lead's next beat lands on the count's grid, not wherever a timer
+   * happened to call.
+   */
+  resume(pausedFor?: number): void {
     if (!this.#paused) return;
     this.#pausedByHiding = false;
-    this.#thaw(false);
+    this.#thaw(false, pausedFor);
+  }
+
+  /** The time on the audio clock at which the stage was paused (while it is). */
+  get pausedAt(): number | null {
+    return this.#paused ? this.#pauseTime : null;
   }
 
   // Hiding the page pauses the stage; showing it again resumes it, unless
@@ -275,8 +289,8 @@ export class Playback {
     this.events.emit('paused', { paused: true, pausedFor: 0, hidden });
   }
 
-  #thaw(hidden: boolean): void {
-    const d = this.audio.now() - this.#pauseTime;
+  #thaw(hidden: boolean, pausedFor?: number): void {
+    const d = pausedFor ?? this.audio.now() - this.#pauseTime;
     for (const ball of this.scene.balls) {
       const p = owned(ball).play;
       p.start += d;

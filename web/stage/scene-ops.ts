@@ -23,9 +23,14 @@ export function placeScene(stage: Stage, list: readonly SceneBall[]): Ball[] {
 
 // Starts the balls a stored scene holds as playing, some time after they
 // were placed: those the player has meanwhile taken, deleted or started
-// are left as they are now.
-export function startPlaced(stage: Stage, balls: readonly Ball[]): void {
-  const { scene, playback } = stage;
+// are left as they are now. `startAll` starts them together (a count-in
+// first, where the caller has one).
+export function startPlaced(
+  stage: Stage,
+  balls: readonly Ball[],
+  startAll: (balls: readonly Ball[]) => void = (list) => stage.playback.startAll(list),
+): void {
+  const { scene } = stage;
   const untouched = balls.filter(
     (b) =>
       scene.balls.includes(b) &&
@@ -35,7 +40,7 @@ export function startPlaced(stage: Stage, balls: readonly Ball[]): void {
       !b.picture.returning,
   );
   scene.group(() => {
-    playback.startAll(untouched);
+    startAll(untouched);
     // Those left alone no longer play as the stored scene said.
     for (const b of balls) if (b.music.playing && !b.play.sounding) scene.setPlaying(b, false);
   });

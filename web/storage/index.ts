@@ -19,6 +19,9 @@ export {
   type TrainerMode,
   type TrainerSettings,
   type SilenceSettings,
+  type CountInSettings,
+  COUNT_IN_MAX_BARS,
+  sanitizeCountIn,
   TRAINER_DEFAULTS,
   SILENCE_DEFAULTS,
 } from './practice-forms';

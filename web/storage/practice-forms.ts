@@ -38,6 +38,14 @@ export const SILENCE_DEFAULTS: Readonly<SilenceSettings> = Object.freeze({
 
 export const TIMER_MAX_MINUTES = 240;
 
+/** Bars counted before the stage sounds again: 0 (none) to COUNT_IN_MAX_BARS. */
+export interface CountInSettings {
+  bars: number;
+}
+
+export const COUNT_IN_MAX_BARS = 4;
+export const COUNT_IN_DEFAULTS: Readonly<CountInSettings> = Object.freeze({ bars: 0 });
+
 // A field of the wrong type or not a finite number takes its default; a
 // number out of range is brought within it.
 function numberField(value: unknown, fallback: number, lo: number, hi: number): number {
@@ -70,6 +78,16 @@ export function sanitizeSilence(value: unknown): SilenceSettings {
     play: wholeField(value.play, d.play, 1, 16),
     rest: wholeField(value.rest, d.rest, 1, 16),
   };
+}
+
+// A count of bars is a whole number the menu offers, or none: a stored 2.5
+// or 9 was never written by the program, and counting in for longer than
+// asked would be worse than not counting.
+export function sanitizeCountIn(value: unknown): CountInSettings {
+  const bars = isRecord(value) ? value.bars : undefined;
+  const ok =
+    isFiniteNumber(bars) && Number.isInteger(bars) && bars >= 0 && bars <= COUNT_IN_MAX_BARS;
+  return { bars: ok ? bars : 0 };
 }
 
 /** Minutes of the practice timer: 0 (off) to 240; not a number gives 0. */

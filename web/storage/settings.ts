@@ -1,6 +1,6 @@
 // The named reads and writes the program calls, each a line over the
 // stored table (stored.ts), which holds every key, default and form.
-import type { SilenceSettings, TrainerSettings } from './practice-forms';
+import type { CountInSettings, SilenceSettings, TrainerSettings } from './practice-forms';
 import type { SceneBall } from './scene';
 import { withoutScheme, withRestored, withScheme, type Scheme } from './schemes';
 import type { SetLabel } from './set-label';
@@ -75,6 +75,10 @@ export const saveTrainer = (trainer: TrainerSettings) => saveStored('trainer', t
 
 export const loadSilence = () => loadStored('silence');
 export const saveSilence = (silence: SilenceSettings) => saveStored('silence', silence);
+export const loadShowCount = () => loadStored('showCount');
+export const saveShowCount = (on: boolean) => saveStored('showCount', on);
+export const loadCountIn = () => loadStored('countIn');
+export const saveCountIn = (countIn: CountInSettings) => saveStored('countIn', countIn);
 
 /** Minutes before the stage pauses itself; 0 is off. */
 export const loadTimerMinutes = () => loadStored('timer');

@@ -64,6 +64,8 @@ const PROFILE: [StoredName, string, string, unknown][] = [
     '{"on":true,"play":2,"rest":1}',
     { on: true, play: 2, rest: 1 },
   ],
+  ['showCount', 'metronome.showcount.v1', '1', true],
+  ['countIn', 'metronome.countin.v1', '{"bars":2}', { bars: 2 }],
   ['timer', 'metronome.timer.v1', '2.5', 2.5],
   ['pictureDelay', 'metronome.avoffset.v1', '-37.5', -37.5],
 ];
@@ -124,6 +126,12 @@ describe('odd stored forms', () => {
       '{"on":true,"from":"90","to":500}',
       { on: true, from: 80, to: 300, step: 4, bars: 4, mode: 'step' },
     ],
+    ['countIn', 'metronome.countin.v1', '{"bars":5}', { bars: 0 }],
+    ['countIn', 'metronome.countin.v1', '{"bars":-1}', { bars: 0 }],
+    ['countIn', 'metronome.countin.v1', '{"bars":2.5}', { bars: 0 }],
+    ['countIn', 'metronome.countin.v1', '{"bars":"3"}', { bars: 0 }],
+    ['countIn', 'metronome.countin.v1', '[3]', { bars: 0 }],
+    ['countIn', 'metronome.countin.v1', '{"bars":4}', { bars: 4 }],
   ] as [StoredName, string, string, unknown][])('%s stored as %s %j', (name, key, text, value) => {
     storage.items.set(key, text);
     expect(loadStored(name)).toEqual(value);
@@ -154,6 +162,8 @@ describe('the defaults, written', () => {
       '{"on":false,"from":80,"to":120,"step":4,"bars":4,"mode":"step"}',
     ],
     ['silence', 'metronome.silence.v1', '{"on":false,"play":3,"rest":1}'],
+    ['showCount', 'metronome.showcount.v1', '0'],
+    ['countIn', 'metronome.countin.v1', '{"bars":0}'],
     ['timer', 'metronome.timer.v1', '0'],
     ['pictureDelay', 'metronome.avoffset.v1', '0'],
   ] as [StoredName, string, string | null][])('%s as %s %j', (name, key, text) => {

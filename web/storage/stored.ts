@@ -17,6 +17,9 @@
 import { clampMaterial, clampVoicing } from '../audio/clamps';
 import {
   clampTimerMinutes,
+  COUNT_IN_DEFAULTS,
+  sanitizeCountIn,
+  type CountInSettings,
   sanitizeSilence,
   sanitizeTrainer,
   SILENCE_DEFAULTS,
@@ -161,6 +164,15 @@ export const STORED = Object.freeze({
     SILENCE_DEFAULTS,
     sanitizeSilence,
     sanitizeSilence,
+  ),
+  /** The lead's beat in its bar, large on the stage. */
+  showCount: flag('metronome.showcount.v1', false),
+  /** Bars counted before the stage sounds again; 0 counts none. */
+  countIn: record<CountInSettings>(
+    'metronome.countin.v1',
+    COUNT_IN_DEFAULTS,
+    sanitizeCountIn,
+    sanitizeCountIn,
   ),
   /** Minutes before the stage pauses itself; 0 is off. */
   timer: decimal('metronome.timer.v1', 0, clampTimerMinutes),

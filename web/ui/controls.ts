@@ -5,6 +5,7 @@
 import type { Mixer } from '../audio/mixer';
 import type { VoiceRouter } from '../audio/voice-routing';
 import { clampMaterial } from '../audio/clamps';
+import type { CountIn } from '../playback/count-in';
 import type { Practice } from '../playback/practice';
 import type { Pointer } from '../stage/pointer';
 import type { Stage } from '../stage/stage';
@@ -12,6 +13,8 @@ import { saveMaterial } from '../storage';
 import { addedWords, everyTempoWords, removedWords, spoken, tapTempoWords } from './announcements';
 import { makeAnnouncer } from './announcer';
 import { applyControlNames } from './control-names';
+import { attachCountInRow } from './count-in-row';
+import { attachCountReadout } from './count-readout';
 import { attachDock } from './dock';
 import { byId } from './dom';
 import { attachKeyboard } from './keyboard';
@@ -22,7 +25,7 @@ import { attachPracticeReadout } from './practice-readout';
 import { makeReadouts } from './readouts';
 import { makeUndo, noticeText, type Undo } from './undo';
 import { makeUndoNotice } from './undo-notice';
-import type { StageSettings } from '../stage/settings';
+import { scheduleMeasure, type StageSettings } from '../stage/settings';
 
 export interface Controls {
   refreshTexts(): void;
@@ -39,6 +42,7 @@ export interface ControlParts {
   engine: Pick<Mixer, 'setMuted'> &
     Pick<VoiceRouter, 'setAccent'> & { prepare(material: number): Promise<void> };
   practice?: Practice | null;
+  countIn?: CountIn | null;
   pointer?: Pointer | null;
   doc?: Document;
   // The desktop is told why it stays awake in the page's language.
@@ -71,7 +75,18 @@ export function installControls(parts: ControlParts): Controls {
     },
   );
 
-  const dock = attachDock(doc, stage, settings, engine, () => readouts.updateBallInfo(), say);
+  const countIn = parts.countIn ?? null;
+  const dock = attachDock(
+    doc,
+    stage,
+    settings,
+    engine,
+    () => readouts.updateBallInfo(),
+    say,
+    countIn,
+  );
+  if (countIn) attachCountInRow(doc, countIn);
+  attachCountReadout(doc, stage, () => scheduleMeasure(settings), countIn);
 
   const rebuildMenu = (): void => sheet?.rebuildMenu();
   // The notice's button and Ctrl+Z both undo.

@@ -2,6 +2,7 @@
 // Lock and mute hold for this run only; the chord is stored, and the pause
 // is stored by the stage itself.
 import type { Mixer } from '../audio/mixer';
+import type { CountIn } from '../playback/count-in';
 import { VOICINGS } from '../audio/clamps';
 import { saveVoicing } from '../storage';
 import type { Stage } from '../stage/stage';
@@ -30,6 +31,8 @@ export function attachDock(
   engine: Pick<Mixer, 'setMuted'>,
   lockChanged: () => void,
   say: (message: string) => void = () => {},
+  // Resuming counts in first when it is set; a pause during the count stops it.
+  countIn: Pick<CountIn, 'counting' | 'resume' | 'stop'> | null = null,
 ): Dock {
   const lockBtn = byId(doc, 'lock-btn');
   const muteBtn = byId(doc, 'mute-btn');
@@ -68,7 +71,8 @@ export function attachDock(
       say(text(muted ? 'sayMuted' : 'sayUnmuted'));
     },
     togglePause() {
-      if (playback.paused) playback.resume();
+      if (countIn?.counting) countIn.stop();
+      else if (playback.paused) (countIn ?? playback).resume();
       else playback.pause();
       say(text(playback.paused ? 'sayPaused' : 'sayResumed'));
     },

@@ -43,6 +43,13 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['silence-play-label', 'silencePlay'],
   ['silence-rest-label', 'silenceRest'],
   ['timer-minutes-label', 'timerMinutes'],
+  ['countin-label', 'countIn'],
+  ['show-count-label', 'showCount'],
+  ['countin-0', 'countInNone'],
+  ['countin-1', 'countIn1'],
+  ['countin-2', 'countIn2'],
+  ['countin-3', 'countIn3'],
+  ['countin-4', 'countIn4'],
 ];
 
 /** The product's name with its colon set apart for the raised-colon style. */
