@@ -486,6 +486,128 @@ describe('keys the page leaves alone', () => {
   });
 });
 
+describe('focus after a menu or pop-up, as in a desktop app', () => {
+  // What the user did with the pointer before pressing Space: each leaves
+  // the focus somewhere Space used to press (the ≡ button opened the sheet
+  // again, a tab or a menu entry took it).
+  const BEFORE: [string, (page: Page) => Promise<void>][] = [
+    [
+      'the ≡ button, then Escape',
+      async (page) => {
+        await page.click('#menu-toggle');
+        await page.keyboard.press('Escape');
+      },
+    ],
+    [
+      "a tab, then the sheet's close button",
+      async (page) => {
+        await page.click('#menu-toggle');
+        await page.click('#tab-settings');
+        await page.click('#menu-close');
+      },
+    ],
+    [
+      'the sets button, then Escape from the keyboard-focused tab list',
+      async (page) => {
+        await page.click('#sets-toggle');
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('Escape');
+      },
+    ],
+    [
+      'an instrument in the instrument menu',
+      async (page) => {
+        await page.click('#materials-menu button:nth-child(3)');
+      },
+    ],
+  ];
+
+  test.each(BEFORE)('after %s Space pauses, never opens the sheet', async (_, before) => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await before(page);
+      expect(await page.isVisible('#menu')).toBe(false);
+      await page.keyboard.press('Space');
+      expect(await page.isVisible('#menu')).toBe(false);
+      expect((await state(page)).paused).toBe(true);
+      expect(await page.evaluate(() => document.activeElement?.id)).toBe('stage');
+      // No ring round the whole stage: it draws its own.
+      expect(await page.$eval('#stage', (el) => getComputedStyle(el).outlineStyle)).toBe('none');
+      await page.keyboard.press('Space');
+      expect((await state(page)).paused).toBe(false);
+      expect(await stored(page, KEY.paused)).toBe('0');
+    });
+  });
+
+  test('Enter presses a button only while the keyboard is on it; the key after a click takes the focus to the stage', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await page.click('#mute-btn');
+      await page.click('#mute-btn');
+      expect((await state(page)).muted).toBe(false);
+      await page.keyboard.press('Enter');
+      expect((await state(page)).muted).toBe(false);
+      // A key the stage takes moves the focus off the clicked button.
+      await page.keyboard.press('ArrowRight');
+      expect(await page.evaluate(() => document.activeElement?.id)).toBe('stage');
+      // Tab brings the keyboard's focus back, and then Enter presses.
+      for (let i = 0; i < 40; i++) {
+        await page.keyboard.press('Tab');
+        if ((await page.evaluate(() => document.activeElement?.id)) === 'mute-btn') break;
+      }
+      await page.keyboard.press('Enter');
+      expect((await state(page)).muted).toBe(true);
+    });
+  });
+});
+
+describe('selecting and dragging', () => {
+  const selected = (page: Page) => page.evaluate(() => String(document.getSelection() ?? ''));
+
+  test('Ctrl+A and a pointer sweep select nothing outside fields; inside a field they select its text', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await page.keyboard.press('Control+a');
+      expect(await selected(page)).toBe('');
+      // A sweep across the dock's buttons and the hint.
+      const dock = (await page.locator('#lock-btn').boundingBox())!;
+      await page.mouse.move(dock.x - 40, dock.y + dock.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(dock.x + 400, dock.y + dock.height / 2, { steps: 8 });
+      await page.mouse.up();
+      expect(await selected(page)).toBe('');
+
+      await page.click('#menu-toggle');
+      await page.click('#tab-schemes');
+      await page.fill('#config-name', 'Morning scales');
+      await page.click('#config-name');
+      await page.keyboard.press('Control+a');
+      expect(
+        await page.$eval('#config-name', (el) => [
+          (el as HTMLInputElement).selectionStart,
+          (el as HTMLInputElement).selectionEnd,
+        ]),
+      ).toEqual([0, 'Morning scales'.length]);
+      // Still nothing of the page's own text.
+      await page.click('#tab-settings');
+      await page.keyboard.press('Control+a');
+      expect(await selected(page)).toBe('');
+    });
+  });
+
+  test('the wordmark and the icons cannot be dragged off', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      const dragged = await page.evaluate(() => {
+        const out: boolean[] = [];
+        for (const el of document.querySelectorAll('svg, img, a, button')) {
+          const event = new DragEvent('dragstart', { bubbles: true, cancelable: true });
+          el.dispatchEvent(event);
+          out.push(!event.defaultPrevented);
+        }
+        return out.filter(Boolean).length;
+      });
+      expect(dragged).toBe(0);
+    });
+  });
+});
+
 describe('the live region', () => {
   test('says a ball added or removed by pointer, and stays quiet while the balls swing', async () => {
     await withPage({ [KEY.scene]: THREE }, async (page) => {

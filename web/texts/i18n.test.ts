@@ -176,6 +176,12 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ],
   ['saySchemeBack', 'Scheme “{name}” back', 'Esquema «{name}» recuperado'],
   ['sayNothingToUndo', 'Nothing to undo', 'Nada que deshacer'],
+  ['noticeSceneCleared', 'Scene cleared', 'Escena vaciada'],
+  [
+    'saySceneBack',
+    'Scene back: {count} on the stage',
+    'Escena recuperada: {count} en el escenario',
+  ],
   ['noTempo', 'no tempo', 'sin tempo'],
   [
     'sayAdded',

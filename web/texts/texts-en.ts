@@ -125,6 +125,8 @@ export const EN = Object.freeze({
   noticeSchemeDeleted: 'Scheme “{name}” deleted',
   sayBallBack: 'Ball {number} back: {tempo}, {note}, {instrument}',
   saySchemeBack: 'Scheme “{name}” back',
+  noticeSceneCleared: 'Scene cleared',
+  saySceneBack: 'Scene back: {count} on the stage',
   sayNothingToUndo: 'Nothing to undo',
   // The Practice tab, its readout and what the live region says of it.
   tabPractice: 'Practice',

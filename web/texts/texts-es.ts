@@ -121,6 +121,8 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   noticeSchemeDeleted: 'Esquema «{name}» borrado',
   sayBallBack: 'Bola {number} recuperada: {tempo}, {note}, {instrument}',
   saySchemeBack: 'Esquema «{name}» recuperado',
+  noticeSceneCleared: 'Escena vaciada',
+  saySceneBack: 'Escena recuperada: {count} en el escenario',
   sayNothingToUndo: 'Nada que deshacer',
   // La pestaña Práctica, su indicador y lo que dice la región en vivo.
   tabPractice: 'Práctica',

@@ -17,6 +17,7 @@ import { byId } from './dom';
 import { attachKeyboard } from './keyboard';
 import { buildMaterialsMenu } from './materials-menu';
 import { makeMenuInterface } from './menu-interface';
+import { guardPage } from './page-guard';
 import { buildMenuSheet, type MenuSheet, type TabName } from './menu-sheet';
 import { attachPracticeReadout } from './practice-readout';
 import { makeReadouts } from './readouts';
@@ -105,6 +106,10 @@ export function installControls(parts: ControlParts): Controls {
       refreshTexts,
       tempoForAll: (bpm) => say(everyTempoWords(bpm, settings.musical)),
       tapped: (bpm) => say(tapTempoWords(bpm, settings.musical)),
+      sceneCleared: () => {
+        undoer.deleted({ kind: 'scene' });
+        say(noticeText({ kind: 'scene' }));
+      },
       schemeDeleted: (scheme) => {
         const what = { kind: 'scheme', scheme } as const;
         undoer.deleted(what);
@@ -115,6 +120,7 @@ export function installControls(parts: ControlParts): Controls {
   );
   sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo());
   attachKeyboard(doc, stage, settings, { dock, materials, sheet, say, undo: undoer, practice });
+  guardPage(doc);
   const practiceReadout = practice
     ? attachPracticeReadout(doc, practice, say, () => settings.musical)
     : null;

@@ -16,6 +16,7 @@ import {
 import { text } from '../texts/i18n';
 import { addedWords, ballWords, instrumentWords, removedWords, spoken } from './announcements';
 import type { Dock } from './dock';
+import { focusStage } from './dom';
 import { escapeStep, keyAction, type FocusKind, type KeyAction } from './key-map';
 import type { MaterialsMenu } from './materials-menu';
 import type { MenuSheet } from './menu-sheet';
@@ -62,6 +63,11 @@ export function focusKind(el: Element | null, byPointer: boolean): FocusKind {
     return byPointer ? 'page' : 'control';
   }
   return 'page';
+}
+
+// A button, check box, radio or tab: what Space and Enter press.
+function isControl(el: Element | null): boolean {
+  return el instanceof HTMLElement && focusKind(el, false) === 'control';
 }
 
 // Remembers which element got the focus from a pointer press: a focus that
@@ -217,6 +223,8 @@ export function attachKeyboard(
   doc.addEventListener('keydown', (event) => {
     if (event.defaultPrevented || event.isComposing) return;
     if (held && held.code !== event.code) letGo();
+    const active = doc.activeElement;
+    const clicked = byPointer(active) && isControl(active);
     const action = keyAction(
       {
         key: event.key,
@@ -228,15 +236,21 @@ export function attachKeyboard(
         repeat: event.repeat,
       },
       {
-        focus: focusKind(doc.activeElement, byPointer(doc.activeElement)),
+        focus: focusKind(active, byPointer(active)),
         sheetOpen: sheet.isOpen(),
       },
     );
     if (!action) {
       if (event.repeat && taken === event.code) event.preventDefault();
+      // Enter presses only a control the keyboard is on, as Space does.
+      else if (clicked && event.key === 'Enter') event.preventDefault();
       return;
     }
     event.preventDefault();
+    // A key the stage takes from a clicked button takes the focus too, so
+    // that the button shows no ring it has not got: outside the sheet the
+    // focus goes to the stage (inside, it stays in the dialog).
+    if (clicked && !sheet.isOpen()) focusStage(doc);
     taken = event.code;
     frames.showFocus(true);
     run(action, event.code);

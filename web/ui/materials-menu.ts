@@ -3,7 +3,7 @@
 // open again at the next start.
 import { MATERIAL_COUNT } from '../audio/clamps';
 import { loadMaterialsOpen, saveMaterialsOpen } from '../storage';
-import { button, byId } from './dom';
+import { button, byId, focusStage } from './dom';
 import { materialName } from '../texts/i18n';
 
 export interface MaterialsMenu {
@@ -27,6 +27,8 @@ export function buildMaterialsMenu(
   toggle?.setAttribute('aria-controls', 'materials-menu');
   const show = (open: boolean): void => {
     if (!container) return;
+    // A focus inside the closing menu goes back to the stage.
+    if (!open && container.contains(doc.activeElement)) focusStage(doc);
     container.hidden = !open;
     toggle?.setAttribute('aria-expanded', String(open));
   };
@@ -41,8 +43,8 @@ export function buildMaterialsMenu(
       tool.setAttribute('aria-pressed', String(i === current));
       tool.addEventListener('click', () => {
         setMaterial(i);
-        rebuildMaterialsMenu();
         show(false);
+        rebuildMaterialsMenu();
       });
       container.append(tool);
     }

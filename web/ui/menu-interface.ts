@@ -93,6 +93,8 @@ export interface ControlsLink {
   // Tap tempo set the lead ball (and the others by its factor) to a tempo.
   tapped?(bpm: number): void;
   schemeDeleted?(scheme: Scheme): void;
+  // The user cleared a scene that had balls (it can be brought back for a while).
+  sceneCleared?(): void;
 }
 
 export function makeMenuInterface(
@@ -159,8 +161,10 @@ export function makeMenuInterface(
       controls.updateSetName();
     },
     onClearScene: () => {
-      scene.clear();
+      const any = scene.balls.length > 0;
+      scene.clear(true);
       controls.updateSetName();
+      if (any) controls.sceneCleared?.();
     },
     onSchemeDeleted: (scheme) => controls.schemeDeleted?.(scheme),
 
