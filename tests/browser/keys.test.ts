@@ -97,6 +97,15 @@ const frames = (page: Page) =>
     () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
   );
 
+// Tab until the element has the focus, as a keyboard user reaches it.
+async function tabTo(page: Page, id: string): Promise<void> {
+  for (let i = 0; i < 60; i++) {
+    await page.keyboard.press('Tab');
+    if ((await page.evaluate(() => document.activeElement?.id)) === id) return;
+  }
+  throw new Error(`Tab never reached #${id}`);
+}
+
 async function selectSeq(page: Page, seq: number): Promise<void> {
   await page.evaluate((s) => {
     const { stage } = (window as any).app;
@@ -304,8 +313,8 @@ describe('the keys of the table, on the page', () => {
         { sheet: false, instruments: false, selected: null },
       ]);
       expect(await said(page)).toBe('No ball selected');
-      // Closing by Escape keeps the instrument menu's stored open flag.
-      expect(await stored(page, KEY.materialsOpen)).toBeNull();
+      // Closed by Escape, the instrument menu stays closed at the next start.
+      expect(await stored(page, KEY.materialsOpen)).toBe('0');
     });
   });
 
@@ -390,6 +399,42 @@ describe('bringing back what was deleted', () => {
       expect(await said(page)).toBe('Nothing to undo');
     });
   });
+
+  test.each([
+    ['Ctrl+Z', 'en', 'Scene cleared', 'Scene back: 3 on the stage'],
+    ["the notice's Undo", 'es', 'Escena vaciada', 'Escena recuperada: 3 en el escenario'],
+  ])(
+    'Clear scene from the keyboard, then %s brings every ball back as it was (%s)',
+    async (how, lang, notice, back) => {
+      await withPage({ [KEY.scene]: THREE, [KEY.language]: lang }, async (page) => {
+        const withoutSeq = (list: any[] | null) =>
+          (list ?? []).map(({ seq: _seq, ...rest }: any) => rest);
+        const before = withoutSeq(await storedScene(page));
+        const cards = () => page.$$eval('#scene-grid .card', (els) => els.length);
+        await page.click('#menu-toggle');
+        const cardsBefore = await cards();
+        // Keyboard focus on the button, pressed with Enter.
+        await tabTo(page, 'scene-clear');
+        await page.keyboard.press('Enter');
+        expect((await state(page)).balls).toHaveLength(0);
+        expect(await storedScene(page)).toEqual([]);
+        expect(await page.textContent('#undo-text')).toBe(notice);
+        expect(await said(page)).toBe(notice);
+        if (how === 'Ctrl+Z') await page.keyboard.press('Control+z');
+        else await page.click('#undo-btn');
+        const balls = (await state(page)).balls;
+        expect(balls.map((b) => [b.bpm, b.sounding])).toEqual([
+          [90, false],
+          [100.4, true],
+          [140, false],
+        ]);
+        expect(withoutSeq(await storedScene(page))).toEqual(before);
+        expect(await said(page)).toBe(back);
+        expect(await cards()).toBe(cardsBefore);
+        expect(await page.isVisible('#undo-notice')).toBe(false);
+      });
+    },
+  );
 
   test("the notice's Undo brings back a deleted scheme, in Spanish", async () => {
     await withPage({ [KEY.scene]: THREE, [KEY.language]: 'es' }, async (page) => {

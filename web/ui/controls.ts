@@ -118,7 +118,7 @@ export function installControls(parts: ControlParts): Controls {
     },
     practice,
   );
-  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo());
+  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo(), say);
   attachKeyboard(doc, stage, settings, { dock, materials, sheet, say, undo: undoer, practice });
   guardPage(doc);
   const practiceReadout = practice

@@ -30,6 +30,7 @@ import type { StarterSet } from './starter-sets';
 export interface BallSummary {
   bpm: number;
   note: number | null; // null: Auto
+  tone: number; // the tone it sounds: its note, else its thread's
   material: number;
   voicing: number;
   offset: number; // entry offset in beats
@@ -128,6 +129,7 @@ export function makeMenuInterface(
       scene.balls.map((ball) => ({
         bpm: ball.music.bpm,
         note: ball.music.note,
+        tone: scene.toneIndexOf(ball),
         material: ball.music.material,
         voicing: ball.music.voicing,
         offset: ball.music.offsetBeats,

@@ -1,13 +1,12 @@
 // The menu sheet: the full-window overlay with its five tabs. It reads and
 // changes the stage only through the menu interface; its own state is the
 // working copy of the favourite tempos.
-import { loadSchemes, resetPresets, saveScheme } from '../storage';
+import { resetPresets } from '../storage';
 import { byId, focusStage } from './dom';
-import { text } from '../texts/i18n';
 import type { MenuInterface } from './menu-interface';
 import { buildSceneCards } from './scene-cards';
-import { buildSchemeCards } from './scheme-cards';
-import { defaultSchemeName } from './scheme-name';
+import { buildSchemeCards, renameButton } from './scheme-cards';
+import { wireSchemeSave } from './scheme-save';
 import { buildSetCards } from './set-cards';
 import { wirePracticeTab } from './practice-tab';
 import { wireSettingsTab } from './settings-tab';
@@ -34,19 +33,20 @@ export interface MenuSheet {
 
 /**
  * Builds the sheet and attaches its handlers. `visibilityChanged` runs after
- * the sheet opens or closes (the ball info hides while it is open).
+ * the sheet opens or closes (the ball info hides while it is open); `say`
+ * speaks through the live region.
  */
 export function buildMenuSheet(
   doc: Document,
   menu: MenuInterface,
   visibilityChanged: () => void = () => {},
+  say: (message: string) => void = () => {},
 ): MenuSheet {
   const overlay = byId(doc, 'menu');
   const sceneGrid = byId(doc, 'scene-grid');
   const tempoGrid = byId(doc, 'tempo-grid');
   const setsGrid = byId(doc, 'sets-grid');
   const configGrid = byId(doc, 'config-grid');
-  const configName = byId<HTMLInputElement>(doc, 'config-name');
   const sheet = overlay?.querySelector<HTMLElement>('.sheet') ?? null;
   const keyList = byId(doc, 'key-list');
   const tabs = [...doc.querySelectorAll<HTMLElement>('.tab')];
@@ -107,10 +107,18 @@ export function buildMenuSheet(
         rebuildSchemes();
         menu.onSchemeDeleted(scheme);
       },
+      renamed: (name) => {
+        rebuildSchemes();
+        renameButton(configGrid, name)?.focus();
+      },
+      say,
     });
 
+  // The save row's own texts; set once it is wired, below.
+  let refreshSave = (): void => {};
   const rebuildMenu = (): void => {
     applySheetTexts(doc);
+    refreshSave();
     settingsTab.syncSettings();
     practiceTab.syncPractice();
     rebuildScene();
@@ -193,20 +201,12 @@ export function buildMenuSheet(
     menu.onPresets([...favourites]);
   });
 
-  const save = byId(doc, 'config-save');
-  save?.addEventListener('click', () => {
-    const typed = configName?.value.trim() ?? '';
-    const stored = loadSchemes().map((s) => s.name);
-    const name = typed || defaultSchemeName(text('schemeDefault'), stored);
-    saveScheme(name, favourites, menu.getScene());
-    if (configName) configName.value = '';
-    rebuildSchemes();
-  });
-  configName?.addEventListener('keydown', (event) => {
-    if (event.key !== 'Enter') return;
-    event.preventDefault();
-    save?.click();
-  });
+  refreshSave = wireSchemeSave(doc, {
+    presets: () => favourites,
+    scene: () => menu.getScene(),
+    saved: rebuildSchemes,
+    say,
+  }).refresh;
 
   return {
     openMenu,
