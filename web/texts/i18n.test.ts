@@ -178,8 +178,8 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['keysUndo', 'Ctrl+Z', 'Ctrl+Z'],
   [
     'keysBringBack',
-    'Bring back the ball or scheme just deleted, for a few seconds',
-    'Recuperar la bola o el esquema recién borrado, durante unos segundos',
+    'Bring back the ball, scene or scheme just deleted, for a few seconds',
+    'Recuperar la bola, la escena o el esquema recién borrados, durante unos segundos',
   ],
   ['keysHelp', 'F1 or ?', 'F1 o ?'],
   ['keysList', 'This list of keys', 'Esta lista de teclas'],

@@ -106,7 +106,7 @@ export const EN = Object.freeze({
   keysEscape: 'Escape',
   keysClose: 'Close the menu or the instrument menu; once more: clear the selection',
   keysUndo: 'Ctrl+Z',
-  keysBringBack: 'Bring back the ball or scheme just deleted, for a few seconds',
+  keysBringBack: 'Bring back the ball, scene or scheme just deleted, for a few seconds',
   keysHelp: 'F1 or ?',
   keysList: 'This list of keys',
   // What the live region says after a change.

@@ -105,7 +105,7 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   keysEscape: 'Esc',
   keysClose: 'Cerrar el menú o el menú de instrumentos; otra vez: quitar la selección',
   keysUndo: 'Ctrl+Z',
-  keysBringBack: 'Recuperar la bola o el esquema recién borrado, durante unos segundos',
+  keysBringBack: 'Recuperar la bola, la escena o el esquema recién borrados, durante unos segundos',
   keysHelp: 'F1 o ?',
   keysList: 'Esta lista de teclas',
   noTempo: 'sin tempo',
