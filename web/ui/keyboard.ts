@@ -71,12 +71,15 @@ function isControl(el: Element | null): boolean {
 }
 
 // Remembers which element got the focus from a pointer press: a focus that
-// moves between a press and the next key press came from the pointer.
+// moves between a press and the end of its click (whose handlers may move
+// it on, as opening the sheet does) came from the pointer.
 function watchFocusOrigin(doc: Document): (el: Element | null) => boolean {
   let pressing = false;
   let pointerFocused: EventTarget | null = null;
   doc.addEventListener('pointerdown', () => (pressing = true), true);
   doc.addEventListener('keydown', () => (pressing = false), true);
+  // Bubbling, so after the click's own handlers.
+  doc.addEventListener('click', () => (pressing = false));
   doc.addEventListener('focusin', (event) => {
     pointerFocused = pressing ? event.target : null;
   });
