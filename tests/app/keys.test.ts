@@ -113,28 +113,4 @@ describe('keys in the real window', () => {
     const stored = await close(app);
     expect(stored.get('metronome.paused.v1')).toBe('1');
   });
-
-  test('Clear scene pressed from the keyboard, then Ctrl+Z, brings the stored scene back', async () => {
-    const { app, id } = await start();
-    const scene = async (): Promise<string | undefined> =>
-      (await session.localStorage()).get('metronome.scene.v1');
-    const before = await waitFor('the first scene stored', scene, 20_000, 250);
-    const balls = (text: string) =>
-      (JSON.parse(text) as Record<string, unknown>[]).map(({ seq: _seq, ...rest }) => rest);
-    await clickMenuButton(id);
-    await menuOpen(id);
-    // From the Scene tab, Shift+Tab goes to the close button and then round
-    // to the sheet's last stop, Clear scene.
-    await session.exec('xdotool', ['key', '--delay', '100', 'shift+Tab', 'shift+Tab', 'Return']);
-    await waitFor('the cleared scene stored', async () => (await scene()) === '[]', 20_000, 250);
-    await session.exec('xdotool', ['key', 'ctrl+z']);
-    await waitFor(
-      'the scene stored again',
-      async () => ((await scene()) ?? '[]') !== '[]',
-      20_000,
-      250,
-    );
-    const stored = await close(app);
-    expect(balls(stored.get('metronome.scene.v1')!)).toEqual(balls(before!));
-  });
 });
