@@ -3,7 +3,13 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { rmSync } from 'node:fs';
 import { DesktopSession, TITLE, waitFor } from '../support/desktop';
-import { markupShown, pauseRed, waitForShot, waitForStage } from '../support/stage-shots';
+import {
+  ballCentre,
+  markupShown,
+  pauseRed,
+  waitForShot,
+  waitForStage,
+} from '../support/stage-shots';
 
 interface StoredBall {
   bpm: number;
@@ -75,5 +81,36 @@ describe('keys in the real window', () => {
     expect(balls).toHaveLength(1);
     expect(balls[0]!.bpm).toBe(pulled.bpm + 3);
     expect(balls[0]!.playing).toBe(true);
+  });
+
+  // The ≡ button, 42 px square, 14 px from the top right corner of the
+  // 1280 × 800 window.
+  async function clickMenuButton(id: string): Promise<void> {
+    await session.exec('xdotool', ['mousemove', '--window', id, '1245', '35', 'click', '1']);
+  }
+  // The open menu's backdrop darkens the whole stage: the gold ball is gone.
+  const menuOpen = (id: string) =>
+    waitForShot(session, id, 'the menu over the stage', (shot) => !ballCentre(shot), 10_000);
+  const menuClosed = (id: string) =>
+    waitForShot(session, id, 'the stage without the menu', (shot) => !!ballCentre(shot), 10_000);
+
+  test('after the menu opened by a click is closed with Escape, Space pauses and stores it', async () => {
+    const { app, id } = await start();
+    await clickMenuButton(id);
+    await menuOpen(id);
+    await session.exec('xdotool', ['key', 'Escape']);
+    await menuClosed(id);
+    // The focus went back to the stage, not to the ≡ button (whose Space
+    // would open the menu again, and pause nothing).
+    await session.exec('xdotool', ['key', 'space']);
+    await waitForShot(
+      session,
+      id,
+      'the Pause button lit, the menu still closed',
+      (shot) => markupShown(shot) && pauseRed(shot) > 0.01 && !!ballCentre(shot),
+      10_000,
+    );
+    const stored = await close(app);
+    expect(stored.get('metronome.paused.v1')).toBe('1');
   });
 });

@@ -193,7 +193,7 @@ describe('the menu sheet as a dialog', () => {
       };
     });
 
-  test('opened from the keyboard it takes the focus, keeps Tab inside, and gives it back on Escape', async () => {
+  test('opened from the keyboard it takes the focus, keeps Tab inside, and gives it to the stage on Escape', async () => {
     await withPage('en', async (page) => {
       for (let i = 0; i < 40 && (await focused(page)).id !== 'menu-toggle'; i++) {
         await page.keyboard.press('Tab');
@@ -236,24 +236,27 @@ describe('the menu sheet as a dialog', () => {
         ].sort(),
       );
 
+      // The stage's keys go on from the stage (Space pauses, never opens
+      // the sheet again); Tab goes on from there to the controls.
       await page.keyboard.press('Escape');
       expect(await page.isVisible('#menu')).toBe(false);
-      expect((await focused(page)).id).toBe('menu-toggle');
-      expect(await page.$eval('#menu-toggle', (el) => el.matches(':focus-visible'))).toBe(true);
+      expect((await focused(page)).id).toBe('stage');
+      await page.keyboard.press('Tab');
+      expect((await focused(page)).id).not.toBe('stage');
     });
   });
 
-  test('opened by a press it gives the focus back to the toggle that opened it', async () => {
+  test('opened by a press it gives the focus to the stage when it closes', async () => {
     await withPage('en', async (page) => {
       await page.click('#sets-toggle');
       expect(await focused(page)).toEqual({ id: 'tab-sets', inSheet: true });
       await page.click('#menu-close');
-      expect((await focused(page)).id).toBe('sets-toggle');
-      // F1 from the stage: the list of keys, then back to no focus at all.
+      expect((await focused(page)).id).toBe('stage');
+      // F1 from the stage: the list of keys, then back to the stage.
       await page.keyboard.press('F1');
       expect(await focused(page)).toEqual({ id: 'key-list', inSheet: true });
       await page.keyboard.press('Escape');
-      expect((await focused(page)).id).toBe('sets-toggle');
+      expect((await focused(page)).id).toBe('stage');
     });
   });
 });

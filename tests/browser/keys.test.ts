@@ -97,6 +97,15 @@ const frames = (page: Page) =>
     () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))),
   );
 
+// Tab until the element has the focus, as a keyboard user reaches it.
+async function tabTo(page: Page, id: string): Promise<void> {
+  for (let i = 0; i < 60; i++) {
+    await page.keyboard.press('Tab');
+    if ((await page.evaluate(() => document.activeElement?.id)) === id) return;
+  }
+  throw new Error(`Tab never reached #${id}`);
+}
+
 async function selectSeq(page: Page, seq: number): Promise<void> {
   await page.evaluate((s) => {
     const { stage } = (window as any).app;
@@ -304,8 +313,8 @@ describe('the keys of the table, on the page', () => {
         { sheet: false, instruments: false, selected: null },
       ]);
       expect(await said(page)).toBe('No ball selected');
-      // Closing by Escape keeps the instrument menu's stored open flag.
-      expect(await stored(page, KEY.materialsOpen)).toBeNull();
+      // Closed by Escape, the instrument menu stays closed at the next start.
+      expect(await stored(page, KEY.materialsOpen)).toBe('0');
     });
   });
 
@@ -390,6 +399,42 @@ describe('bringing back what was deleted', () => {
       expect(await said(page)).toBe('Nothing to undo');
     });
   });
+
+  test.each([
+    ['Ctrl+Z', 'en', 'Scene cleared', 'Scene back: 3 on the stage'],
+    ["the notice's Undo", 'es', 'Escena vaciada', 'Escena recuperada: 3 en el escenario'],
+  ])(
+    'Clear scene from the keyboard, then %s brings every ball back as it was (%s)',
+    async (how, lang, notice, back) => {
+      await withPage({ [KEY.scene]: THREE, [KEY.language]: lang }, async (page) => {
+        const withoutSeq = (list: any[] | null) =>
+          (list ?? []).map(({ seq: _seq, ...rest }: any) => rest);
+        const before = withoutSeq(await storedScene(page));
+        const cards = () => page.$$eval('#scene-grid .card', (els) => els.length);
+        await page.click('#menu-toggle');
+        const cardsBefore = await cards();
+        // Keyboard focus on the button, pressed with Enter.
+        await tabTo(page, 'scene-clear');
+        await page.keyboard.press('Enter');
+        expect((await state(page)).balls).toHaveLength(0);
+        expect(await storedScene(page)).toEqual([]);
+        expect(await page.textContent('#undo-text')).toBe(notice);
+        expect(await said(page)).toBe(notice);
+        if (how === 'Ctrl+Z') await page.keyboard.press('Control+z');
+        else await page.click('#undo-btn');
+        const balls = (await state(page)).balls;
+        expect(balls.map((b) => [b.bpm, b.sounding])).toEqual([
+          [90, false],
+          [100.4, true],
+          [140, false],
+        ]);
+        expect(withoutSeq(await storedScene(page))).toEqual(before);
+        expect(await said(page)).toBe(back);
+        expect(await cards()).toBe(cardsBefore);
+        expect(await page.isVisible('#undo-notice')).toBe(false);
+      });
+    },
+  );
 
   test("the notice's Undo brings back a deleted scheme, in Spanish", async () => {
     await withPage({ [KEY.scene]: THREE, [KEY.language]: 'es' }, async (page) => {
@@ -482,6 +527,128 @@ describe('keys the page leaves alone', () => {
       await page.keyboard.press('Space');
       expect((await state(page)).paused).toBe(true);
       expect(await page.textContent('#voicing-btn')).toBe('Octave');
+    });
+  });
+});
+
+describe('focus after a menu or pop-up, as in a desktop app', () => {
+  // What the user did with the pointer before pressing Space: each leaves
+  // the focus somewhere Space used to press (the ≡ button opened the sheet
+  // again, a tab or a menu entry took it).
+  const BEFORE: [string, (page: Page) => Promise<void>][] = [
+    [
+      'the ≡ button, then Escape',
+      async (page) => {
+        await page.click('#menu-toggle');
+        await page.keyboard.press('Escape');
+      },
+    ],
+    [
+      "a tab, then the sheet's close button",
+      async (page) => {
+        await page.click('#menu-toggle');
+        await page.click('#tab-settings');
+        await page.click('#menu-close');
+      },
+    ],
+    [
+      'the sets button, then Escape from the keyboard-focused tab list',
+      async (page) => {
+        await page.click('#sets-toggle');
+        await page.keyboard.press('ArrowRight');
+        await page.keyboard.press('Escape');
+      },
+    ],
+    [
+      'an instrument in the instrument menu',
+      async (page) => {
+        await page.click('#materials-menu button:nth-child(3)');
+      },
+    ],
+  ];
+
+  test.each(BEFORE)('after %s Space pauses, never opens the sheet', async (_, before) => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await before(page);
+      expect(await page.isVisible('#menu')).toBe(false);
+      await page.keyboard.press('Space');
+      expect(await page.isVisible('#menu')).toBe(false);
+      expect((await state(page)).paused).toBe(true);
+      expect(await page.evaluate(() => document.activeElement?.id)).toBe('stage');
+      // No ring round the whole stage: it draws its own.
+      expect(await page.$eval('#stage', (el) => getComputedStyle(el).outlineStyle)).toBe('none');
+      await page.keyboard.press('Space');
+      expect((await state(page)).paused).toBe(false);
+      expect(await stored(page, KEY.paused)).toBe('0');
+    });
+  });
+
+  test('Enter presses a button only while the keyboard is on it; the key after a click takes the focus to the stage', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await page.click('#mute-btn');
+      await page.click('#mute-btn');
+      expect((await state(page)).muted).toBe(false);
+      await page.keyboard.press('Enter');
+      expect((await state(page)).muted).toBe(false);
+      // A key the stage takes moves the focus off the clicked button.
+      await page.keyboard.press('ArrowRight');
+      expect(await page.evaluate(() => document.activeElement?.id)).toBe('stage');
+      // Tab brings the keyboard's focus back, and then Enter presses.
+      for (let i = 0; i < 40; i++) {
+        await page.keyboard.press('Tab');
+        if ((await page.evaluate(() => document.activeElement?.id)) === 'mute-btn') break;
+      }
+      await page.keyboard.press('Enter');
+      expect((await state(page)).muted).toBe(true);
+    });
+  });
+});
+
+describe('selecting and dragging', () => {
+  const selected = (page: Page) => page.evaluate(() => String(document.getSelection() ?? ''));
+
+  test('Ctrl+A and a pointer sweep select nothing outside fields; inside a field they select its text', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      await page.keyboard.press('Control+a');
+      expect(await selected(page)).toBe('');
+      // A sweep across the dock's buttons and the hint.
+      const dock = (await page.locator('#lock-btn').boundingBox())!;
+      await page.mouse.move(dock.x - 40, dock.y + dock.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(dock.x + 400, dock.y + dock.height / 2, { steps: 8 });
+      await page.mouse.up();
+      expect(await selected(page)).toBe('');
+
+      await page.click('#menu-toggle');
+      await page.click('#tab-schemes');
+      await page.fill('#config-name', 'Morning scales');
+      await page.click('#config-name');
+      await page.keyboard.press('Control+a');
+      expect(
+        await page.$eval('#config-name', (el) => [
+          (el as HTMLInputElement).selectionStart,
+          (el as HTMLInputElement).selectionEnd,
+        ]),
+      ).toEqual([0, 'Morning scales'.length]);
+      // Still nothing of the page's own text.
+      await page.click('#tab-settings');
+      await page.keyboard.press('Control+a');
+      expect(await selected(page)).toBe('');
+    });
+  });
+
+  test('the wordmark and the icons cannot be dragged off', async () => {
+    await withPage({ [KEY.scene]: THREE }, async (page) => {
+      const dragged = await page.evaluate(() => {
+        const out: boolean[] = [];
+        for (const el of document.querySelectorAll('svg, img, a, button')) {
+          const event = new DragEvent('dragstart', { bubbles: true, cancelable: true });
+          el.dispatchEvent(event);
+          out.push(!event.defaultPrevented);
+        }
+        return out.filter(Boolean).length;
+      });
+      expect(dragged).toBe(0);
     });
   });
 });

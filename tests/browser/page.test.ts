@@ -177,7 +177,7 @@ describe('document', () => {
 
   // [id, tag, attributes, text (undefined: not checked), hidden]
   const elements: [string, string, Record<string, string>, string | undefined, boolean][] = [
-    ['stage', 'canvas', { role: 'img', 'aria-label': 'Pendulum stage' }, '', false],
+    ['stage', 'canvas', { role: 'img', 'aria-label': 'Pendulum stage', tabindex: '-1' }, '', false],
     ['brand', 'div', { 'aria-hidden': 'true' }, 'ZEN:DULA', false],
     ['materials-toggle', 'button', { type: 'button', 'aria-label': 'Instruments' }, '▦', false],
     ['materials-menu', 'div', {}, '', true],
@@ -221,11 +221,20 @@ describe('document', () => {
     [
       'config-name',
       'input',
-      { type: 'text', placeholder: 'scheme name', 'aria-label': 'scheme name', maxlength: '40' },
+      {
+        type: 'text',
+        placeholder: 'scheme name',
+        'aria-label': 'scheme name',
+        'aria-describedby': 'config-limit',
+      },
       '',
       false,
     ],
     ['config-save', 'button', { type: 'button' }, 'Save', false],
+    ['config-limit', 'p', { class: 'name-limit' }, '0 of 40 characters', false],
+    ['config-ask', 'div', { role: 'group', 'aria-labelledby': 'config-ask-text' }, undefined, true],
+    ['config-replace', 'button', { type: 'button' }, 'Replace', false],
+    ['config-keep-both', 'button', { type: 'button' }, 'Keep both', false],
     ['config-grid', 'div', { class: 'grid' }, '', false],
     ['show-tempo', 'input', { type: 'checkbox' }, '', false],
     ['show-tempo-label', 'span', {}, 'Always show tempo and tone', false],
@@ -397,7 +406,12 @@ describe('document', () => {
         'schemes',
         'panel-schemes tabpanel tab-schemes',
         true,
-        ['div.config-save', 'div#config-grid.grid'],
+        [
+          'div.config-save',
+          'p#config-limit.name-limit',
+          'div#config-ask.config-ask',
+          'div#config-grid.grid',
+        ],
       ],
       [
         'section',

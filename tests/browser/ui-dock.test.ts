@@ -95,15 +95,19 @@ describe('dock', () => {
 });
 
 describe('instrument menu', () => {
-  test('choosing an instrument closes the menu, which is open again after a reload', async () => {
+  test('open at the very first start; after that it opens as it was left, closed by a choice or its toggle', async () => {
     page = await openUi(site);
     expect(await isHidden(page, '#materials-menu')).toBe(false);
     expect(await texts(page, '#materials-menu .tool.active')).toEqual(['Bell']);
     await page.click('#materials-menu .tool:has-text("Organ")');
     expect(await isHidden(page, '#materials-menu')).toBe(true);
     expect(await stored(page, KEY.material)).toBe('5');
-    expect(await stored(page, KEY.materialsOpen)).toBeNull();
+    expect(await stored(page, KEY.materialsOpen)).toBe('0');
 
+    await reload(page);
+    expect(await isHidden(page, '#materials-menu')).toBe(true);
+    await page.click('#materials-toggle');
+    expect(await stored(page, KEY.materialsOpen)).toBe('1');
     await reload(page);
     expect(await isHidden(page, '#materials-menu')).toBe(false);
     expect(await texts(page, '#materials-menu .tool.active')).toEqual(['Organ']);
@@ -112,7 +116,6 @@ describe('instrument menu', () => {
     await page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '2/12');
     expect((await storedScene(page))!.map((b) => b.material)).toContain(5);
 
-    // The toggle is what stores the flag.
     await page.click('#materials-toggle');
     expect(await isHidden(page, '#materials-menu')).toBe(true);
     expect(await stored(page, KEY.materialsOpen)).toBe('0');

@@ -3,7 +3,8 @@
 import { afterEach, describe, expect, test } from 'vitest';
 import { useBuiltSite } from '../support/suite';
 import type { Page } from 'playwright-core';
-import { lengthFromToneIndex } from '../../web/stage/scales';
+import { lengthFromToneIndex, toneIndexFromLength } from '../../web/stage/scales';
+import { noteName } from '../../web/texts/i18n';
 import {
   closeUi,
   isHidden,
@@ -126,11 +127,22 @@ describe('Scene tab', () => {
     );
   });
 
-  test('choosing a tone moves the ball to its length; Auto keeps the thread', async () => {
-    page = await openUi(site, { [KEY.scene]: restingBalls(1, 0.45, { voicing: 0 }) });
+  test('the card shows the note a ball sounds, Auto for one with no tempo; choosing a tone moves the ball to its length; Auto keeps the thread', async () => {
+    page = await openUi(site, {
+      [KEY.scene]: [
+        ...restingBalls(1, 0.45, { voicing: 0 }),
+        { x: 0.8, length: 0.3, material: 1, bpm: 1, seq: 2 },
+      ],
+    });
     await openTab(page, 'scene');
     const tone = sceneField(1, 'Tone', 'select');
-    expect(await fieldValues(page, tone)).toEqual(['-1']);
+    // A thread of 0.45 × 800 px sounds the tone of that length.
+    const sounding = toneIndexFromLength(0.45 * 800, 160, 600);
+    expect(await fieldValues(page, tone)).toEqual([String(sounding)]);
+    expect(await page.$eval(tone, (el) => (el as HTMLSelectElement).selectedOptions[0]!.text)).toBe(
+      noteName(sounding),
+    );
+    expect(await fieldValues(page, sceneField(2, 'Tone', 'select'))).toEqual(['-1']);
 
     // 1280 × 800: ball radius 40, so minLength 160 and maxLength 600.
     const g4 = lengthFromToneIndex(13, 160, 600) / 800;
@@ -251,7 +263,7 @@ interface StoredScheme {
 }
 
 describe('Schemes tab', () => {
-  test('saving twice under one name keeps one scheme, first in the list', async () => {
+  test('saving twice under one name asks; Replace keeps one scheme, first in the list', async () => {
     page = await openUi(site, { [KEY.scene]: restingBalls(2) });
     await openTab(page, 'schemes');
     expect(await texts(page, '#config-grid .empty')).toEqual(['Nothing saved yet.']);
@@ -265,6 +277,9 @@ describe('Schemes tab', () => {
 
     await page.fill('#config-name', '  Groove ');
     await page.click('#config-save');
+    expect(await textOf(page, '#config-ask-text')).toBe('“Groove” is already saved. Replace it?');
+    await page.click('#config-replace');
+    expect(await isHidden(page, '#config-ask')).toBe(true);
     expect(await texts(page, '#config-grid .card-title')).toEqual(['Groove', 'Other']);
     expect(await texts(page, '#config-grid .card-meta')).toEqual(['2 balls', '2 balls']);
     const schemes = (await storedJson<StoredScheme[]>(page, KEY.schemes))!;

@@ -155,6 +155,26 @@ describe('vibrate on accent', () => {
     }
   }
 
+  test.each([
+    ['nothing stored', null],
+    ['off stored', '0'],
+  ])(
+    'a web view that cannot vibrate hides the setting and keeps what was stored (%s)',
+    async (_, seeded) => {
+      const noVibrator = () => {
+        delete (Navigator.prototype as { vibrate?: unknown }).vibrate;
+      };
+      const seed =
+        seeded === null ? { [KEY.scene]: BALL } : { [KEY.scene]: BALL, [KEY.haptics]: seeded };
+      page = await openUi(site, seed, undefined, [noVibrator]);
+      await openSettings(page);
+      expect(await page.isVisible('#haptics')).toBe(false);
+      expect(await page.isVisible('#show-tempo')).toBe(true);
+      await page.click('#show-tempo');
+      expect(await stored(page, KEY.haptics)).toBe(seeded);
+    },
+  );
+
   test('vibrates 12 ms on every fourth beat while on, never while off, and is stored', async () => {
     page = await openUi(site, { [KEY.scene]: BALL }, undefined, [PROBES.vibrations]);
     // On by default.

@@ -13,7 +13,7 @@ import { clampLength, makeLayout } from '../stage/layout';
 import { lengthFromToneIndex, snapTempo, toneIndexFromLength } from '../stage/scales';
 import type { StageLayout } from '../stage/types';
 import { owned, type Ball, type BallChange, type BallMusic, type OwnedBall } from './ball';
-import type { DeletedBall } from './deleted-ball';
+import type { ClearedScene, DeletedBall } from './deleted-ball';
 import { Emitter } from './emitter';
 import { leadBall } from './lead';
 import { snapshotBall, sceneSnapshot } from './snapshot';
@@ -88,6 +88,7 @@ export class SceneModel {
   #startCount = 0;
   #selectedSeq: number | null = null;
   #deleted: DeletedBall | null = null;
+  #cleared: ClearedScene | null = null;
   #label: SetLabel | null = null;
   #locked = false;
   #reposition = false;
@@ -132,6 +133,10 @@ export class SceneModel {
   /** The last ball the user deleted, as it was. */
   get deleted(): DeletedBall | null {
     return this.#deleted;
+  }
+  /** The last scene the user cleared, as it was; one deletion is kept at a time. */
+  get cleared(): ClearedScene | null {
+    return this.#cleared;
   }
 
   // ---- Grouping: one store for a change made of many steps
@@ -266,6 +271,7 @@ export class SceneModel {
       ? { ...before, index }
       : { record: snapshotBall(ball, this.#layout), index };
     this.#deleted = kept;
+    this.#cleared = null;
     this.#drop(owned(ball), true);
     this.store();
     return kept;
@@ -294,6 +300,29 @@ export class SceneModel {
   /** Forgets the kept deletion (its time to be undone ran out). */
   forgetDeleted(): void {
     this.#deleted = null;
+    this.#cleared = null;
+  }
+
+  /**
+   * The last cleared scene back: its balls after any placed since (each
+   * with a new number), spaced on the rail, and its label if no other was
+   * opened since. Whether each played is in its record, for playback.
+   * Null when none is kept or its balls do not fit beside those on the stage.
+   */
+  restoreCleared(): Ball[] | null {
+    const kept = this.#cleared;
+    if (!kept || this.#balls.length + kept.records.length > MAX_BALLS) return null;
+    this.#cleared = null;
+    return this.group(() => {
+      const back = kept.records.map(({ seq: _old, ...record }) => {
+        const ball = this.createFromRecord(record);
+        this.add(ball);
+        return ball;
+      });
+      this.space();
+      if (this.#label === null) this.setLabel(kept.label);
+      return back;
+    });
   }
 
   /** Every ball replaced by the list (at most twelve), spaced on the rail. */
@@ -313,8 +342,18 @@ export class SceneModel {
     });
   }
 
-  /** No ball left, and no set or scheme opened. */
-  clear(): void {
+  /**
+   * No ball left, and no set or scheme opened. `keep`: the user cleared it,
+   * and it is kept, in place of a deleted ball, to be brought back.
+   */
+  clear(keep = false): void {
+    if (keep && this.#balls.length > 0) {
+      this.#cleared = {
+        records: this.#balls.map((b) => snapshotBall(b, this.#layout)),
+        label: this.#label,
+      };
+      this.#deleted = null;
+    }
     this.group(() => {
       for (const ball of [...this.#balls]) this.#drop(ball, false);
       this.setLabel(null);

@@ -47,6 +47,20 @@ export function startPlaced(
 }
 
 /**
+ * The last scene cleared back on the stage (see the scene model); the balls
+ * that swung swing again together, as an opened set starts. Null when none
+ * is kept or its balls do not fit beside those placed since.
+ */
+export function restoreCleared(stage: Stage): Ball[] | null {
+  const { scene, playback } = stage;
+  return scene.group(() => {
+    const back = scene.restoreCleared();
+    if (back) playback.startAll(back.filter((b) => b.music.playing));
+    return back;
+  });
+}
+
+/**
  * The last ball deleted back on the stage as it was (see the scene model);
  * one that swung swings again, on the next beat of the lead, so that it
  * rejoins the grid. Null when none is kept or the stage is full.

@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, test } from 'vitest';
 import { KEYS } from './stored';
 import { MemoryStorage } from '../../tests/support/memory-storage';
 import type { SceneBall } from './scene';
-import { deleteScheme, loadSchemes, restoreScheme, saveScheme } from './settings';
+import { deleteScheme, loadSchemes, renameScheme, restoreScheme, saveScheme } from './settings';
 import { useStorage } from './store';
 
 let storage: MemoryStorage;
@@ -151,5 +151,24 @@ describe('putting a deleted scheme back', () => {
     saveScheme('Groove', [120], []);
     expect(restoreScheme(old)).toBe(false);
     expect(loadSchemes().map((s) => s.presets)).toEqual([[120]]);
+  });
+});
+
+describe('renaming a scheme', () => {
+  test.each([
+    ['a new name, trimmed: in its place, its content and time kept', 'Morning', '  Dawn ', true],
+    ['the name of another scheme: refused, nothing replaced', 'Morning', 'Evening', false],
+    ['an empty name', 'Morning', '   ', false],
+    ['its own name', 'Morning', 'Morning', false],
+    ['a scheme that is not stored', 'Noon', 'Dawn', false],
+  ])('%s', (_, from, to, renamed) => {
+    saveScheme('Morning', [60], [ball]);
+    saveScheme('Evening', [90], [ball]);
+    const before = loadSchemes();
+    expect(renameScheme(from, to)).toBe(renamed);
+    const after = loadSchemes();
+    expect(after).toEqual(
+      renamed ? before.map((s) => (s.name === from ? { ...s, name: to.trim() } : s)) : before,
+    );
   });
 });

@@ -84,6 +84,18 @@ export function withoutScheme(schemes: Scheme[], name: string): Scheme[] {
 }
 
 /**
+ * The list with the scheme `from` named `to` (trimmed), in its place and
+ * with its time of saving. Unchanged when there is no such scheme, the new
+ * name is empty, or another scheme has it: a rename replaces nothing.
+ */
+export function withRenamed(schemes: Scheme[], from: string, to: string): Scheme[] {
+  const name = to.trim();
+  if (name === '' || name === from || schemes.some((s) => s.name === name)) return schemes;
+  if (!schemes.some((s) => s.name === from)) return schemes;
+  return schemes.map((s) => (s.name === from ? { ...s, name } : s));
+}
+
+/**
  * The list with a deleted scheme back in its old place (by its time of
  * saving). A scheme saved under its name since is newer and stays: then
  * the list is given back unchanged.

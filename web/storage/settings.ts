@@ -2,7 +2,7 @@
 // stored table (stored.ts), which holds every key, default and form.
 import type { CountInSettings, SilenceSettings, TrainerSettings } from './practice-forms';
 import type { SceneBall } from './scene';
-import { withoutScheme, withRestored, withScheme, type Scheme } from './schemes';
+import { withoutScheme, withRenamed, withRestored, withScheme, type Scheme } from './schemes';
 import type { SetLabel } from './set-label';
 import type { AccentMode, LanguageCode } from './setting-forms';
 import { forgetStored, loadStored, saveStored, STORED } from './stored';
@@ -125,6 +125,15 @@ export const saveScheme = (name: string, presets: readonly number[], balls: read
 /** Removes every scheme of exactly this name and returns the rest. */
 export const deleteScheme = (name: string) =>
   changeSchemes((schemes) => withoutScheme(schemes, name));
+
+/** Renames a scheme in place; false when nothing changed (see withRenamed). */
+export function renameScheme(from: string, to: string): boolean {
+  const schemes = loadSchemes();
+  const after = withRenamed(schemes, from, to);
+  if (after === schemes) return false;
+  saveStored('schemes', after);
+  return true;
+}
 
 /**
  * Puts a deleted scheme back as it was, in its old place. A scheme saved

@@ -20,6 +20,7 @@ import { byId } from './dom';
 import { attachKeyboard } from './keyboard';
 import { buildMaterialsMenu } from './materials-menu';
 import { makeMenuInterface } from './menu-interface';
+import { guardPage } from './page-guard';
 import { buildMenuSheet, type MenuSheet, type TabName } from './menu-sheet';
 import { attachPracticeReadout } from './practice-readout';
 import { makeReadouts } from './readouts';
@@ -120,6 +121,10 @@ export function installControls(parts: ControlParts): Controls {
       refreshTexts,
       tempoForAll: (bpm) => say(everyTempoWords(bpm, settings.musical)),
       tapped: (bpm) => say(tapTempoWords(bpm, settings.musical)),
+      sceneCleared: () => {
+        undoer.deleted({ kind: 'scene' });
+        say(noticeText({ kind: 'scene' }));
+      },
       schemeDeleted: (scheme) => {
         const what = { kind: 'scheme', scheme } as const;
         undoer.deleted(what);
@@ -128,8 +133,9 @@ export function installControls(parts: ControlParts): Controls {
     },
     practice,
   );
-  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo());
+  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo(), say);
   attachKeyboard(doc, stage, settings, { dock, materials, sheet, say, undo: undoer, practice });
+  guardPage(doc);
   const practiceReadout = practice
     ? attachPracticeReadout(doc, practice, say, () => settings.musical)
     : null;

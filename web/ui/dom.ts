@@ -43,3 +43,11 @@ export function fullRow<T extends HTMLElement>(el: T): T {
   el.style.gridColumn = '1 / -1';
   return el;
 }
+
+/**
+ * Gives the keyboard's focus to the stage, as a desktop app's keys go back
+ * to its main view once a menu or pop-up closes: Space there pauses.
+ */
+export function focusStage(doc: Document): void {
+  doc.getElementById('stage')?.focus({ preventScroll: true });
+}

@@ -16,6 +16,7 @@ import {
 import { text } from '../texts/i18n';
 import { addedWords, ballWords, instrumentWords, removedWords, spoken } from './announcements';
 import type { Dock } from './dock';
+import { focusStage } from './dom';
 import { escapeStep, keyAction, type FocusKind, type KeyAction } from './key-map';
 import type { MaterialsMenu } from './materials-menu';
 import type { MenuSheet } from './menu-sheet';
@@ -64,13 +65,21 @@ export function focusKind(el: Element | null, byPointer: boolean): FocusKind {
   return 'page';
 }
 
+// A button, check box, radio or tab: what Space and Enter press.
+function isControl(el: Element | null): boolean {
+  return el instanceof HTMLElement && focusKind(el, false) === 'control';
+}
+
 // Remembers which element got the focus from a pointer press: a focus that
-// moves between a press and the next key press came from the pointer.
+// moves between a press and the end of its click (whose handlers may move
+// it on, as opening the sheet does) came from the pointer.
 function watchFocusOrigin(doc: Document): (el: Element | null) => boolean {
   let pressing = false;
   let pointerFocused: EventTarget | null = null;
   doc.addEventListener('pointerdown', () => (pressing = true), true);
   doc.addEventListener('keydown', () => (pressing = false), true);
+  // Bubbling, so after the click's own handlers.
+  doc.addEventListener('click', () => (pressing = false));
   doc.addEventListener('focusin', (event) => {
     pointerFocused = pressing ? event.target : null;
   });
@@ -217,6 +226,8 @@ export function attachKeyboard(
   doc.addEventListener('keydown', (event) => {
     if (event.defaultPrevented || event.isComposing) return;
     if (held && held.code !== event.code) letGo();
+    const active = doc.activeElement;
+    const clicked = byPointer(active) && isControl(active);
     const action = keyAction(
       {
         key: event.key,
@@ -228,15 +239,21 @@ export function attachKeyboard(
         repeat: event.repeat,
       },
       {
-        focus: focusKind(doc.activeElement, byPointer(doc.activeElement)),
+        focus: focusKind(active, byPointer(active)),
         sheetOpen: sheet.isOpen(),
       },
     );
     if (!action) {
       if (event.repeat && taken === event.code) event.preventDefault();
+      // Enter presses only a control the keyboard is on, as Space does.
+      else if (clicked && event.key === 'Enter') event.preventDefault();
       return;
     }
     event.preventDefault();
+    // A key the stage takes from a clicked button takes the focus too, so
+    // that the button shows no ring it has not got: outside the sheet the
+    // focus goes to the stage (inside, it stays in the dialog).
+    if (clicked && !sheet.isOpen()) focusStage(doc);
     taken = event.code;
     frames.showFocus(true);
     run(action, event.code);

@@ -1,9 +1,9 @@
-// The instrument menu under its toggle: the instrument for new balls. Its
-// open flag is stored only by the toggle, so a menu closed by a choice is
-// open again at the next start.
+// The instrument menu under its toggle: the instrument for new balls. It
+// opens at the next start as the user left it, closed by a choice, by
+// Escape or by its toggle; only the very first start shows it open.
 import { MATERIAL_COUNT } from '../audio/clamps';
 import { loadMaterialsOpen, saveMaterialsOpen } from '../storage';
-import { button, byId } from './dom';
+import { button, byId, focusStage } from './dom';
 import { materialName } from '../texts/i18n';
 
 export interface MaterialsMenu {
@@ -12,7 +12,7 @@ export interface MaterialsMenu {
   choose(index: number): void;
   /** Shown: open, and not hidden by the lock. */
   isOpen(): boolean;
-  /** Hides the menu as a choice does, keeping the stored open flag. */
+  /** Hides the menu as a choice does; it stays closed at the next start. */
   close(): void;
 }
 
@@ -25,8 +25,11 @@ export function buildMaterialsMenu(
   const container = byId(doc, 'materials-menu');
 
   toggle?.setAttribute('aria-controls', 'materials-menu');
-  const show = (open: boolean): void => {
+  const show = (open: boolean, store = true): void => {
     if (!container) return;
+    if (store) saveMaterialsOpen(open);
+    // A focus inside the closing menu goes back to the stage.
+    if (!open && container.contains(doc.activeElement)) focusStage(doc);
     container.hidden = !open;
     toggle?.setAttribute('aria-expanded', String(open));
   };
@@ -41,8 +44,8 @@ export function buildMaterialsMenu(
       tool.setAttribute('aria-pressed', String(i === current));
       tool.addEventListener('click', () => {
         setMaterial(i);
-        rebuildMaterialsMenu();
         show(false);
+        rebuildMaterialsMenu();
       });
       container.append(tool);
     }
@@ -53,11 +56,10 @@ export function buildMaterialsMenu(
     const open = container.hidden;
     if (open) rebuildMaterialsMenu();
     show(open);
-    saveMaterialsOpen(open);
   });
 
   rebuildMaterialsMenu();
-  show(loadMaterialsOpen());
+  show(loadMaterialsOpen(), false);
   return {
     rebuildMaterialsMenu,
     choose(index) {

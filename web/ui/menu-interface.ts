@@ -30,6 +30,7 @@ import type { StarterSet } from './starter-sets';
 export interface BallSummary {
   bpm: number;
   note: number | null; // null: Auto
+  tone: number; // the tone it sounds: its note, else its thread's
   material: number;
   voicing: number;
   offset: number; // entry offset in beats
@@ -93,6 +94,8 @@ export interface ControlsLink {
   // Tap tempo set the lead ball (and the others by its factor) to a tempo.
   tapped?(bpm: number): void;
   schemeDeleted?(scheme: Scheme): void;
+  // The user cleared a scene that had balls (it can be brought back for a while).
+  sceneCleared?(): void;
 }
 
 export function makeMenuInterface(
@@ -126,6 +129,7 @@ export function makeMenuInterface(
       scene.balls.map((ball) => ({
         bpm: ball.music.bpm,
         note: ball.music.note,
+        tone: scene.toneIndexOf(ball),
         material: ball.music.material,
         voicing: ball.music.voicing,
         offset: ball.music.offsetBeats,
@@ -159,8 +163,10 @@ export function makeMenuInterface(
       controls.updateSetName();
     },
     onClearScene: () => {
-      scene.clear();
+      const any = scene.balls.length > 0;
+      scene.clear(true);
       controls.updateSetName();
+      if (any) controls.sceneCleared?.();
     },
     onSchemeDeleted: (scheme) => controls.schemeDeleted?.(scheme),
 

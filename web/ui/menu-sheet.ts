@@ -1,13 +1,12 @@
 // The menu sheet: the full-window overlay with its five tabs. It reads and
 // changes the stage only through the menu interface; its own state is the
 // working copy of the favourite tempos.
-import { loadSchemes, resetPresets, saveScheme } from '../storage';
-import { byId } from './dom';
-import { text } from '../texts/i18n';
+import { resetPresets } from '../storage';
+import { byId, focusStage } from './dom';
 import type { MenuInterface } from './menu-interface';
 import { buildSceneCards } from './scene-cards';
-import { buildSchemeCards } from './scheme-cards';
-import { defaultSchemeName } from './scheme-name';
+import { buildSchemeCards, renameButton } from './scheme-cards';
+import { wireSchemeSave } from './scheme-save';
 import { buildSetCards } from './set-cards';
 import { wirePracticeTab } from './practice-tab';
 import { wireSettingsTab } from './settings-tab';
@@ -18,8 +17,8 @@ import { trapFocus } from './focus-trap';
 export type TabName = 'scene' | 'tempos' | 'sets' | 'schemes' | 'settings' | 'practice';
 
 export interface MenuSheet {
-  /** Opens on a tab; `opener` gets the focus back when the sheet closes. */
-  openMenu(tab: TabName, opener?: HTMLElement | null): void;
+  /** Opens on a tab; closing gives the focus to the stage. */
+  openMenu(tab: TabName): void;
   showTab(tab: string): void;
   closeMenu(): void;
   rebuildMenu(): void;
@@ -34,28 +33,26 @@ export interface MenuSheet {
 
 /**
  * Builds the sheet and attaches its handlers. `visibilityChanged` runs after
- * the sheet opens or closes (the ball info hides while it is open).
+ * the sheet opens or closes (the ball info hides while it is open); `say`
+ * speaks through the live region.
  */
 export function buildMenuSheet(
   doc: Document,
   menu: MenuInterface,
   visibilityChanged: () => void = () => {},
+  say: (message: string) => void = () => {},
 ): MenuSheet {
   const overlay = byId(doc, 'menu');
   const sceneGrid = byId(doc, 'scene-grid');
   const tempoGrid = byId(doc, 'tempo-grid');
   const setsGrid = byId(doc, 'sets-grid');
   const configGrid = byId(doc, 'config-grid');
-  const configName = byId<HTMLInputElement>(doc, 'config-name');
   const sheet = overlay?.querySelector<HTMLElement>('.sheet') ?? null;
   const keyList = byId(doc, 'key-list');
   const tabs = [...doc.querySelectorAll<HTMLElement>('.tab')];
   const panels = [...doc.querySelectorAll<HTMLElement>('.panel')];
 
   let favourites = menu.getPresets();
-  // What had the focus before the sheet opened: it gets it back.
-  let returnFocus: HTMLElement | null = null;
-
   const isOpen = (): boolean => overlay !== null && !overlay.hidden;
   const setOpen = (open: boolean): void => {
     if (!overlay) return;
@@ -64,12 +61,10 @@ export function buildMenuSheet(
   };
   const closeMenu = (): void => {
     if (!isOpen()) return;
-    const focusInside = overlay!.contains(doc.activeElement);
     setOpen(false);
-    const back = returnFocus;
-    returnFocus = null;
-    if (back && back !== doc.body && back.isConnected && !back.hidden) back.focus();
-    else if (focusInside && doc.activeElement instanceof HTMLElement) doc.activeElement.blur();
+    // The stage's keys go on from the stage, not from the ≡ button (whose
+    // Space would open the sheet again).
+    focusStage(doc);
   };
 
   // The tabs form a tab list: the open one is the list's single Tab stop.
@@ -112,10 +107,18 @@ export function buildMenuSheet(
         rebuildSchemes();
         menu.onSchemeDeleted(scheme);
       },
+      renamed: (name) => {
+        rebuildSchemes();
+        renameButton(configGrid, name)?.focus();
+      },
+      say,
     });
 
+  // The save row's own texts; set once it is wired, below.
+  let refreshSave = (): void => {};
   const rebuildMenu = (): void => {
     applySheetTexts(doc);
+    refreshSave();
     settingsTab.syncSettings();
     practiceTab.syncPractice();
     rebuildScene();
@@ -129,11 +132,7 @@ export function buildMenuSheet(
 
   // Opening moves the focus into the sheet, onto the open tab, so that a
   // reader says where it is and Tab goes on from there.
-  const openMenu = (tab: TabName, opener: HTMLElement | null = null): void => {
-    if (!isOpen()) {
-      const current = doc.activeElement;
-      returnFocus = opener ?? (current instanceof HTMLElement ? current : null);
-    }
+  const openMenu = (tab: TabName): void => {
     favourites = menu.getPresets();
     rebuildMenu(); // also puts the settings into their controls
     showTab(tab);
@@ -141,12 +140,12 @@ export function buildMenuSheet(
     activeTab()?.focus();
   };
 
-  const openSets = (opener: HTMLElement | null): void => {
+  const openSets = (): void => {
     if (isOpen()) {
       showTab('sets');
       rebuildSets();
     } else {
-      openMenu('sets', opener);
+      openMenu('sets');
     }
   };
 
@@ -158,11 +157,8 @@ export function buildMenuSheet(
   };
 
   const toggle = byId(doc, 'menu-toggle');
-  toggle?.addEventListener('click', () => (isOpen() ? closeMenu() : openMenu('scene', toggle)));
-  for (const id of ['sets-toggle', 'set-name']) {
-    const opener = byId(doc, id);
-    opener?.addEventListener('click', () => openSets(opener));
-  }
+  toggle?.addEventListener('click', () => (isOpen() ? closeMenu() : openMenu('scene')));
+  for (const id of ['sets-toggle', 'set-name']) byId(doc, id)?.addEventListener('click', openSets);
   byId(doc, 'menu-close')?.addEventListener('click', closeMenu);
   for (const t of tabs) t.addEventListener('click', () => showTab(t.dataset.tab ?? 'tempos'));
   // Arrows, Home and End move along the tab list and open the tab reached.
@@ -205,20 +201,12 @@ export function buildMenuSheet(
     menu.onPresets([...favourites]);
   });
 
-  const save = byId(doc, 'config-save');
-  save?.addEventListener('click', () => {
-    const typed = configName?.value.trim() ?? '';
-    const stored = loadSchemes().map((s) => s.name);
-    const name = typed || defaultSchemeName(text('schemeDefault'), stored);
-    saveScheme(name, favourites, menu.getScene());
-    if (configName) configName.value = '';
-    rebuildSchemes();
-  });
-  configName?.addEventListener('keydown', (event) => {
-    if (event.key !== 'Enter') return;
-    event.preventDefault();
-    save?.click();
-  });
+  refreshSave = wireSchemeSave(doc, {
+    presets: () => favourites,
+    scene: () => menu.getScene(),
+    saved: rebuildSchemes,
+    say,
+  }).refresh;
 
   return {
     openMenu,

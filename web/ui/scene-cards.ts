@@ -75,7 +75,9 @@ function sceneCard(doc: Document, ball: BallSummary, i: number, menu: MenuInterf
     [AUTO, text('toneAuto')],
     ...indices(TONE_COUNT).map((k): [number, string] => [k, noteName(k)]),
   ];
-  const tone = selector(doc, tones, ball.note ?? AUTO);
+  // The note the ball sounds; Auto only for one never given a tempo, whose
+  // tone comes from its thread once it is pulled.
+  const tone = selector(doc, tones, ball.note ?? (ball.noTempo ? AUTO : ball.tone));
   tone.addEventListener('change', () => {
     const v = Number(tone.value);
     menu.onEditBall(i, { note: v < 0 ? null : v });

@@ -44,6 +44,10 @@ export function wireSettingsTab(
 ): SettingsTab {
   onToggle(doc, 'show-tempo', (on) => menu.onShowTempoChange(on));
   onToggle(doc, 'haptics', (on) => menu.onHapticsChange(on));
+  // A web view that cannot vibrate (the desktop's) shows no such setting;
+  // what was stored for it stays, for a device that can.
+  const hapticsRow = byId(doc, 'haptics')?.closest('label');
+  if (hapticsRow) hapticsRow.hidden = typeof doc.defaultView?.navigator.vibrate !== 'function';
   onToggle(doc, 'musical-mode', (on) => {
     menu.onMusicalChange(on);
     showMusicalRows(doc, on);

@@ -114,4 +114,67 @@ describe('undoing a delete', () => {
     expect(b.said).toEqual(['Esquema «Campanas» recuperado']);
     expect(b.restored).toBe(1);
   });
+
+  describe('a cleared scene', () => {
+    const clear = (b: Bench): void => {
+      b.t.stage.scene.clear(true);
+      b.undo.deleted({ kind: 'scene' });
+    };
+    const asStored = (b: Bench) => b.t.stage.scene.snapshot().map(({ seq: _seq, ...rest }) => rest);
+
+    test('comes back whole: every ball as it was, the swinging one swinging, its label', () => {
+      const b = bench();
+      b.t.stage.scene.setLabel({ type: 'scheme', name: 'Bells' });
+      const before = asStored(b);
+      clear(b);
+      expect([b.t.stage.scene.balls.length, b.t.stage.scene.label]).toEqual([0, null]);
+      expect(b.shown).toEqual(['Scene cleared']);
+      b.undo.undo();
+      expect(asStored(b)).toEqual(before);
+      expect(b.t.stage.scene.balls.map((x) => x.play.sounding)).toEqual([false, true]);
+      expect(b.t.stage.scene.label).toEqual({ type: 'scheme', name: 'Bells' });
+      expect([b.said, b.shown.at(-1), b.restored]).toEqual([['Scene back: 2 on the stage'], '', 1]);
+      b.undo.undo();
+      expect(b.t.stage.scene.balls).toHaveLength(2);
+      expect(b.said.at(-1)).toBe('Nothing to undo');
+    });
+
+    test('beside a ball placed since; a ball deleted since is the one undone, in Spanish too', () => {
+      setLanguage('es');
+      const b = bench();
+      clear(b);
+      const { scene } = b.t.stage;
+      scene.add(scene.create(640, 200));
+      b.undo.undo();
+      expect(scene.balls.map((x) => x.music.bpm)).toEqual([scene.balls[0]!.music.bpm, 80, 120]);
+      expect(b.said).toEqual(['Escena recuperada: 3 en el escenario']);
+
+      clear(b);
+      scene.add(scene.create(640, 200));
+      deleteBall(b, 0);
+      b.undo.undo();
+      expect(scene.balls).toHaveLength(1);
+      b.undo.undo();
+      expect(scene.balls).toHaveLength(1);
+      expect(b.said.at(-1)).toBe('Nada que deshacer');
+    });
+
+    test('a locked stage or one with no room keeps it for later; an empty scene keeps nothing', () => {
+      const b = bench();
+      const { scene } = b.t.stage;
+      clear(b);
+      for (let i = 0; i < 11; i++) scene.add(scene.create(60 + i * 100, 200));
+      b.undo.undo();
+      scene.replace(scene.snapshot().slice(0, 10));
+      scene.setLocked(true);
+      b.undo.undo();
+      scene.setLocked(false);
+      b.undo.undo();
+      expect(b.said).toEqual(['The stage is full', 'Stage locked', 'Scene back: 12 on the stage']);
+
+      scene.replace([]);
+      scene.clear(true);
+      expect(scene.cleared).toBeNull();
+    });
+  });
 });

@@ -1,8 +1,8 @@
-// Bringing back what was just deleted: the last ball or scheme, for a few
+// Bringing back what was just deleted: the last ball, cleared scene or scheme, for a few
 // seconds after it went, from the notice's Undo button or with Ctrl+Z. One
 // deletion is kept at a time; the next one takes its place. The ball
-// itself is kept by the scene model, which puts it back.
-import { restoreDeleted } from '../stage/scene-ops';
+// or scene itself is kept by the scene model, which puts it back.
+import { restoreCleared, restoreDeleted } from '../stage/scene-ops';
 import type { Stage } from '../stage/stage';
 import { restoreScheme, type Scheme } from '../storage';
 import { text, textWith } from '../texts/i18n';
@@ -11,7 +11,7 @@ import { backWords, spoken } from './announcements';
 /** How long a deletion can be undone, and the notice shows. */
 export const UNDO_SECONDS = 8;
 
-export type Deletion = { kind: 'ball' } | { kind: 'scheme'; scheme: Scheme };
+export type Deletion = { kind: 'ball' } | { kind: 'scene' } | { kind: 'scheme'; scheme: Scheme };
 
 /** The notice that shows what went, with its Undo button. */
 export interface UndoNotice {
@@ -35,9 +35,9 @@ export interface Undo {
 }
 
 export function noticeText(what: Deletion): string {
-  return what.kind === 'ball'
-    ? text('noticeBallDeleted')
-    : textWith('noticeSchemeDeleted', { name: what.scheme.name });
+  if (what.kind === 'ball') return text('noticeBallDeleted');
+  if (what.kind === 'scene') return text('noticeSceneCleared');
+  return textWith('noticeSchemeDeleted', { name: what.scheme.name });
 }
 
 export function makeUndo(parts: UndoParts): Undo {
@@ -62,7 +62,11 @@ export function makeUndo(parts: UndoParts): Undo {
     },
     undo() {
       const what = now() < until ? last : null;
-      if (!what || (what.kind === 'ball' && !scene.deleted)) {
+      if (
+        !what ||
+        (what.kind === 'ball' && !scene.deleted) ||
+        (what.kind === 'scene' && !scene.cleared)
+      ) {
         done();
         say(text('sayNothingToUndo'));
         return;
@@ -81,6 +85,17 @@ export function makeUndo(parts: UndoParts): Undo {
       // onto a full stage; the deletion is kept for when they can.
       if (scene.locked) {
         say(text('sayLocked'));
+        return;
+      }
+      if (what.kind === 'scene') {
+        const back = restoreCleared(stage);
+        if (!back) {
+          say(text('sayFull'));
+          return;
+        }
+        done();
+        parts.restored();
+        say(textWith('saySceneBack', { count: scene.balls.length }));
         return;
       }
       const ball = restoreDeleted(stage);
