@@ -22,6 +22,7 @@ import { attachPracticeReadout } from './practice-readout';
 import { makeReadouts } from './readouts';
 import { makeUndo, noticeText, type Undo } from './undo';
 import { makeUndoNotice } from './undo-notice';
+import type { HostFiles } from './host-files';
 import type { StageSettings } from '../stage/settings';
 
 export interface Controls {
@@ -43,6 +44,8 @@ export interface ControlParts {
   doc?: Document;
   // The desktop is told why it stays awake in the page's language.
   languageChanged?: () => void;
+  // The desktop's file dialog, for schemes to and from a file.
+  files?: HostFiles | null;
 }
 
 export function installControls(parts: ControlParts): Controls {
@@ -113,7 +116,7 @@ export function installControls(parts: ControlParts): Controls {
     },
     practice,
   );
-  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo());
+  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo(), parts.files ?? null);
   attachKeyboard(doc, stage, settings, { dock, materials, sheet, say, undo: undoer, practice });
   const practiceReadout = practice
     ? attachPracticeReadout(doc, practice, say, () => settings.musical)

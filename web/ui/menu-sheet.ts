@@ -7,6 +7,8 @@ import { text } from '../texts/i18n';
 import type { MenuInterface } from './menu-interface';
 import { buildSceneCards } from './scene-cards';
 import { buildSchemeCards } from './scheme-cards';
+import { wireSchemeFiles } from './scheme-file-controls';
+import type { HostFiles } from './host-files';
 import { defaultSchemeName } from './scheme-name';
 import { buildSetCards } from './set-cards';
 import { wirePracticeTab } from './practice-tab';
@@ -34,12 +36,14 @@ export interface MenuSheet {
 
 /**
  * Builds the sheet and attaches its handlers. `visibilityChanged` runs after
- * the sheet opens or closes (the ball info hides while it is open).
+ * the sheet opens or closes (the ball info hides while it is open); `files`
+ * are the desktop's, for schemes to and from a file (none in a browser).
  */
 export function buildMenuSheet(
   doc: Document,
   menu: MenuInterface,
   visibilityChanged: () => void = () => {},
+  files: HostFiles | null = null,
 ): MenuSheet {
   const overlay = byId(doc, 'menu');
   const sceneGrid = byId(doc, 'scene-grid');
@@ -112,10 +116,13 @@ export function buildMenuSheet(
         rebuildSchemes();
         menu.onSchemeDeleted(scheme);
       },
+      ...(schemeFiles.available && { pick: schemeFiles.pick }),
     });
+  const schemeFiles = wireSchemeFiles(doc, files, () => rebuildSchemes());
 
   const rebuildMenu = (): void => {
     applySheetTexts(doc);
+    schemeFiles.applyTexts();
     settingsTab.syncSettings();
     practiceTab.syncPractice();
     rebuildScene();

@@ -7,6 +7,8 @@ import { ballCount, text } from '../texts/i18n';
 export interface SchemeActions {
   open(scheme: Scheme): void;
   removed(scheme: Scheme): void;
+  /** The tick that puts the scheme into an exported file, where there is one. */
+  pick?: (doc: Document, scheme: Scheme) => HTMLElement;
 }
 
 export function buildSchemeCards(grid: HTMLElement | null, actions: SchemeActions): void {
@@ -33,11 +35,13 @@ export function buildSchemeCards(grid: HTMLElement | null, actions: SchemeAction
       actions.removed(scheme);
     });
     row.append(open, remove);
-    card.append(
-      make(doc, 'div', 'card-title', scheme.name),
-      make(doc, 'div', 'card-meta', ballCount(scheme.balls.length)),
-      row,
-    );
+    let head: HTMLElement = make(doc, 'div', 'card-title', scheme.name);
+    if (actions.pick) {
+      const title = head;
+      head = make(doc, 'div', 'card-head');
+      head.append(actions.pick(doc, scheme), title);
+    }
+    card.append(head, make(doc, 'div', 'card-meta', ballCount(scheme.balls.length)), row);
     grid.append(card);
   }
 }
