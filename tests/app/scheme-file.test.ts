@@ -78,7 +78,8 @@ describe('schemes through the desktop file dialog', () => {
     rmSync(session.storageDir, { recursive: true, force: true });
     {
       const { app } = await press('import');
-      // "/" opens the location field with the slash typed.
+      // Ctrl+L opens the location field.
+      await session.exec('xdotool', ['key', 'ctrl+l']);
       await session.exec('xdotool', ['type', '--delay', '20', file]);
       await session.exec('xdotool', ['key', 'Return']);
       // The web engine writes its storage to disk a moment after the page.
