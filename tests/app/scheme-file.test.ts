@@ -77,11 +77,23 @@ describe('schemes through the desktop file dialog', () => {
 
     rmSync(session.storageDir, { recursive: true, force: true });
     {
-      const { app } = await press('import');
+      const { app, dialog } = await press('import');
       // Ctrl+L opens the location field.
       await session.exec('xdotool', ['key', 'ctrl+l']);
       await session.exec('xdotool', ['type', '--delay', '20', file]);
-      await session.exec('xdotool', ['key', 'Return']);
+      // A Return while the chooser still lists its folder is not taken:
+      // pressed again for as long as the dialog stays up.
+      await waitFor(
+        'the dialog to take the path',
+        async () => {
+          if ((await session.windows('Import…')).length === 0) return true;
+          await session.exec('xdotool', ['windowactivate', '--sync', dialog]);
+          await session.exec('xdotool', ['key', 'Return']);
+          return false;
+        },
+        20_000,
+        1000,
+      );
       // The web engine writes its storage to disk a moment after the page.
       await waitFor(
         'the schemes stored',
