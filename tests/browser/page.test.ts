@@ -396,7 +396,13 @@ describe('document', () => {
         'schemes',
         'panel-schemes tabpanel tab-schemes',
         true,
-        ['div.config-save', 'div#config-grid.grid'],
+        [
+          'div.config-save',
+          'div#scheme-file.config-save scheme-file',
+          'p#scheme-file-status.scheme-file-status',
+          'div#scheme-clash.card scheme-clash',
+          'div#config-grid.grid',
+        ],
       ],
       [
         'section',

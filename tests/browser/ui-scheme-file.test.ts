@@ -57,8 +57,7 @@ describe('schemes to and from a file', () => {
   test('without a desktop host there is no file dialog to offer', async () => {
     page = await openUi(site, { [KEY.schemes]: [scheme('A', 2, 60)] });
     await openSchemes(page);
-    expect(await isHidden(page, '#schemes-export')).toBe(true);
-    expect(await isHidden(page, '#schemes-import')).toBe(true);
+    expect(await isHidden(page, '#scheme-file')).toBe(true);
     expect(await page.$$('#config-grid .card-pick')).toHaveLength(0);
   });
 

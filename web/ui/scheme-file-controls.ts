@@ -84,8 +84,8 @@ export function wireSchemeFiles(
   };
 
   if (files) {
-    if (exportButton) exportButton.hidden = false;
-    if (importButton) importButton.hidden = false;
+    const row = byId(doc, 'scheme-file');
+    if (row) row.hidden = false;
     exportButton?.addEventListener('click', () =>
       run(() => exportSchemes(files, (s) => !leftOut.has(s.name), Date.now())),
     );
