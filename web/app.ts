@@ -40,6 +40,7 @@ import { listenForOutputLatency } from './stage/output-latency';
 import { installControls } from './ui/controls';
 import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
+import { makeHostFiles } from './ui/host-files';
 
 // The longest the stored scene waits at start for steady sound and for its
 // recordings; on a machine slower than that it starts anyway, and a sampled
@@ -119,7 +120,8 @@ export function startApp(): App {
   playback.events.on('paused', ({ paused, hidden }) => {
     if (!hidden) savePaused(paused);
   });
-  const keepAwake = makeKeepAwake(hostChannel(), () => text('idleReason'));
+  const channel = hostChannel();
+  const keepAwake = makeKeepAwake(channel, () => text('idleReason'));
   playback.events.on('swinging', ({ swinging }) => keepAwake(swinging));
   // The hint goes once a ball has been set swinging.
   const hideHint = playback.events.on('started', () => {
@@ -147,6 +149,7 @@ export function startApp(): App {
       countIn,
       pointer,
       languageChanged: () => keepAwake(playback.swinging),
+      files: channel ? makeHostFiles(channel, window) : null,
     });
     scene.ready = true;
     // The first frame is drawn, and rasterised, before any beat is due:

@@ -18,6 +18,7 @@
 #include "app_context.hpp"
 #include "close_signals.hpp"
 #include "command_line.hpp"
+#include "file_chooser.hpp"
 #include "idle_inhibit.hpp"
 #include "main_window.hpp"
 #include "output_latency.hpp"
@@ -83,6 +84,7 @@ struct Shell {
   IdleInhibitor* idle = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<MainWindow> window;
+  std::unique_ptr<FileChooser> files;  // released before the window it belongs to
   std::unique_ptr<OutputLatencyWatch> latency;
   bool closing = false;
   int status = 0;
@@ -90,7 +92,11 @@ struct Shell {
   void open_window() {
     if (closing) return;
     auto created = MainWindow::create(
-        *context, [this] { close(); }, [this](JSCValue* message) { idle->page_message(message); });
+        *context, [this] { close(); },
+        [this](JSCValue* message) {
+          idle->page_message(message);
+          if (files) files->page_message(message);
+        });
     if (!created) {
       std::fprintf(stderr, "Failed to setup app: %s\n", created.error().message.c_str());
       status = 1;
@@ -99,6 +105,7 @@ struct Shell {
     }
     window = created.take();
     idle->follow(window->window());
+    files = std::make_unique<FileChooser>(window->window(), window->web_view());
     // The page's sound plays from the web engine's processes, below this one.
     latency = std::make_unique<OutputLatencyWatch>(
         [] { return descendants(process_parents(), getpid()); },
@@ -204,6 +211,7 @@ int run(int argc, char** argv) {
   // Releasing the window lets the web engine close its page and storage;
   // its processes write what the page stored as they end, so wait for them.
   shell.latency.reset();
+  shell.files.reset();
   shell.window.reset();
   wait_for_child_processes(std::chrono::seconds(5));
   return shell.status;

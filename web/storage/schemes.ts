@@ -16,7 +16,8 @@ export interface Scheme {
   savedAt: number;
 }
 
-function sanitizeScheme(value: unknown): Scheme | null {
+/** A valid scheme of one parsed JSON element, or null when it has no name or tempo list. */
+export function sanitizeScheme(value: unknown): Scheme | null {
   if (!isRecord(value)) return null;
   const { name, presets, balls, savedAt } = value;
   if (typeof name !== 'string' || !Array.isArray(presets)) return null;

@@ -122,6 +122,9 @@ function changeSchemes(change: (schemes: Scheme[]) => Scheme[]): Scheme[] {
 export const saveScheme = (name: string, presets: readonly number[], balls: readonly SceneBall[]) =>
   changeSchemes((schemes) => withScheme(schemes, name, presets, balls, Date.now()));
 
+/** Stores a whole new list of schemes (an import merged in). */
+export const replaceSchemes = (schemes: readonly Scheme[]) => saveStored('schemes', schemes);
+
 /** Removes every scheme of exactly this name and returns the rest. */
 export const deleteScheme = (name: string) =>
   changeSchemes((schemes) => withoutScheme(schemes, name));

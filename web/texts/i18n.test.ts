@@ -269,6 +269,64 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
     'Practice on or off: the tempo trainer and the silent bars',
     'Práctica sí o no: el entrenador de tempo y los compases en silencio',
   ],
+  // Schemes to and from a file.
+  ['exportSchemes', 'Export schemes…', 'Exportar esquemas…'],
+  ['importSchemes', 'Import…', 'Importar…'],
+  ['nameExportScheme', 'Export “{name}”', 'Exportar «{name}»'],
+  [
+    'schemeFileNone',
+    'Choose at least one scheme to export.',
+    'Elige al menos un esquema para exportar.',
+  ],
+  [
+    'schemeFileSaved',
+    'Schemes exported: {count}, to {path}',
+    'Esquemas exportados: {count}, en {path}',
+  ],
+  ['schemeFileImported', 'Schemes imported: {count}', 'Esquemas importados: {count}'],
+  [
+    'schemeFileTooLarge',
+    'That file is larger than 50 MB: it is not a file of schemes. Nothing was imported.',
+    'Ese archivo pasa de 50 MB: no es un archivo de esquemas. No se ha importado nada.',
+  ],
+  [
+    'schemeFileNotSchemes',
+    'That file is not a file of Zendula schemes. Nothing was imported.',
+    'Ese archivo no es un archivo de esquemas de Zendula. No se ha importado nada.',
+  ],
+  [
+    'schemeFileUnknownVersion',
+    'That file of schemes was written by a newer Zendula, whose form this one cannot read. Nothing was imported.',
+    'Ese archivo de esquemas es de un Zendula más nuevo, cuya forma este no sabe leer. No se ha importado nada.',
+  ],
+  [
+    'schemeFileDamaged',
+    'That file of schemes is damaged. Nothing was imported.',
+    'Ese archivo de esquemas está dañado. No se ha importado nada.',
+  ],
+  [
+    'schemeFileRoutines',
+    'That file holds routines, which this Zendula cannot keep. Nothing was imported.',
+    'Ese archivo trae rutinas, que este Zendula no puede guardar. No se ha importado nada.',
+  ],
+  [
+    'schemeFileUnreadable',
+    'That file could not be read. Nothing was imported.',
+    'No se ha podido leer ese archivo. No se ha importado nada.',
+  ],
+  [
+    'schemeFileUnwritable',
+    'The file could not be written: {reason}',
+    'No se ha podido escribir el archivo: {reason}',
+  ],
+  [
+    'schemeClash',
+    'A scheme called “{name}” is kept already.',
+    'Ya hay un esquema llamado «{name}».',
+  ],
+  ['clashReplace', 'Replace', 'Sustituir'],
+  ['clashKeepBoth', 'Keep both', 'Conservar ambos'],
+  ['clashSkip', 'Skip', 'Omitir'],
   // Our own wording; it must name the sources of the recordings in
   // web/samples, so a change of recordings changes it.
   [

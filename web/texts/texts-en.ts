@@ -167,6 +167,27 @@ export const EN = Object.freeze({
   sayTimeUp: 'Practice time is up; paused',
   keysP: 'P',
   keysPractice: 'Practice on or off: the tempo trainer and the silent bars',
+  // Schemes to and from a file, in the Schemes tab.
+  exportSchemes: 'Export schemes…',
+  importSchemes: 'Import…',
+  nameExportScheme: 'Export “{name}”',
+  schemeFileNone: 'Choose at least one scheme to export.',
+  schemeFileSaved: 'Schemes exported: {count}, to {path}',
+  schemeFileImported: 'Schemes imported: {count}',
+  schemeFileTooLarge:
+    'That file is larger than 50 MB: it is not a file of schemes. Nothing was imported.',
+  schemeFileNotSchemes: 'That file is not a file of Zendula schemes. Nothing was imported.',
+  schemeFileUnknownVersion:
+    'That file of schemes was written by a newer Zendula, whose form this one cannot read. Nothing was imported.',
+  schemeFileDamaged: 'That file of schemes is damaged. Nothing was imported.',
+  schemeFileRoutines:
+    'That file holds routines, which this Zendula cannot keep. Nothing was imported.',
+  schemeFileUnreadable: 'That file could not be read. Nothing was imported.',
+  schemeFileUnwritable: 'The file could not be written: {reason}',
+  schemeClash: 'A scheme called “{name}” is kept already.',
+  clashReplace: 'Replace',
+  clashKeepBoth: 'Keep both',
+  clashSkip: 'Skip',
   credits:
     'Zendula is a metronome instrument with a ball on a string.\n' +
     'The sampled instruments (woodblock, bell, triangle, deep bell, marimba, cowbell, timpani and gong) are rendered with FluidSynth from the Fluid (R3) General MIDI SoundFont by Frank Wen (MIT licence); the gong combines a synthesised gong body with a Fluid (R3) cymbal.',

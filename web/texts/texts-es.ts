@@ -163,6 +163,28 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   sayTimeUp: 'Se acabó el tiempo de práctica; en pausa',
   keysP: 'P',
   keysPractice: 'Práctica sí o no: el entrenador de tempo y los compases en silencio',
+  // Esquemas a y desde un archivo, en la pestaña Esquemas.
+  exportSchemes: 'Exportar esquemas…',
+  importSchemes: 'Importar…',
+  nameExportScheme: 'Exportar «{name}»',
+  schemeFileNone: 'Elige al menos un esquema para exportar.',
+  schemeFileSaved: 'Esquemas exportados: {count}, en {path}',
+  schemeFileImported: 'Esquemas importados: {count}',
+  schemeFileTooLarge:
+    'Ese archivo pasa de 50 MB: no es un archivo de esquemas. No se ha importado nada.',
+  schemeFileNotSchemes:
+    'Ese archivo no es un archivo de esquemas de Zendula. No se ha importado nada.',
+  schemeFileUnknownVersion:
+    'Ese archivo de esquemas es de un Zendula más nuevo, cuya forma este no sabe leer. No se ha importado nada.',
+  schemeFileDamaged: 'Ese archivo de esquemas está dañado. No se ha importado nada.',
+  schemeFileRoutines:
+    'Ese archivo trae rutinas, que este Zendula no puede guardar. No se ha importado nada.',
+  schemeFileUnreadable: 'No se ha podido leer ese archivo. No se ha importado nada.',
+  schemeFileUnwritable: 'No se ha podido escribir el archivo: {reason}',
+  schemeClash: 'Ya hay un esquema llamado «{name}».',
+  clashReplace: 'Sustituir',
+  clashKeepBoth: 'Conservar ambos',
+  clashSkip: 'Omitir',
   credits:
     'Zendula es un instrumento metrónomo con una bola colgada de un hilo.\n' +
     'Los instrumentos muestreados (caja china, campana, triángulo, campana grave, marimba, cencerro, timbal y gong) están generados con FluidSynth a partir de la SoundFont Fluid (R3) General MIDI de Frank Wen (licencia MIT); el gong combina un cuerpo de gong sintetizado con un platillo de Fluid (R3).',

@@ -27,6 +27,7 @@ import { makeReadouts } from './readouts';
 import { makeUndo, noticeText, type Undo } from './undo';
 import { makeUndoNotice } from './undo-notice';
 import { scheduleMeasure, type StageSettings } from '../stage/settings';
+import type { HostFiles } from './host-files';
 
 export interface Controls {
   refreshTexts(): void;
@@ -48,6 +49,8 @@ export interface ControlParts {
   doc?: Document;
   // The desktop is told why it stays awake in the page's language.
   languageChanged?: () => void;
+  // The desktop's file dialog, for schemes to and from a file.
+  files?: HostFiles | null;
 }
 
 export function installControls(parts: ControlParts): Controls {
@@ -133,7 +136,7 @@ export function installControls(parts: ControlParts): Controls {
     },
     practice,
   );
-  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo(), say);
+  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo(), say, parts.files ?? null);
   attachKeyboard(doc, stage, settings, { dock, materials, sheet, say, undo: undoer, practice });
   guardPage(doc);
   const practiceReadout = practice

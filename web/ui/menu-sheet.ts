@@ -7,6 +7,8 @@ import type { MenuInterface } from './menu-interface';
 import { buildSceneCards } from './scene-cards';
 import { buildSchemeCards, renameButton } from './scheme-cards';
 import { wireSchemeSave } from './scheme-save';
+import { wireSchemeFiles } from './scheme-file-controls';
+import type { HostFiles } from './host-files';
 import { buildSetCards } from './set-cards';
 import { wirePracticeTab } from './practice-tab';
 import { wireSettingsTab } from './settings-tab';
@@ -34,13 +36,15 @@ export interface MenuSheet {
 /**
  * Builds the sheet and attaches its handlers. `visibilityChanged` runs after
  * the sheet opens or closes (the ball info hides while it is open); `say`
- * speaks through the live region.
+ * speaks through the live region; `files` are the desktop's, for schemes
+ * to and from a file (none in a browser).
  */
 export function buildMenuSheet(
   doc: Document,
   menu: MenuInterface,
   visibilityChanged: () => void = () => {},
   say: (message: string) => void = () => {},
+  files: HostFiles | null = null,
 ): MenuSheet {
   const overlay = byId(doc, 'menu');
   const sceneGrid = byId(doc, 'scene-grid');
@@ -112,13 +116,16 @@ export function buildMenuSheet(
         renameButton(configGrid, name)?.focus();
       },
       say,
+      ...(schemeFiles.available && { pick: schemeFiles.pick }),
     });
+  const schemeFiles = wireSchemeFiles(doc, files, () => rebuildSchemes());
 
   // The save row's own texts; set once it is wired, below.
   let refreshSave = (): void => {};
   const rebuildMenu = (): void => {
     applySheetTexts(doc);
     refreshSave();
+    schemeFiles.applyTexts();
     settingsTab.syncSettings();
     practiceTab.syncPractice();
     rebuildScene();

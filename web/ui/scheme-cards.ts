@@ -14,6 +14,8 @@ export interface SchemeActions {
   // again, the focus on the card's Rename button.
   renamed(name: string): void;
   say(message: string): void;
+  /** The tick that puts the scheme into an exported file, where there is one. */
+  pick?: (doc: Document, scheme: Scheme) => HTMLElement;
 }
 
 function renameInPlace(title: HTMLElement, scheme: Scheme, actions: SchemeActions): void {
@@ -86,7 +88,12 @@ export function buildSchemeCards(grid: HTMLElement | null, actions: SchemeAction
       actions.removed(scheme);
     });
     row.append(open, rename, remove);
-    card.append(title, make(doc, 'div', 'card-meta', ballCount(scheme.balls.length)), row);
+    let head: HTMLElement = title;
+    if (actions.pick) {
+      head = make(doc, 'div', 'card-head');
+      head.append(actions.pick(doc, scheme), title);
+    }
+    card.append(head, make(doc, 'div', 'card-meta', ballCount(scheme.balls.length)), row);
     grid.append(card);
   }
 }

@@ -1,0 +1,62 @@
+#include "file_bridge.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace zendula {
+namespace {
+
+TEST(FileBridge, KnowsThePagesTwoRequestsOnly) {
+  EXPECT_EQ(file_request("file-save"), FileRequest::Save);
+  EXPECT_EQ(file_request("file-open"), FileRequest::Open);
+  EXPECT_EQ(file_request("idle"), std::nullopt);
+  EXPECT_EQ(file_request("File-open"), std::nullopt);
+}
+
+TEST(FileBridge, RefusesAFileOverTheLimitBeforeReadingIt) {
+  EXPECT_EQ(size_refusal(kFileReadLimitBytes), std::nullopt);
+  EXPECT_EQ(size_refusal(kFileReadLimitBytes + 1), "tooLarge");
+}
+
+struct Bytes {
+  const char* name;
+  std::string bytes;
+  bool text;
+};
+
+void PrintTo(const Bytes& c, std::ostream* out) { *out << c.name; }
+
+class Utf8 : public testing::TestWithParam<Bytes> {};
+
+TEST_P(Utf8, OnlyWellFormedTextGoesToThePage) {
+  const Bytes& c = GetParam();
+  const auto expected = c.text ? std::nullopt : std::optional<std::string_view>("notText");
+  EXPECT_EQ(content_refusal(c.bytes), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Utf8,
+    testing::Values(
+        Bytes{"ascii JSON", R"({"format":"zendula.schemes"})", true}, Bytes{"empty", "", true},
+        Bytes{"Spanish and quotes", "Campanas «Trezvon» ñ", true},
+        Bytes{"four bytes, U+1F514", "\xF0\x9F\x94\x94", true},
+        Bytes{"a NUL inside", std::string("{\"a\":1}\0", 8), false},
+        Bytes{"a MIDI file's bytes", std::string("MThd\0\0\0\x06\x00\x01\xFF", 11), false},
+        Bytes{"Latin-1",
+              "Campa\xF1"
+              "as",
+              false},
+        Bytes{"cut short", "\xE2\x82", false}, Bytes{"overlong slash", "\xC0\xAF", false},
+        Bytes{"a surrogate", "\xED\xA0\x80", false},
+        Bytes{"above U+10FFFF", "\xF4\x90\x80\x80", false}),
+    [](const testing::TestParamInfo<Bytes>& info) {
+      std::string name = info.param.name;
+      for (char& ch : name) {
+        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+      }
+      return name;
+    });
+
+}  // namespace
+}  // namespace zendula
