@@ -28,6 +28,7 @@ export default defineConfig({
   publicDir: false,
   resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: CORE_WASM }] },
   plugins: [samples()],
+  worker: { format: 'es' },
   build: {
     outDir: here('./build/web'),
     emptyOutDir: true,

@@ -35,6 +35,9 @@ export interface SchedulerOptions {
   startTimer?: boolean;
   // Practice's silent bars: a beat at such a time is passed over unplayed.
   silentAt?: (time: number) => boolean;
+  // Told of every beat handed out, a silent bar's too (`sounding` false):
+  // listening scores the player's strikes against them.
+  counted?: (schedule: BeatSchedule, time: number, sounding: boolean) => void;
 }
 
 // A beat handed to the voices that has not begun to sound yet.
@@ -58,6 +61,7 @@ export class Scheduler<Bus extends BeatBus> {
   private disposed = false;
   private readonly useTimer: boolean;
   private readonly silentAt: ((time: number) => boolean) | null;
+  private readonly counted: SchedulerOptions['counted'] | null;
 
   constructor(
     private readonly out: BeatOutput<Bus>,
@@ -65,6 +69,7 @@ export class Scheduler<Bus extends BeatBus> {
   ) {
     this.useTimer = options.startTimer ?? true;
     this.silentAt = options.silentAt ?? null;
+    this.counted = options.counted ?? null;
   }
 
   get timer(): ReturnType<typeof setInterval> | null {
@@ -140,8 +145,10 @@ export class Scheduler<Bus extends BeatBus> {
         while (first + 3 < beats.length && beats[first + 2]! < now) first += 2;
         for (let i = first; i + 1 < beats.length; i += 2) {
           const time = beats[i]!;
-          if (!Number.isFinite(time) || this.silentAt?.(time)) continue;
-          this.handOn(schedule, time, beats[i + 1]! > 0.5, tone, decay);
+          if (!Number.isFinite(time)) continue;
+          const silent = this.silentAt?.(time) ?? false;
+          this.counted?.(schedule, time, !silent);
+          if (!silent) this.handOn(schedule, time, beats[i + 1]! > 0.5, tone, decay);
         }
       } catch (error) {
         this.reportFailure(error);

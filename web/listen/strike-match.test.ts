@@ -65,7 +65,7 @@ test('a strike farther than half the shortest interval from every beat is unmatc
   expect(judgeStrike({ time: 1.375 + roundTrip, level: 0.5 }, slow, window, speakers).kind).toBe(
     'unmatched',
   );
-  expect(judgeStrike({ time: 1.5 + roundTrip, level: 0.5 }, slow, window, speakers).kind).toBe(
+  expect(judgeStrike({ time: 1.55 + roundTrip, level: 0.5 }, slow, window, speakers).kind).toBe(
     'hit',
   );
   expect(judgeStrike({ time: 9, level: 0.5 }, beats, window, speakers).kind).toBe('unmatched');
