@@ -16,7 +16,11 @@ function samples(): Plugin {
     apply: 'build',
     generateBundle() {
       for (const name of readdirSync(dir).filter((n) => n.endsWith('.wav'))) {
-        this.emitFile({ type: 'asset', fileName: `samples/${name}`, source: readFileSync(dir + name) });
+        this.emitFile({
+          type: 'asset',
+          fileName: `samples/${name}`,
+          source: readFileSync(dir + name),
+        });
       }
     },
   };
