@@ -16,7 +16,11 @@ function samples(): Plugin {
     apply: 'build',
     generateBundle() {
       for (const name of readdirSync(dir).filter((n) => n.endsWith('.wav'))) {
-        this.emitFile({ type: 'asset', fileName: `samples/${name}`, source: readFileSync(dir + name) });
+        this.emitFile({
+          type: 'asset',
+          fileName: `samples/${name}`,
+          source: readFileSync(dir + name),
+        });
       }
     },
   };
@@ -28,6 +32,7 @@ export default defineConfig({
   publicDir: false,
   resolve: { alias: [{ find: /^metronome-core-wasm/, replacement: CORE_WASM }] },
   plugins: [samples()],
+  worker: { format: 'es' },
   build: {
     outDir: here('./build/web'),
     emptyOutDir: true,

@@ -33,6 +33,8 @@ export interface AudioEngineOptions {
   // over unplayed. Asked only as beats are handed out, so it may call into
   // something made after the engine.
   silentAt?: (time: number, schedule: BeatSchedule) => boolean;
+  // Every beat handed out, silent ones too: listening counts against them.
+  counted?: (schedule: BeatSchedule, time: number, sounding: boolean) => void;
 }
 
 export class AudioEngine {
@@ -62,7 +64,11 @@ export class AudioEngine {
         click: (time, accented, tone, decay, out) =>
           this.router.click(time, accented, tone, decay, out),
       },
-      { startTimer: options.startTimer ?? true, silentAt: options.silentAt },
+      {
+        startTimer: options.startTimer ?? true,
+        silentAt: options.silentAt,
+        counted: options.counted,
+      },
     );
     this.scheduler = scheduler;
     this.device = new Device(

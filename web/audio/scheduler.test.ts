@@ -65,10 +65,18 @@ describe('practice silence', () => {
     ['a single silent beat', (t) => t === 1.5, [0, 0.5, 1, 2, 2.5, 3]],
     ['all silent', () => true, []],
   ])('%s', (_name, silentAt, expected) => {
-    const { scheduler, run, times } = rig({ silentAt });
+    // Every beat is still counted, the silent ones as not sounding: a
+    // player's strikes in a silent bar are scored against them.
+    const counted: { time: number; sounding: boolean }[] = [];
+    const { scheduler, run, times } = rig({
+      silentAt,
+      counted: (_s, time, sounding) => counted.push({ time, sounding }),
+    });
     scheduler.register(evenBeats(0.5), TONE);
     run(3);
     expect(times()).toEqual(expected);
+    expect(counted.map((c) => c.time)).toEqual([0, 0.5, 1, 1.5, 2, 2.5, 3]);
+    expect(counted.filter((c) => c.sounding).map((c) => c.time)).toEqual(expected);
   });
 
   test('is asked only as beats are handed out, so it may be made after the scheduler', () => {

@@ -36,6 +36,9 @@ export interface SchedulerOptions {
   // Practice's silent bars: a beat of a schedule at such a time is passed
   // over unplayed (the schedule is given, as not every one falls silent).
   silentAt?: (time: number, schedule: BeatSchedule) => boolean;
+  // Told of every beat handed out, a silent bar's too (`sounding` false):
+  // listening scores the player's strikes against them.
+  counted?: (schedule: BeatSchedule, time: number, sounding: boolean) => void;
 }
 
 // A beat handed to the voices that has not begun to sound yet.
@@ -59,6 +62,7 @@ export class Scheduler<Bus extends BeatBus> {
   private disposed = false;
   private readonly useTimer: boolean;
   private readonly silentAt: ((time: number, schedule: BeatSchedule) => boolean) | null;
+  private readonly counted: SchedulerOptions['counted'] | null;
 
   constructor(
     private readonly out: BeatOutput<Bus>,
@@ -66,6 +70,7 @@ export class Scheduler<Bus extends BeatBus> {
   ) {
     this.useTimer = options.startTimer ?? true;
     this.silentAt = options.silentAt ?? null;
+    this.counted = options.counted ?? null;
   }
 
   get timer(): ReturnType<typeof setInterval> | null {
@@ -160,8 +165,10 @@ export class Scheduler<Bus extends BeatBus> {
         while (first + 3 < beats.length && beats[first + 2]! < now) first += 2;
         for (let i = first; i + 1 < beats.length; i += 2) {
           const time = beats[i]!;
-          if (!Number.isFinite(time) || this.silentAt?.(time, schedule)) continue;
-          this.handOn(schedule, time, beats[i + 1]! > 0.5, tone, decay);
+          if (!Number.isFinite(time)) continue;
+          const silent = this.silentAt?.(time, schedule) ?? false;
+          this.counted?.(schedule, time, !silent);
+          if (!silent) this.handOn(schedule, time, beats[i + 1]! > 0.5, tone, decay);
         }
       } catch (error) {
         this.reportFailure(error);

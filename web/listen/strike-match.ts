@@ -1,0 +1,83 @@
+// Which beat a strike of the player's was meant for, and how far off it
+// was. A player aims at the click as heard, and hears it a round trip
+// after the audio clock's beat (the output's latency there, the input's on
+// the way back), so a strike's deviation is its time on the audio clock −
+// the beat's time − the round trip.
+//
+// With speakers the microphone hears the metronome too. Its own clicks are
+// told apart by what the calibration learnt of them: each arrives one
+// round trip after a sounding beat, at about the level measured then. A
+// strike at such a moment no louder than that (with a margin) is the
+// metronome's own; a player's strike on the same moment is far louder (a
+// clap at the microphone against a click across the room), and in the
+// silent bars, where drift shows, nothing of the metronome's sounds at all.
+// With headphones nothing leaks, no level is learnt and every strike is
+// the player's.
+
+/** A beat of a ball, on the audio clock; `sounding` is false in a silent bar. */
+export interface Beat {
+  time: number;
+  ball: number;
+  sounding: boolean;
+}
+
+/** A strike found in the microphone: its time on the audio clock, its peak level. */
+export interface Strike {
+  time: number;
+  level: number;
+}
+
+/** What the calibration learnt: the round trip (s) and the level of a click heard back (null: none heard). */
+export interface Hearing {
+  roundTrip: number;
+  clickLevel: number | null;
+}
+
+export type Verdict =
+  | { kind: 'hit'; beat: Beat; deviation: number }
+  | { kind: 'own-click'; beat: Beat }
+  | { kind: 'unmatched' };
+
+/**
+ * A strike this close (s) to where a sounding beat's click arrives may be
+ * that click: the detector places a click within a millisecond, and the
+ * round trip measured holds to a few.
+ */
+export const OWN_CLICK_WINDOW = 0.004;
+/**
+ * A strike louder than the click as calibrated by this much (in amplitude,
+ * 10 dB) is the player's, even on the click's moment: a click's own level
+ * at the microphone varies by a few dB from note to note.
+ */
+export const OWN_CLICK_MARGIN = 3.16;
+
+/** Half the shortest interval between beats of one ball: a strike is matched within this. */
+export function matchWindow(intervals: readonly number[]): number {
+  const shortest = Math.min(...intervals.filter((i) => i > 0));
+  return Number.isFinite(shortest) ? shortest / 2 : 0;
+}
+
+export function judgeStrike(
+  strike: Strike,
+  beats: readonly Beat[],
+  window: number,
+  hearing: Hearing,
+): Verdict {
+  if (hearing.clickLevel !== null && strike.level <= hearing.clickLevel * OWN_CLICK_MARGIN) {
+    const own = beats.find(
+      (b) => b.sounding && Math.abs(strike.time - hearing.roundTrip - b.time) <= OWN_CLICK_WINDOW,
+    );
+    if (own) return { kind: 'own-click', beat: own };
+  }
+  let best: Beat | null = null;
+  let bestDeviation = Infinity;
+  for (const beat of beats) {
+    const deviation = strike.time - beat.time - hearing.roundTrip;
+    if (Math.abs(deviation) < Math.abs(bestDeviation)) {
+      best = beat;
+      bestDeviation = deviation;
+    }
+  }
+  if (!best || Math.abs(bestDeviation) > window) return { kind: 'unmatched' };
+  return { kind: 'hit', beat: best, deviation: bestDeviation };
+}
