@@ -1,7 +1,9 @@
 // What Zendula costs on a desktop, beside the least a WebKitGTK program can
 // be (bench/reference/reference-window.c, built here): a 1280×800 window
 // with one web view showing a still page, a page with live audio, or one
-// ball animated on a full-window canvas. All run one after the other on
+// ball and thread animated on a full-window canvas; and beside the floor of
+// any GTK program, the same ball and thread painted with cairo in a native
+// window. All run one after the other on
 // one private display with a window manager and a private sound server
 // (a null sink), in the same home, after one warm-up start of each.
 //
@@ -35,7 +37,7 @@ function buildReference() {
     .toString()
     .trim()
     .split(/\s+/);
-  execFileSync('gcc', ['-O2', '-Wall', '-Wextra', '-o', REFERENCE, SOURCE, ...flags]);
+  execFileSync('gcc', ['-O2', '-Wall', '-Wextra', '-o', REFERENCE, SOURCE, ...flags, '-lm']);
 }
 
 // Balls spread over the stage, all playing, at tempos that do not line up.
@@ -55,6 +57,7 @@ const CASES = [
   { name: 'reference, still page', reference: 'still' },
   { name: 'reference, live audio', reference: 'audio' },
   { name: 'reference, one animated ball', reference: 'ball' },
+  { name: 'native cairo window, one animated ball', reference: 'native' },
   { name: 'Zendula at rest (first start, one silent ball)', scene: null },
   { name: 'Zendula, one swinging ball', scene: swinging(1) },
   { name: 'Zendula, twelve swinging balls', scene: swinging(12) },
@@ -108,7 +111,7 @@ try {
   const pulse = await PulseServer.start(session.home, session.env);
   try {
     // The first start in a fresh home builds the media framework's registry.
-    for (const c of [CASES[0], CASES[3]]) await runCase(session, pulse, c);
+    for (const c of [CASES[0], CASES[4]]) await runCase(session, pulse, c);
     const results = new Map(CASES.map((c) => [c.name, []]));
     for (let round = 0; round < ROUNDS; round++) {
       const order = round % 2 === 0 ? CASES : [...CASES].reverse();
@@ -134,22 +137,28 @@ try {
       );
     }
     const at = (i) => figures.get(CASES[i].name);
+    const [still, audio, ball, native, rest, one, twelve] = CASES.map((_, i) => at(i));
     const ratio = (label, a, b, goal) =>
       console.log(`${label}: ${(a / b).toFixed(2)} (goal at most ${goal})`);
     console.log(`ratios over ${ROUNDS} rounds:`);
     // At rest the sound device sleeps: the app should cost what a still page
     // costs, not what a page holding a sound stream costs.
-    ratio('CPU at rest / reference with live audio', at(3).cpu, at(1).cpu, 1.5);
-    ratio('CPU at rest / reference still page', at(3).cpu, at(0).cpu, '-');
+    ratio('CPU at rest / reference with live audio', rest.cpu, audio.cpu, 1.5);
+    ratio('CPU at rest / reference still page', rest.cpu, still.cpu, '-');
     console.log(
-      `CPU at rest - reference still page: ${(at(3).cpu - at(0).cpu).toFixed(2)} % of a core ` +
+      `CPU at rest - reference still page: ${(rest.cpu - still.cpu).toFixed(2)} % of a core ` +
         `(goal at most 0.5); reference live audio - still page: ` +
-        `${(at(1).cpu - at(0).cpu).toFixed(2)} % of a core`,
+        `${(audio.cpu - still.cpu).toFixed(2)} % of a core`,
     );
-    ratio('CPU one swinging ball / reference animated ball', at(4).cpu, at(2).cpu, 1.2);
-    ratio('CPU twelve swinging balls / reference animated ball', at(5).cpu, at(2).cpu, '-');
-    ratio('PSS at rest / reference with live audio', at(3).pss, at(1).pss, 1);
-    ratio('start / reference with live audio', at(3).startMs, at(1).startMs, 1.1);
+    // What the web engine needs for one ball and for live sound, each on a
+    // bare page: what a swinging stage can hardly cost less than.
+    const floor = ball.cpu + audio.cpu;
+    ratio('CPU one swinging ball / (reference ball + live audio)', one.cpu, floor, 1.2);
+    ratio('CPU twelve swinging balls / (reference ball + live audio)', twelve.cpu, floor, 2.5);
+    ratio('CPU one swinging ball / native cairo window', one.cpu, native.cpu, '-');
+    ratio('CPU reference ball / native cairo window', ball.cpu, native.cpu, '-');
+    ratio('PSS at rest / reference with live audio', rest.pss, audio.pss, 1);
+    ratio('start / reference with live audio', rest.startMs, audio.startMs, 1.1);
   } finally {
     await session.stop();
     await pulse.stop();

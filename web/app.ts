@@ -29,7 +29,7 @@ import {
   saveSetLabel,
 } from './storage';
 import { sizeCanvas, watchPixelRatio } from './stage/canvas';
-import { FrameLoop } from './stage/frame-loop';
+import { FrameLoop, type AudioClock } from './stage/frame-loop';
 import { initialBallRadius, makeLayout } from './stage/layout';
 import { canvasPage, Pointer } from './stage/pointer';
 import { invalidateStage, releaseStageCaches, renderStage } from './stage/render';
@@ -61,7 +61,14 @@ export interface App {
   booted: Promise<void>;
 }
 
-export function startApp(): App {
+export interface AppOptions {
+  // The clock the frames read as the audio clock, in its seconds; the
+  // engine's by default. The frame benchmark moves it by a frame's length
+  // at every frame it draws, however long drawing takes.
+  audioClock?: AudioClock;
+}
+
+export function startApp(options: AppOptions = {}): App {
   const canvas = document.getElementById('stage') as HTMLCanvasElement | null;
   const ctx = canvas?.getContext('2d', { alpha: false });
   if (!canvas || !ctx) throw new Error('2D context unavailable');
@@ -95,15 +102,21 @@ export function startApp(): App {
     engine.prepare(m).catch(() => {});
   });
   const playback = new Playback(engine, scene, { measure });
-  const frames = new FrameLoop(scene, playback, settings, {
-    render: (records, showTrash, trashHot, dt): boolean =>
-      renderStage(ctx, scene.layout, records, showTrash, trashHot, dt),
-    requestFrame: (draw) => requestAnimationFrame(draw),
-    stageStill: releaseStageCaches,
-    vibrate: (ms) => {
-      if (typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+  const frames = new FrameLoop(
+    scene,
+    playback,
+    settings,
+    {
+      render: (records, showTrash, trashHot, dt): boolean =>
+        renderStage(ctx, scene.layout, records, showTrash, trashHot, dt),
+      requestFrame: (draw) => requestAnimationFrame(draw),
+      stageStill: releaseStageCaches,
+      vibrate: (ms) => {
+        if (typeof navigator.vibrate === 'function') navigator.vibrate(ms);
+      },
     },
-  });
+    options.audioClock,
+  );
   const stage: Stage = { scene, playback, frames, settings };
   // Practice hears of every start and edit from here on, so that a stored
   // scene that starts playing at boot starts practising with it.

@@ -44,6 +44,10 @@ export interface FrameEvents {
   info: Record<string, never>;
 }
 
+// What the picture reads as the audio clock: the engine's own, unless a
+// benchmark drives frames on a clock of its own.
+export type AudioClock = () => number;
+
 export class FrameLoop {
   readonly events = new Emitter<FrameEvents>();
   /** Seconds the sound waits in the sound server after the audio clock, as the host reports it. */
@@ -61,6 +65,7 @@ export class FrameLoop {
     readonly playback: Playback,
     readonly settings: FrameSettings,
     private readonly output: FrameOutput | null = null,
+    private readonly audioNow: AudioClock = () => playback.audio.now(),
   ) {
     // Whatever changes the stage asks for a frame.
     const frame = (): void => this.requestFrame();
@@ -92,7 +97,7 @@ export class FrameLoop {
    */
   displayTime(nowMs: number = performance.now()): number {
     const p = this.playback;
-    const t = p.paused ? p.stageTime() : this.#clock.peek(p.audio.now(), nowMs);
+    const t = p.paused ? p.stageTime() : this.#clock.peek(this.audioNow(), nowMs);
     return displayedTime(t, this.outputLatency, this.settings.pictureDelayMs);
   }
 
@@ -186,7 +191,7 @@ export class FrameLoop {
     const dt = frameInterval(nowMs, this.#previousMs);
     this.#previousMs = nowMs;
     const p = this.playback;
-    const smooth = p.paused ? p.stageTime() : this.#clock.advance(p.audio.now(), nowMs);
+    const smooth = p.paused ? p.stageTime() : this.#clock.advance(this.audioNow(), nowMs);
     const t = displayedTime(smooth, this.outputLatency, this.settings.pictureDelayMs);
     const balls = this.scene.balls;
     this.events.emit('drawn', { count: balls.length });
