@@ -11,11 +11,27 @@ export function leadBall<T extends LeadCandidate>(
   balls: readonly T[],
   selectedSeq: number | null,
 ): T | null {
+  return leadOf(
+    balls,
+    selectedSeq,
+    (b) => b.sounding,
+    (b) => b.startOrder,
+  );
+}
+
+// The same rule for a record that keeps these facts in its parts: each is
+// read where it is, with nothing copied (the lead is asked every frame).
+export function leadOf<T extends { seq: number }>(
+  balls: readonly T[],
+  selectedSeq: number | null,
+  sounding: (ball: T) => boolean,
+  startOrder: (ball: T) => number,
+): T | null {
   let lead: T | null = null;
   for (const ball of balls) {
-    if (!ball.sounding) continue;
+    if (!sounding(ball)) continue;
     if (ball.seq === selectedSeq) return ball;
-    if (!lead || ball.startOrder < lead.startOrder) lead = ball;
+    if (!lead || startOrder(ball) < startOrder(lead)) lead = ball;
   }
   return lead;
 }

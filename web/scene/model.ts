@@ -15,7 +15,7 @@ import type { StageLayout } from '../stage/types';
 import { owned, type Ball, type BallChange, type BallMusic, type OwnedBall } from './ball';
 import type { ClearedScene, DeletedBall } from './deleted-ball';
 import { Emitter } from './emitter';
-import { leadBall } from './lead';
+import { leadOf } from './lead';
 import { snapshotBall, sceneSnapshot } from './snapshot';
 import { evenPositions, spreadPivots } from './spacing';
 
@@ -433,7 +433,7 @@ export class SceneModel {
       // moved the angle: the swing starts from the gesture's own.
       b.music.homeAngle = b.gesture.angle;
     }
-    if (b.music.playing === on && !on) return;
+    if (!on && !b.music.playing) return;
     b.music.playing = on;
     this.events.emit('playing', { ball, on });
     if (this.#balls.includes(b)) this.store();
@@ -461,16 +461,11 @@ export class SceneModel {
 
   /** The ball the others join and practice counts on: see lead.ts. */
   lead(): Ball | null {
-    return (
-      leadBall(
-        this.#balls.map((b) => ({
-          ball: b,
-          seq: b.seq,
-          sounding: b.play.sounding,
-          startOrder: b.music.startOrder,
-        })),
-        this.#selectedSeq,
-      )?.ball ?? null
+    return leadOf(
+      this.#balls,
+      this.#selectedSeq,
+      (b) => b.play.sounding,
+      (b) => b.music.startOrder,
     );
   }
 
