@@ -151,7 +151,7 @@ describe('the accessibility tree', () => {
     });
   });
 
-  test('exposes the pressed states of Lock, Mute, Pause and the instrument choices', async () => {
+  test('exposes the pressed states of Lock, Mute and the instrument choices; Pause is named by its state', async () => {
     await withPage('en', async (page) => {
       // The tree lists a pressed state when it is on; the attribute says off.
       const pressed = async () => {
@@ -168,7 +168,6 @@ describe('the accessibility tree', () => {
       expect(await off()).toEqual([
         ['lock-btn', 'false'],
         ['mute-btn', 'false'],
-        ['pause-btn', 'false'],
       ]);
       await page.click('#mute-btn');
       await page.click('#pause-btn');
@@ -176,9 +175,10 @@ describe('the accessibility tree', () => {
       await page.click('#materials-toggle');
       await page.click('#lock-btn');
       // Locked, the instrument menu is out of sight and out of the tree.
-      expect(await pressed()).toEqual(['Unlock', 'Mute', 'Pause']);
+      expect(await pressed()).toEqual(['Unlock', 'Mute']);
       await page.click('#lock-btn');
-      expect(await pressed()).toEqual(['Organ', 'Mute', 'Pause']);
+      expect(await pressed()).toEqual(['Organ', 'Mute']);
+      expect(await page.getByRole('button', { name: 'Resume', exact: true }).count()).toBe(1);
     });
   });
 });

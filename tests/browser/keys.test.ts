@@ -119,7 +119,7 @@ describe('the keys of the table, on the page', () => {
       await page.keyboard.press('Space');
       expect((await state(page)).paused).toBe(true);
       expect(await stored(page, KEY.paused)).toBe('1');
-      expect(await page.getAttribute('#pause-btn', 'aria-pressed')).toBe('true');
+      expect(await page.textContent('#pause-btn')).toBe('Resume');
       expect(await said(page)).toBe('Paused');
       await page.keyboard.press('Space');
       expect((await state(page)).paused).toBe(false);
@@ -526,7 +526,7 @@ describe('keys the page leaves alone', () => {
       expect(await page.evaluate(() => document.activeElement?.id)).toBe('voicing-btn');
       await page.keyboard.press('Space');
       expect((await state(page)).paused).toBe(true);
-      expect(await page.textContent('#voicing-btn')).toBe('Octave');
+      expect(await page.textContent('#voicing-btn')).toBe('New balls: Octave');
     });
   });
 });
@@ -805,7 +805,7 @@ describe('other keyboards and held keys', () => {
       await page.keyboard.up('Space');
       await frames(page);
       expect((await state(page)).paused).toBe(true);
-      expect(await page.textContent('#voicing-btn')).toBe('Octave');
+      expect(await page.textContent('#voicing-btn')).toBe('New balls: Octave');
       expect(await stored(page, KEY.paused)).toBe('1');
 
       // Focused by the keyboard, Mute is pressed once by a held Space.

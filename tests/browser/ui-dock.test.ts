@@ -41,12 +41,12 @@ describe('dock', () => {
       seen.push([await textOf(page, '#voicing-btn'), await stored(page, KEY.voicing)]);
     }
     expect(seen).toEqual([
-      ['Octave', '1'],
-      ['Power', '2'],
-      ['Major', '3'],
-      ['Minor', '4'],
-      ['Sus4', '5'],
-      ['Single', '0'],
+      ['New balls: Octave', '1'],
+      ['New balls: Power', '2'],
+      ['New balls: Major', '3'],
+      ['New balls: Minor', '4'],
+      ['New balls: Sus4', '5'],
+      ['New balls: Single', '0'],
     ]);
     expect(await storedScene(page)).toEqual(sceneBefore);
     expect(await textOf(page, '#ball-info')).toBe(infoBefore);
@@ -77,6 +77,38 @@ describe('dock', () => {
     await page.waitForFunction(() => document.getElementById('ball-count')!.textContent === '2/12');
     expect(await storedScene(page)).toHaveLength(2);
   });
+
+  test.each([
+    ['en', ['Pause', 'Resume', 'New balls: Major', 'Chord for new balls: Major']],
+    ['es', ['Pausa', 'Reanudar', 'Bolas nuevas: Mayor', 'Acorde para bolas nuevas: Mayor']],
+  ] as const)(
+    'in %s, Pause reads and is named Resume while paused; the chord button says it is for new balls',
+    async (lang, [pause, resume, chord, chordName]) => {
+      page = await openUi(site, {
+        [KEY.scene]: restingBalls(1),
+        [KEY.language]: lang,
+        [KEY.voicing]: '3',
+      });
+      const names = async () => ({
+        pause: await page!.getByRole('button', { name: pause, exact: true }).count(),
+        resume: await page!.getByRole('button', { name: resume, exact: true }).count(),
+        text: await textOf(page!, '#pause-btn'),
+        pressed: await page!.getAttribute('#pause-btn', 'aria-pressed'),
+      });
+      // The name tells the state: no pressed state to say it twice.
+      expect(await names()).toEqual({ pause: 1, resume: 0, text: pause, pressed: null });
+      await page.click('#pause-btn');
+      expect(await names()).toEqual({ pause: 0, resume: 1, text: resume, pressed: null });
+      // Paused by its key, and paused when the page opens: the same words.
+      await reload(page);
+      expect(await names()).toEqual({ pause: 0, resume: 1, text: resume, pressed: null });
+      await page.keyboard.press('Space');
+      expect(await names()).toEqual({ pause: 1, resume: 0, text: pause, pressed: null });
+
+      expect(await textOf(page, '#voicing-btn')).toBe(chord);
+      expect(await page.getByRole('button', { name: chordName, exact: true }).count()).toBe(1);
+    },
+  );
 
   test('mute and pause light up; only the pause survives a reload', async () => {
     page = await openUi(site, { [KEY.scene]: restingBalls(1) });

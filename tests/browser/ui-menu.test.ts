@@ -349,7 +349,7 @@ describe('Sets tab', () => {
     // The chord for new balls is for balls added afterwards: a set's balls
     // without a chord of their own sound single notes.
     await page.click('#voicing-btn');
-    expect(await textOf(page, '#voicing-btn')).toBe('Octave');
+    expect(await textOf(page, '#voicing-btn')).toBe('New balls: Octave');
     await openSet(page, 'Perezvon (festive chime)');
 
     expect(await isHidden(page, '#menu')).toBe(true);
@@ -383,7 +383,7 @@ describe('Sets tab', () => {
     expect((await storedScene(page))!.map((b) => [b.material, b.note, b.voicing])).toEqual([
       [5, 10, 3],
     ]);
-    expect(await textOf(page, '#voicing-btn')).toBe('Octave');
+    expect(await textOf(page, '#voicing-btn')).toBe('New balls: Octave');
   });
 });
 
@@ -395,7 +395,7 @@ describe('language', () => {
     await page.selectOption('#lang-select', 'es');
 
     const dock = () => texts(page!, '#dock button');
-    expect(await dock()).toEqual(['Bloquear', 'Silencio', 'Pausa', 'Nota']);
+    expect(await dock()).toEqual(['Bloquear', 'Silencio', 'Pausa', 'Bolas nuevas: Nota']);
     expect(await textOf(page, '#set-name')).toBe('Estrellita');
     expect(await textOf(page, '#tab-settings')).toBe('Ajustes');
     expect(await textOf(page, '#musical-label')).toBe('Metrónomo musical');
@@ -403,7 +403,7 @@ describe('language', () => {
     expect(await stored(page, KEY.language)).toBe('es');
 
     await reload(page);
-    expect(await dock()).toEqual(['Bloquear', 'Silencio', 'Pausa', 'Nota']);
+    expect(await dock()).toEqual(['Bloquear', 'Silencio', 'Pausa', 'Bolas nuevas: Nota']);
     expect(await textOf(page, '#set-name')).toBe('Estrellita');
     expect(await textOf(page, '#hint')).toContain('toca una bola');
     await page.click('#lock-btn');

@@ -6,6 +6,7 @@ import { afterEach, expect, test } from 'vitest';
 import type { Page } from 'playwright-core';
 import { useBuiltSite } from '../support/suite';
 import { closeUi, KEY, openUi, restingBalls, stored } from './ui-page';
+import { initialBallRadius, makeLayout } from '../../web/stage/layout';
 
 const site = useBuiltSite();
 let page: Page | undefined;
@@ -95,12 +96,37 @@ test('a stepping trainer is told at each step and at its target; P switches prac
   ]);
   expect(await page.textContent('#ball-info')).toMatch(/110 BPM/);
 
+  // P says and shows what it switched, in the notice box without its Undo.
+  const notice = () =>
+    page!.evaluate(() => ({
+      text: document.getElementById('undo-text')!.textContent,
+      shown: !document.getElementById('undo-notice')!.hidden,
+      undo: !document.getElementById('undo-btn')!.hidden,
+    }));
   await page.keyboard.press('p');
-  expect(await page.evaluate(() => (window as any).spoken.at(-1))).toBe('Practice off');
+  expect(await page.evaluate(() => (window as any).spoken.at(-1))).toBe(
+    'Practice off: tempo trainer',
+  );
+  expect(await notice()).toEqual({ text: 'Practice off: tempo trainer', shown: true, undo: false });
   expect((await json(page, TRAINER)).on).toBe(false);
   // Off, no further step: the ball holds its tempo.
   await page.keyboard.press('P');
-  expect(await page.evaluate(() => (window as any).spoken.at(-1))).toBe('Practice on');
+  expect(await page.evaluate(() => (window as any).spoken.at(-1))).toBe(
+    'Practice on: tempo trainer',
+  );
+  expect(await notice()).toEqual({ text: 'Practice on: tempo trainer', shown: true, undo: false });
+  // The notice sits above the practice status, which shows again.
+  const [box, status] = await Promise.all(
+    ['#undo-notice', '#practice-status'].map((sel) =>
+      page!.$eval(sel, (el) => el.getBoundingClientRect().toJSON() as DOMRect),
+    ),
+  );
+  expect(status!.height).toBeGreaterThan(0);
+  expect(box!.bottom).toBeLessThanOrEqual(status!.top);
+  // It goes by itself after a short read.
+  await page.waitForFunction(() => document.getElementById('undo-notice')!.hidden, null, {
+    timeout: 4000,
+  });
   expect(await json(page, TRAINER)).toMatchObject({ on: true, from: 100, to: 110 });
   expect((await json(page, SILENCE)).on).toBe(false);
   // On again, the trainer starts anew from its start tempo at the next beat.
@@ -123,7 +149,112 @@ test('the practice timer shows what is left, then pauses the stage (stored) and 
     { timeout: 6000 },
   );
   expect(await stored(page, KEY.paused)).toBe('1');
-  expect(await page.getAttribute('#pause-btn', 'aria-pressed')).toBe('true');
+  expect(await page.textContent('#pause-btn')).toBe('Resume');
   // The next run of the timer starts afresh.
   expect(await page.textContent('#practice-time')).toBe('Time left 0:03');
 });
+
+// WCAG's contrast ratio of two sRGB colours given as "rgb(r, g, b)".
+function contrast(a: string, b: string): number {
+  const lum = (c: string) => {
+    const [r, g, bl] = c
+      .match(/[\d.]+/g)!
+      .slice(0, 3)
+      .map((v) => {
+        const x = Number(v) / 255;
+        return x <= 0.04045 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+      });
+    return 0.2126 * r! + 0.7152 * g! + 0.0722 * bl!;
+  };
+  const [hi, lo] = [lum(a), lum(b)].sort((x, y) => y - x);
+  return (hi! + 0.05) / (lo! + 0.05);
+}
+
+test.each([
+  ['en', 1280, 800, ['Step 1 of 3 · target 250 BPM', 'Time left 5:00'], /^(Playing|Silent) bar$/],
+  [
+    'es',
+    800,
+    640,
+    ['Paso 1 de 3 · objetivo 250 BPM', 'Quedan 5:00'],
+    /^Compás (que suena|en silencio)$/,
+  ],
+] as const)(
+  'in %s at %i × %i the practice status shows the step, a silent bar and the time, legible and under every ball',
+  async (lang, width, height, [firstStep, time], barWords) => {
+    // 240 BPM, 4 beats a bar: a bar a second; a step every bar, one bar
+    // silent in two.
+    page = await openUi(
+      site,
+      {
+        [KEY.language]: lang,
+        [KEY.scene]: restingBalls(1, 0.75, { playing: true, bpm: 240 }),
+        [TRAINER]: { on: true, from: 240, to: 250, step: 5, bars: 1, mode: 'step' },
+        [SILENCE]: { on: true, play: 1, rest: 1 },
+        [TIMER]: '5',
+      },
+      { width, height },
+    );
+    const parts = () =>
+      page!.$$eval('#practice-status span:not([hidden])', (els) => els.map((e) => e.textContent));
+    expect(await page.isVisible('#practice-status')).toBe(true);
+    const [step, bar, left] = await parts();
+    expect([step, left]).toEqual([firstStep, time]);
+    expect(bar).toMatch(barWords);
+
+    // Each frame for five seconds: the bar's word and the step shown.
+    const seen = await page.evaluate(
+      () =>
+        new Promise<[number, string, string][]>((done) => {
+          const out: [number, string, string][] = [];
+          const start = performance.now();
+          const look = (now: number) => {
+            out.push([
+              now,
+              document.getElementById('practice-silent')!.className,
+              document.getElementById('practice-step')!.textContent!,
+            ]);
+            if (now - start < 5000) requestAnimationFrame(look);
+            else done(out);
+          };
+          requestAnimationFrame(look);
+        }),
+    );
+    // The silent bars come and go bar by bar: every whole run between two
+    // changes lasts one bar (0.96 to 1 s here), give or take two frames,
+    // which is as closely as the eye follows a word changing.
+    const changes = seen.filter((s, i) => i > 0 && s[1] !== seen[i - 1]![1]).map((s) => s[0]);
+    expect(changes.length).toBeGreaterThanOrEqual(4);
+    for (let i = 1; i < changes.length; i++) {
+      expect(changes[i]! - changes[i - 1]!).toBeGreaterThan(960 - 40);
+      expect(changes[i]! - changes[i - 1]!).toBeLessThan(1000 + 40);
+    }
+    expect(seen.some((s) => s[1] === 'silent')).toBe(true);
+    // The step counts up to its target and stays.
+    const steps = [...new Set(seen.map((s) => s[2].match(/\d+/)![0]))];
+    expect(steps.at(-1)).toBe('3');
+
+    // Under the lowest reach of a ball (hanging straight down on the
+    // longest thread), so no thread or ball crosses it.
+    const layout = makeLayout(width, height, initialBallRadius(width, height));
+    const lowest = layout.pivotY + layout.maxLength + layout.ballRadius;
+    const look = await page.$eval('#practice-status', (el) => {
+      const s = getComputedStyle(el);
+      const silent = document.getElementById('practice-silent')!;
+      silent.classList.add('silent');
+      const lit = getComputedStyle(silent).color;
+      silent.classList.remove('silent');
+      return {
+        top: el.getBoundingClientRect().top,
+        color: s.color,
+        lit,
+        background: s.backgroundColor,
+      };
+    });
+    expect(look.top).toBeGreaterThan(lowest);
+    // Its backing is opaque, so what is behind it does not change its contrast.
+    expect(look.background).toMatch(/^rgb\(/);
+    expect(contrast(look.color, look.background)).toBeGreaterThanOrEqual(4.5);
+    expect(contrast(look.lit, look.background)).toBeGreaterThanOrEqual(4.5);
+  },
+);

@@ -113,3 +113,59 @@ describe('practice gives the tempos back', () => {
     expect(t.ball.music.bpm).toBe(192);
   });
 });
+
+describe('the practice status follows what is heard', () => {
+  test('the step counts up on the bar line where its tempo is heard; a silent bar says so', () => {
+    const t = practising();
+    t.practice.setTrainer({ on: true, from: 60, to: 120, step: 30, bars: 1, mode: 'step' });
+    t.practice.setSilence({ on: true, play: 2, rest: 1 });
+    // The status as the page reads it, a look every 25 ms.
+    const seen: { time: number; step: number; silent: boolean | null }[] = [];
+    while (t.audio.time < 120) {
+      t.audio.time += 0.025;
+      t.audio.tick();
+      t.practice.poll();
+      const { trainer, silent } = t.practice.status(t.audio.time);
+      if (trainer?.mode !== 'step') throw new Error('no step trainer in the status');
+      expect([trainer.steps, trainer.target]).toEqual([3, 120]);
+      seen.push({ time: t.audio.time, step: trainer.step, silent });
+    }
+    const s = t.ball.play.schedule!;
+    let first = 0;
+    while (Math.abs(beatLength(t, first) - 1) > 1e-9) first++;
+    // Each beat's bar, from the looks taken just after it sounded.
+    const rows = [];
+    for (let k = first; s.beat_time(k + 1) < 119; k += 4) {
+      const at = s.beat_time(k);
+      const look = seen.find((l) => l.time >= at)!;
+      const before = seen[seen.indexOf(look) - 1]!;
+      rows.push([look.step, look.silent, before.step]);
+    }
+    // Bars 1, 2, 3 at 60, 90, 120 BPM, then 120 on; bars 3, 6, 9... silent.
+    // On each bar line the look before it still shows the bar before.
+    expect(rows.slice(0, 6)).toEqual([
+      [1, false, 1],
+      [2, false, 1],
+      [3, true, 2],
+      [3, false, 3],
+      [3, false, 3],
+      [3, true, 3],
+    ]);
+  });
+
+  test.each([
+    ['the trainer alone', { on: true }, { on: false }, { trainer: true, silence: false }],
+    ['both', { on: true }, { on: true }, { trainer: true, silence: true }],
+    ['the silent bars alone', { on: false }, { on: true }, { trainer: false, silence: true }],
+  ])('the practice key tells which it switched: %s', (_, trainer, silence, both) => {
+    const t = practising();
+    t.practice.setTrainer(trainer);
+    t.practice.setSilence(silence);
+    expect(t.practice.toggle()).toEqual({ on: false, switched: both });
+    expect(t.practice.toggle()).toEqual({ on: true, switched: both });
+    expect(t.practice.status(t.audio.time)).toMatchObject({
+      trainer: both.trainer ? { mode: 'step' } : null,
+      silent: both.silence ? false : null,
+    });
+  });
+});

@@ -57,6 +57,19 @@ export interface PracticeEvents {
   timeUp: Record<string, never>;
   /** Seconds the timer has left, or null while it is off. */
   timerChanged: { left: number | null };
+  /** The trainer or the silent bars were switched on or off, or changed. */
+  switched: Record<string, never>;
+}
+
+/** What practice is doing at a moment, for the status on the stage. */
+export interface PracticeStatus {
+  /** Null while the trainer is off; in step mode `step` counts from 1 (the start tempo). */
+  trainer:
+    | { mode: 'step'; step: number; steps: number; target: number }
+    | { mode: 'smooth'; target: number }
+    | null;
+  /** Null while the silent bars are off; true in a silent bar. */
+  silent: boolean | null;
 }
 
 interface Bar1 {
@@ -84,6 +97,7 @@ export class Practice {
   // (the lead stopped, a ball restarted) go on from where the tempos are.
   private begun = false;
   private level = 0; // steps taken
+  private stepAt = -Infinity; // when the last step is heard
   private nextStepBar = 0;
   private reached = false;
   // Each trained ball's tempo before practice, as the user set it.
@@ -138,6 +152,7 @@ export class Practice {
       if (!this.active) this.end();
     }
     this.updateTimer();
+    this.events.emit('switched', {});
   }
 
   setSilence(change: Partial<SilenceSettings>): void {
@@ -147,6 +162,7 @@ export class Practice {
     if (!wasActive && this.active) this.begin();
     else if (!this.active) this.end();
     this.updateTimer();
+    this.events.emit('switched', {});
   }
 
   setTimerMinutes(minutes: number): void {
@@ -157,16 +173,40 @@ export class Practice {
     this.updateTimer();
   }
 
-  /** The practice key: see togglePractice. Returns whether practice is now on. */
-  toggle(): boolean {
-    const next = togglePractice(
-      { trainer: this.trainer.on, silence: this.silence.on },
-      this.remembered,
-    );
+  /**
+   * The practice key: see togglePractice. Returns whether practice is now
+   * on, and which of the trainer and the silent bars it switched.
+   */
+  toggle(): { on: boolean; switched: PracticeSwitches } {
+    const was = { trainer: this.trainer.on, silence: this.silence.on };
+    const next = togglePractice(was, this.remembered);
     this.remembered = next.remembered;
     this.setSilence({ on: next.now.silence });
     this.setTrainer({ on: next.now.trainer });
-    return this.active;
+    return {
+      on: this.active,
+      switched: {
+        trainer: was.trainer !== this.trainer.on,
+        silence: was.silence !== this.silence.on,
+      },
+    };
+  }
+
+  /** What runs at stage time `time`: the trainer's step and target, a silent bar. */
+  status(time: number): PracticeStatus {
+    const t = this.trainer;
+    const trainer: PracticeStatus['trainer'] = !t.on
+      ? null
+      : t.mode === 'step'
+        ? { mode: 'step', step: this.levelAt(time) + 1, steps: stepCount(t) + 1, target: t.to }
+        : { mode: 'smooth', target: t.to };
+    return { trainer, silent: this.silence.on ? this.silentAt(time) : null };
+  }
+
+  // A step is taken a moment before its bar line; until then the bars
+  // still play the level before it.
+  private levelAt(time: number): number {
+    return time < this.stepAt ? this.level - 1 : this.level;
   }
 
   /** For the audio engine: a beat at `time` falls in a silent bar and is not played. */
@@ -243,6 +283,8 @@ export class Practice {
   // at the first beat of the next ball to start when none sounds.
   private begin(): void {
     this.begun = false;
+    this.level = 0;
+    this.stepAt = -Infinity;
     this.bar1 = null;
     if (this.scene.ready && !this.playback.paused) this.anchorAtNextBar();
   }
@@ -251,6 +293,8 @@ export class Practice {
     this.restoreTempos();
     this.bar1 = null;
     this.begun = false;
+    this.level = 0;
+    this.stepAt = -Infinity;
   }
 
   // Every trained ball back to the tempo it had before, at once.
@@ -282,6 +326,7 @@ export class Practice {
     if (!this.trainer.on || this.begun) return;
     this.begun = true;
     this.level = 0;
+    this.stepAt = -Infinity;
     this.reached = false;
     const t = schedule.beat_time(origin);
     const players = this.players(lead);
@@ -343,6 +388,7 @@ export class Practice {
       this.retempo(ball, { kind: 'at', time: t }, ball.music.bpm * factor);
     }
     this.level += 1;
+    this.stepAt = t;
     this.nextStepBar += this.trainer.bars;
     // The last step is told as the target reached, not as one more step.
     if (this.level >= stepCount(this.trainer) && !this.reached) {

@@ -1,6 +1,12 @@
 import { afterEach, describe, expect, test } from 'vitest';
 import { setLanguage } from '../texts/i18n';
-import { addedWords, ballWords, everyTempoWords, removedWords } from './announcements';
+import {
+  addedWords,
+  ballWords,
+  everyTempoWords,
+  practiceWords,
+  removedWords,
+} from './announcements';
 
 afterEach(() => setLanguage('en'));
 
@@ -56,6 +62,25 @@ describe('what the live region says, in both languages', () => {
       'a ball with no tempo',
       () => ballWords({ ...BALL, bpm: 1, noTempo: true }, true),
       'Bola 2: sin tempo, Sol4, Órgano',
+    ],
+    // The practice key names what it switched, not just on or off.
+    [
+      'en',
+      'the practice key switching both off',
+      () => practiceWords({ on: false, switched: { trainer: true, silence: true } }),
+      'Practice off: tempo trainer and silent bars',
+    ],
+    [
+      'es',
+      'the practice key switching the silent bars on',
+      () => practiceWords({ on: true, switched: { trainer: false, silence: true } }),
+      'Práctica activada: compases en silencio',
+    ],
+    [
+      'en',
+      'the practice key switching the trainer on',
+      () => practiceWords({ on: true, switched: { trainer: true, silence: false } }),
+      'Practice on: tempo trainer',
     ],
   ] as const)('%s: %s', (code, _, say, expected) => {
     setLanguage(code);

@@ -2,6 +2,7 @@
 // same facts a sighted user reads in the ball info line.
 import { ballHasNoTempo, type Ball } from '../scene/ball';
 import type { SceneModel } from '../scene/model';
+import type { PracticeSwitches } from '../stage/practice-plan';
 import { shownTempo, tempoName } from '../stage/scales';
 import { materialName, noteName, text, textWith } from '../texts/i18n';
 
@@ -69,4 +70,17 @@ export function tapTempoWords(bpm: number, musical: boolean): string {
 
 export function instrumentWords(material: number): string {
   return textWith('sayInstrument', { instrument: materialName(material) });
+}
+
+/** What the practice key switched: "Practice on: tempo trainer and silent bars". */
+export function practiceWords(change: { on: boolean; switched: PracticeSwitches }): string {
+  const { trainer, silence } = change.switched;
+  const what = text(
+    trainer && silence
+      ? 'practiceWhatBoth'
+      : trainer
+        ? 'practiceWhatTrainer'
+        : 'practiceWhatSilence',
+  );
+  return textWith(change.on ? 'sayPracticeOn' : 'sayPracticeOff', { what });
 }

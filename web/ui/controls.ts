@@ -94,9 +94,10 @@ export function installControls(parts: ControlParts): Controls {
 
   const rebuildMenu = (): void => sheet?.rebuildMenu();
   // The notice's button and Ctrl+Z both undo.
+  const notice = makeUndoNotice(doc, () => undoer.undo());
   const undoer: Undo = makeUndo({
     stage,
-    notice: makeUndoNotice(doc, () => undoer.undo()),
+    notice,
     say,
     restored: () => {
       if (sheet?.isOpen()) rebuildMenu();
@@ -137,10 +138,18 @@ export function installControls(parts: ControlParts): Controls {
     practice,
   );
   sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo(), say, parts.files ?? null);
-  attachKeyboard(doc, stage, settings, { dock, materials, sheet, say, undo: undoer, practice });
+  attachKeyboard(doc, stage, settings, {
+    dock,
+    materials,
+    sheet,
+    say,
+    tell: notice.tell,
+    undo: undoer,
+    practice,
+  });
   guardPage(doc);
   const practiceReadout = practice
-    ? attachPracticeReadout(doc, practice, say, () => settings.musical)
+    ? attachPracticeReadout(doc, practice, say, () => settings.musical, frames)
     : null;
 
   frames.events.on('drawn', ({ count }) => readouts.updateBallCount(count));

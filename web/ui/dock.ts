@@ -46,9 +46,12 @@ export function attachDock(
   // The chord's name alone would not say what the button is for.
   const voicingText = (): void => {
     const chord = voicingName(settings.voicing);
-    setText(voicingBtn, chord);
+    setText(voicingBtn, textWith('chordButton', { chord }));
     voicingBtn?.setAttribute('aria-label', textWith('nameChord', { chord }));
   };
+  // The button says what pressing it does, and is named by it; a pressed
+  // state beside a name that changes would say the pause twice over.
+  const pauseText = (): void => setText(pauseBtn, text(playback.paused ? 'resume' : 'pause'));
   const pressed = (button: HTMLElement | null, on: boolean): void =>
     button?.setAttribute('aria-pressed', String(on));
 
@@ -84,12 +87,12 @@ export function attachDock(
     },
     pauseChanged(paused) {
       pauseBtn?.classList.toggle('active', paused);
-      pressed(pauseBtn, paused);
+      pauseText();
     },
     refreshTexts() {
       setText(byId(doc, 'hint'), text('hint'));
       setText(muteBtn, text('mute'));
-      setText(pauseBtn, text('pause'));
+      pauseText();
       lockText();
       voicingText();
     },

@@ -14,7 +14,14 @@ import {
   stepSelectedTone,
 } from '../stage/key-ops';
 import { text } from '../texts/i18n';
-import { addedWords, ballWords, instrumentWords, removedWords, spoken } from './announcements';
+import {
+  addedWords,
+  ballWords,
+  instrumentWords,
+  practiceWords,
+  removedWords,
+  spoken,
+} from './announcements';
 import type { Dock } from './dock';
 import { focusStage } from './dom';
 import { escapeStep, keyAction, type FocusKind, type KeyAction } from './key-map';
@@ -27,9 +34,14 @@ export interface KeyboardParts {
   materials: MaterialsMenu;
   sheet: MenuSheet;
   say(message: string): void;
+  // Shows a short notice on the page, for what the screen shows nowhere else.
+  tell?(message: string, seconds: number): void;
   undo: Undo;
   practice?: Practice | null;
 }
+
+// Long enough to read a few words, short enough not to linger over the stage.
+const PRACTICE_NOTICE_SECONDS = 2.5;
 
 // Inputs that take typed keys; a check box only takes Space, as a button.
 // A slider takes the arrows, Home, End and the page keys for itself.
@@ -149,9 +161,13 @@ export function attachKeyboard(
         break;
       case 'practice':
         if (!parts.practice) break;
-        say(text(parts.practice.toggle() ? 'sayPracticeOn' : 'sayPracticeOff'));
-        sheet.syncPractice();
-        break;
+        {
+          const words = practiceWords(parts.practice.toggle());
+          say(words);
+          parts.tell?.(words, PRACTICE_NOTICE_SECONDS);
+          sheet.syncPractice();
+          break;
+        }
       case 'tempo':
       case 'tone': {
         // The scene is stored once, when the key is let go.
