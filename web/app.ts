@@ -108,7 +108,7 @@ export function startApp(options: AppOptions = {}): App {
     },
   });
   const listener = new Listener({
-    openCapture: () => openMicrophone(audioContext),
+    openCapture: () => openMicrophone(audioContext, navigator.mediaDevices),
     openDetector: (onStrike) => OnsetNode.open(audioContext, onStrike),
   });
   // The instrument for new balls is likely to be played soon.

@@ -2,75 +2,23 @@
 // off at first, nothing asked; switched on, the page asks for audio alone,
 // marks the stage while the microphone is open, closes it on pause and
 // when switched off, and hears the fake device's beeps as strikes.
-import { afterAll, afterEach, beforeAll, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { launchChromium } from '../support/browser';
-import { startDevServer, type DevServer } from '../support/devserver';
+import { expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
 import { KEYS } from '../../web/storage/stored';
-import { openStagePage } from './stage-support';
+import {
+  FAKE_MICROPHONE,
+  listenState,
+  liveTracks,
+  setSwitch,
+  shown,
+  storedListen,
+  useListenSite,
+  waitForState,
+} from './listen-support';
 
-const site = {} as { browser: Browser; dev: DevServer };
-beforeAll(async () => {
-  [site.browser, site.dev] = await Promise.all([
-    launchChromium(['--use-fake-ui-for-media-stream', '--use-fake-device-for-media-stream']),
-    startDevServer(),
-  ]);
-});
-afterAll(async () => {
-  await site.browser?.close();
-  await site.dev?.close();
-});
-let page: Page | undefined;
-afterEach(async () => {
-  await page?.context().close();
-  page = undefined;
-});
-
-// Every request for media the page makes, and the tracks it was given.
-function recordMediaRequests(): void {
-  const w = window as any;
-  w.mediaAsks = [];
-  w.mediaTracks = [];
-  const media = navigator.mediaDevices;
-  const ask = media.getUserMedia.bind(media);
-  media.getUserMedia = async (constraints) => {
-    w.mediaAsks.push(constraints);
-    const stream = await ask(constraints);
-    w.mediaTracks.push(...stream.getTracks());
-    return stream;
-  };
-}
-
-// One ball swinging at 120 BPM, so that the sound runs.
-const SWINGING = {
-  [KEYS.scene]: '[{"x":0.5,"length":0.4,"material":0,"bpm":120,"seq":1,"playing":true}]',
-};
-
-async function open(storage: Record<string, string> = {}): Promise<Page> {
-  return openStagePage(site, { ...SWINGING, ...storage }, undefined, [recordMediaRequests, null]);
-}
-
-const shown = (p: Page, id: string) => p.isVisible(`#${id}`);
-const listenState = (p: Page) => p.evaluate(() => (window as any).app.listener.state.kind);
-const liveTracks = (p: Page) =>
-  p.evaluate(
-    () =>
-      (window as any).mediaTracks.filter((t: MediaStreamTrack) => t.readyState === 'live').length,
-  );
-const storedListen = async (p: Page) =>
-  JSON.parse((await p.evaluate((key) => localStorage.getItem(key), KEYS.listen)) ?? 'null');
-
-async function waitForState(p: Page, kind: string): Promise<void> {
-  await p.waitForFunction((k) => (window as any).app.listener.state.kind === k, kind);
-}
-
-async function setSwitch(p: Page, on: boolean): Promise<void> {
-  if (!(await p.isVisible('#listen-on'))) {
-    await p.click('#menu-toggle');
-    await p.click('#tab-practice');
-  }
-  await p.setChecked('#listen-on', on);
-}
+const site = useListenSite(FAKE_MICROPHONE);
+const open = (storage: Record<string, string> = {}): Promise<Page> => site.open(storage);
+let page: Page;
 
 test('off at first nothing is asked; switched on, audio alone is asked for, the stage is marked while the microphone is open, a pause and switching off close it', async () => {
   page = await open();
@@ -87,7 +35,7 @@ test('off at first nothing is asked; switched on, audio alone is asked for, the 
   expect(await storedListen(page)).toEqual({ on: true, roundTripMs: null });
 
   await page.evaluate(() => (window as any).app.playback.pause());
-  expect(await listenState(page)).toBe('off');
+  expect((await listenState(page)).kind).toBe('off');
   expect(await liveTracks(page)).toBe(0);
   expect(await shown(page, 'listen-mark')).toBe(false);
   // The setting stays on through the pause, and the end of it opens the microphone again.
@@ -98,7 +46,7 @@ test('off at first nothing is asked; switched on, audio alone is asked for, the 
   expect(await shown(page, 'listen-mark')).toBe(true);
 
   await setSwitch(page, false);
-  expect(await listenState(page)).toBe('off');
+  expect((await listenState(page)).kind).toBe('off');
   expect(await liveTracks(page)).toBe(0);
   expect(await shown(page, 'listen-mark')).toBe(false);
   expect(await shown(page, 'listen-status')).toBe(false);

@@ -4,6 +4,13 @@
 // capture gives. Why an opening failed is told as the user would put it.
 import { CaptureError, type Capture, type ListenFailure } from './listener';
 
+/**
+ * A track muted this long has stalled: the browser mutes a track whose
+ * device delivers nothing. A hiccup of the sound server (a device being
+ * reconfigured) mutes it for a moment only, and listening rides through.
+ */
+export const STALL_SECONDS = 2;
+
 /** The failure a refused `getUserMedia` stands for, by the error's name. */
 export function captureFailure(error: unknown): ListenFailure {
   const name = error instanceof Error || error instanceof DOMException ? error.name : '';
@@ -14,7 +21,8 @@ export function captureFailure(error: unknown): ListenFailure {
 
 export async function openMicrophone(
   ctx: AudioContext,
-  media: Pick<MediaDevices, 'getUserMedia'> | undefined = navigator.mediaDevices,
+  // The page's media devices: none outside a secure page.
+  media: Pick<MediaDevices, 'getUserMedia'> | undefined,
 ): Promise<Capture> {
   // A page given no media devices at all has no microphone to offer.
   if (!media) throw new CaptureError('no-microphone');
@@ -29,10 +37,31 @@ export async function openMicrophone(
   const source = ctx.createMediaStreamSource(stream);
   let lost: ((why: 'removed' | 'stalled') => void) | null = null;
   let closed = false;
+  let stall: ReturnType<typeof setTimeout> | null = null;
+  const stopWaiting = (): void => {
+    if (stall !== null) clearTimeout(stall);
+    stall = null;
+  };
   const onEnded = (): void => {
     if (!closed) lost?.('removed');
   };
-  for (const track of tracks) track.addEventListener('ended', onEnded);
+  const onMute = (): void => {
+    stopWaiting();
+    stall = setTimeout(() => {
+      stall = null;
+      if (!closed) lost?.('stalled');
+    }, STALL_SECONDS * 1000);
+  };
+  const events = [
+    ['ended', onEnded],
+    ['mute', onMute],
+    ['unmute', stopWaiting],
+  ] as const;
+  for (const track of tracks) {
+    for (const [type, handler] of events) track.addEventListener(type, handler);
+  }
+  // Muted from the start: the device gives nothing yet, and may never.
+  if (tracks.every((t) => t.muted)) onMute();
   return {
     source,
     onLost(handler) {
@@ -41,11 +70,12 @@ export async function openMicrophone(
     close() {
       if (closed) return;
       closed = true;
+      stopWaiting();
       source.disconnect();
-      for (const track of stream.getTracks()) {
-        track.removeEventListener('ended', onEnded);
-        track.stop();
+      for (const track of tracks) {
+        for (const [type, handler] of events) track.removeEventListener(type, handler);
       }
+      for (const track of stream.getTracks()) track.stop();
     },
   };
 }
