@@ -39,7 +39,8 @@ async function expectStopped(page: Page, why: string, words: RegExp, before: unk
   await waitForState(page, 'failed');
   expect(await listenState(page)).toEqual({ kind: 'failed', why });
   expect(await page.textContent('#listen-status')).toMatch(words);
-  expect(await shown(page, 'listen-status')).toBe(true);
+  // Under the switch, in the Practice tab, whether or not the menu is open.
+  expect(await page.$eval('#listen-status', (el) => (el as HTMLElement).hidden)).toBe(false);
   expect(await shown(page, 'listen-mark')).toBe(false);
   expect(await page.isChecked('#listen-on')).toBe(false);
   expect(await storedListen(page)).toEqual({ on: false, roundTripMs: null });
