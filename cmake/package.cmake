@@ -1,7 +1,9 @@
 # `make package`: a Debian package made by CPack from the same install rules
 # as `make install`, with every file under /usr. Its Depends are what
 # dpkg-shlibdeps finds for the executable's libraries, plus the GStreamer
-# plugins through which the web view's Web Audio plays.
+# plugins through which the web view's Web Audio plays and through which it
+# finds and opens the microphone (PulseAudio's, also under PipeWire's pulse
+# server).
 
 set(ZENDULA_MAINTAINER "Quillbrook <zendula@quillbrook.com>")
 
@@ -26,7 +28,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS
+    "gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, gstreamer1.0-pulseaudio")
 
 # Debian asks every package for a copyright file and a changelog; they go
 # into the package only, through a script CPack runs while it stages.

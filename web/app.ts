@@ -37,10 +37,13 @@ import { placeScene, startPlaced } from './stage/scene-ops';
 import { scheduleMeasure, type StageSettings } from './stage/settings';
 import type { Stage } from './stage/stage';
 import { listenForOutputLatency } from './stage/output-latency';
-import { installControls } from './ui/controls';
+import { installControls, type Controls } from './ui/controls';
 import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
 import { makeHostFiles } from './ui/host-files';
+import { Listener } from './listen/listener';
+import { openMicrophone } from './listen/microphone';
+import { OnsetNode } from './listen/onset-node';
 
 // The longest the stored scene waits at start for steady sound and for its
 // recordings; on a machine slower than that it starts anyway, and a sampled
@@ -56,6 +59,7 @@ export interface App {
   engine: AudioEngine;
   practice: Practice;
   countIn: CountIn;
+  listener: Listener;
   // Settles when the boot sequence has finished, or rejects when the core
   // could not be loaded or the boot failed (both already reported).
   booted: Promise<void>;
@@ -91,9 +95,21 @@ export function startApp(options: AppOptions = {}): App {
   // Practice is made with the stage, below; the engine asks it only as it
   // hands out a ball's beats, and no ball sounds before then.
   // The same for the count-in, whose own beats no silence touches.
-  const engine: AudioEngine = new AudioEngine(new AudioContext(), {
+  const audioContext = new AudioContext();
+  const engine: AudioEngine = new AudioEngine(audioContext, {
     silentAt: (time, schedule): boolean =>
       !countIn.owns(schedule) && (countIn.silentAt(time, schedule) || practice.silentAt(time)),
+    // The balls' beats, a silent bar's too, are what the player's strikes
+    // are matched to; a count-in's are only counted aloud.
+    counted: (schedule, time, sounding): void => {
+      if (countIn.owns(schedule)) return;
+      const ball = scene.balls.find((b) => b.play.schedule === schedule);
+      if (ball) listener.count({ time, ball: ball.seq, sounding });
+    },
+  });
+  const listener = new Listener({
+    openCapture: () => openMicrophone(audioContext, navigator.mediaDevices),
+    openDetector: (onStrike) => OnsetNode.open(audioContext, onStrike),
   });
   // The instrument for new balls is likely to be played soon.
   engine.prepare(settings.material).catch(() => {});
@@ -123,6 +139,18 @@ export function startApp(options: AppOptions = {}): App {
   const practice = new Practice(scene, playback, { measure });
   const countIn = new CountIn(scene, playback, engine, { measure });
   const pointer = new Pointer(stage, canvasPage(canvas));
+  let controls: Controls | null = null;
+  playback.events.on('stopped', ({ ball }) => listener.forgetBall(ball.seq));
+  // A strike is judged a round trip after its beat: the one measured, or
+  // until then the host's output latency.
+  listener.changes.on('state', ({ kind }) => {
+    if (kind !== 'opening') return;
+    const ms = controls?.listen?.settings.roundTripMs ?? null;
+    listener.setHearing({
+      roundTrip: ms === null ? frames.outputLatency : ms / 1000,
+      clickLevel: null,
+    });
+  });
 
   // What survives a restart: the scene once per change (as the user made
   // it, not as practice trains it), the label, the user's pause.
@@ -154,7 +182,7 @@ export function startApp(options: AppOptions = {}): App {
     } else {
       playing = placeScene(stage, stored);
     }
-    installControls({
+    controls = installControls({
       stage,
       settings,
       engine,
@@ -163,6 +191,7 @@ export function startApp(options: AppOptions = {}): App {
       pointer,
       languageChanged: () => keepAwake(playback.swinging),
       files: channel ? makeHostFiles(channel, window) : null,
+      listener,
     });
     scene.ready = true;
     // The first frame is drawn, and rasterised, before any beat is due:
@@ -177,6 +206,7 @@ export function startApp(options: AppOptions = {}): App {
     // Visibility changes before now were ignored; a page that is hidden at
     // this moment pauses as if it had just been hidden.
     if (document.hidden) playback.setPageHidden(true);
+    controls.listen?.follow();
     frames.requestFrame();
     if (playing.length === 0) return Promise.resolve();
     // The balls stored as playing start once the sound runs steadily and
@@ -221,5 +251,5 @@ export function startApp(options: AppOptions = {}): App {
   pointer.attach(canvas);
   listenForOutputLatency(frames);
   frames.startClock(performance.now());
-  return { stage, scene, playback, frames, engine, practice, countIn, booted };
+  return { stage, scene, playback, frames, engine, practice, countIn, listener, booted };
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "identity.hpp"
+#include "media_rule.hpp"
 #include "output_latency.hpp"
 #include "preferred_languages.hpp"
 #include "scheme_handler.hpp"
@@ -63,6 +64,9 @@ GObjectPtr<WebKitSettings> make_settings() {
   // The metronome sounds as soon as a stored scene is playing, without a
   // press, so the audio context must not wait for a user gesture.
   webkit_settings_set_media_playback_requires_user_gesture(s, FALSE);
+  // "Listen to my playing" opens the microphone; each request is still
+  // asked of `on_permission_request`, which allows only that.
+  webkit_settings_set_enable_media_stream(s, TRUE);
   return settings;
 }
 
@@ -154,6 +158,8 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
   g_signal_connect(window, "delete-event", G_CALLBACK(&MainWindow::on_delete), self.get());
   g_signal_connect(window, "destroy", G_CALLBACK(&MainWindow::on_destroy), self.get());
   g_signal_connect(view, "load-changed", G_CALLBACK(&MainWindow::on_load_changed), self.get());
+  g_signal_connect(view, "permission-request", G_CALLBACK(&MainWindow::on_permission_request),
+                   nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), std::string(kStartUri).c_str());
   gtk_widget_grab_focus(view);
   gtk_widget_show_all(window);
@@ -202,6 +208,26 @@ void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer
   if (event == WEBKIT_LOAD_FINISHED && !self->latency_script_.empty()) {
     self->run_script(self->latency_script_);
   }
+}
+
+// A media request is answered here, allowed or refused, and never left to
+// a prompt; any other kind goes to WebKit's default, which refuses it.
+gboolean MainWindow::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
+                                           gpointer) {
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
+  auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+  const MediaAsk ask{
+      .audio = webkit_user_media_permission_is_for_audio_device(media) != FALSE,
+      .video = webkit_user_media_permission_is_for_video_device(media) != FALSE,
+      .display = webkit_user_media_permission_is_for_display_device(media) != FALSE,
+  };
+  const gchar* uri = webkit_web_view_get_uri(view);
+  if (allow_media(ask, uri != nullptr ? uri : "")) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
+  return TRUE;
 }
 
 // The result is not waited for: the page either takes the figure or is not

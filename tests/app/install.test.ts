@@ -303,10 +303,14 @@ describe('the Debian package', () => {
     expect((await field('Description')).split('\n').length).toBeGreaterThan(2);
   });
 
-  test('depends on the package of every library the executable links, and on the GStreamer plugins of Web Audio', async () => {
+  test('depends on the package of every library the executable links, and on the GStreamer plugins of Web Audio and of the microphone', async () => {
     const depends = (await field('Depends')).split(',').map((d) => d.trim().split(' ')[0]);
     expect(depends).toEqual(
-      expect.arrayContaining(['gstreamer1.0-plugins-base', 'gstreamer1.0-plugins-good']),
+      expect.arrayContaining([
+        'gstreamer1.0-plugins-base',
+        'gstreamer1.0-plugins-good',
+        'gstreamer1.0-pulseaudio',
+      ]),
     );
     const needed = [
       ...(await ok('objdump', '-p', join(unpacked, 'usr/bin/zendula'))).matchAll(/NEEDED\s+(\S+)/g),

@@ -25,4 +25,5 @@ export {
   TRAINER_DEFAULTS,
   SILENCE_DEFAULTS,
 } from './practice-forms';
+export { type ListenSettings, LISTEN_DEFAULTS } from './listen-forms';
 export * from './settings';

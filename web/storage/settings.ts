@@ -1,6 +1,7 @@
 // The named reads and writes the program calls, each a line over the
 // stored table (stored.ts), which holds every key, default and form.
 import type { CountInSettings, SilenceSettings, TrainerSettings } from './practice-forms';
+import type { ListenSettings } from './listen-forms';
 import type { SceneBall } from './scene';
 import { withoutScheme, withRenamed, withRestored, withScheme, type Scheme } from './schemes';
 import type { SetLabel } from './set-label';
@@ -77,6 +78,8 @@ export const loadSilence = () => loadStored('silence');
 export const saveSilence = (silence: SilenceSettings) => saveStored('silence', silence);
 export const loadShowCount = () => loadStored('showCount');
 export const saveShowCount = (on: boolean) => saveStored('showCount', on);
+export const loadListen = () => loadStored('listen');
+export const saveListen = (listen: ListenSettings) => saveStored('listen', listen);
 export const loadCountIn = () => loadStored('countIn');
 export const saveCountIn = (countIn: CountInSettings) => saveStored('countIn', countIn);
 

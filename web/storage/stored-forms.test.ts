@@ -68,6 +68,12 @@ const PROFILE: [StoredName, string, string, unknown][] = [
   ['countIn', 'metronome.countin.v1', '{"bars":2}', { bars: 2 }],
   ['timer', 'metronome.timer.v1', '2.5', 2.5],
   ['pictureDelay', 'metronome.avoffset.v1', '-37.5', -37.5],
+  [
+    'listen',
+    'metronome.listen.v1',
+    '{"on":true,"roundTripMs":41.5}',
+    { on: true, roundTripMs: 41.5 },
+  ],
 ];
 
 describe("a user's stored profile", () => {
@@ -132,6 +138,33 @@ describe('odd stored forms', () => {
     ['countIn', 'metronome.countin.v1', '{"bars":"3"}', { bars: 0 }],
     ['countIn', 'metronome.countin.v1', '[3]', { bars: 0 }],
     ['countIn', 'metronome.countin.v1', '{"bars":4}', { bars: 4 }],
+    ['listen', 'metronome.listen.v1', '{"on":true}', { on: true, roundTripMs: null }],
+    ['listen', 'metronome.listen.v1', '{"on":1,"roundTripMs":30}', { on: false, roundTripMs: 30 }],
+    [
+      'listen',
+      'metronome.listen.v1',
+      '{"on":true,"roundTripMs":"30"}',
+      { on: true, roundTripMs: null },
+    ],
+    [
+      'listen',
+      'metronome.listen.v1',
+      '{"on":true,"roundTripMs":-2}',
+      { on: true, roundTripMs: null },
+    ],
+    [
+      'listen',
+      'metronome.listen.v1',
+      '{"on":true,"roundTripMs":5000}',
+      { on: true, roundTripMs: null },
+    ],
+    ['listen', 'metronome.listen.v1', '[true,30]', { on: false, roundTripMs: null }],
+    [
+      'listen',
+      'metronome.listen.v1',
+      '{"on":false,"roundTripMs":0}',
+      { on: false, roundTripMs: 0 },
+    ],
   ] as [StoredName, string, string, unknown][])('%s stored as %s %j', (name, key, text, value) => {
     storage.items.set(key, text);
     expect(loadStored(name)).toEqual(value);
@@ -166,6 +199,7 @@ describe('the defaults, written', () => {
     ['countIn', 'metronome.countin.v1', '{"bars":0}'],
     ['timer', 'metronome.timer.v1', '0'],
     ['pictureDelay', 'metronome.avoffset.v1', '0'],
+    ['listen', 'metronome.listen.v1', '{"on":false,"roundTripMs":null}'],
   ] as [StoredName, string, string | null][])('%s as %s %j', (name, key, text) => {
     storage.items.set(key, 'stale');
     const entry = STORED[name];

@@ -27,6 +27,7 @@ import {
   type SilenceSettings,
   type TrainerSettings,
 } from './practice-forms';
+import { LISTEN_DEFAULTS, sanitizeListen, type ListenSettings } from './listen-forms';
 import { DEFAULT_PRESETS, storedTempos } from './presets';
 import { sanitizeSceneBalls, storedSceneBall, type SceneBall } from './scene';
 import { sanitizeSchemes, storedScheme, type Scheme } from './schemes';
@@ -178,6 +179,13 @@ export const STORED = Object.freeze({
   timer: decimal('metronome.timer.v1', 0, clampTimerMinutes),
   /** Picture delay in ms, positive drawing the picture later. */
   pictureDelay: decimal('metronome.avoffset.v1', 0, clampPictureDelay),
+  /** Hearing the player, and the round trip its calibration measured. */
+  listen: record<ListenSettings>(
+    'metronome.listen.v1',
+    LISTEN_DEFAULTS,
+    sanitizeListen,
+    sanitizeListen,
+  ),
 });
 
 export type StoredName = keyof typeof STORED;

@@ -28,9 +28,13 @@ import { makeUndo, noticeText, type Undo } from './undo';
 import { makeUndoNotice } from './undo-notice';
 import { scheduleMeasure, type StageSettings } from '../stage/settings';
 import type { HostFiles } from './host-files';
+import type { Listener } from '../listen/listener';
+import { attachListenSwitch, type ListenSwitch } from './listen-switch';
 
 export interface Controls {
   refreshTexts(): void;
+  /** The listening switch; null without a listener. */
+  listen: ListenSwitch | null;
   updateBallCount(count?: number): void;
   updateBallInfo(): void;
   updateSetName(): void;
@@ -51,6 +55,8 @@ export interface ControlParts {
   languageChanged?: () => void;
   // The desktop's file dialog, for schemes to and from a file.
   files?: HostFiles | null;
+  // Hearing the player, switched in the Practice tab.
+  listener?: Listener | null;
 }
 
 export function installControls(parts: ControlParts): Controls {
@@ -91,6 +97,7 @@ export function installControls(parts: ControlParts): Controls {
   );
   if (countIn) attachCountInRow(doc, countIn);
   attachCountReadout(doc, stage, () => scheduleMeasure(settings), countIn);
+  const listen = parts.listener ? attachListenSwitch(doc, parts.listener, playback) : null;
 
   const rebuildMenu = (): void => sheet?.rebuildMenu();
   // The notice's button and Ctrl+Z both undo.
@@ -112,6 +119,7 @@ export function installControls(parts: ControlParts): Controls {
     readouts.updateSetName();
     readouts.updateBallInfo();
     practiceReadout?.refreshTexts();
+    listen?.refreshTexts();
     parts.languageChanged?.();
   };
 
@@ -169,6 +177,7 @@ export function installControls(parts: ControlParts): Controls {
 
   return {
     refreshTexts,
+    listen,
     updateBallCount: readouts.updateBallCount,
     updateBallInfo: readouts.updateBallInfo,
     updateSetName: readouts.updateSetName,

@@ -45,6 +45,7 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['timer-minutes-label', 'timerMinutes'],
   ['countin-label', 'countIn'],
   ['show-count-label', 'showCount'],
+  ['listen-on-label', 'listenOn'],
   ['countin-0', 'countInNone'],
   ['countin-1', 'countIn1'],
   ['countin-2', 'countIn2'],

@@ -1,0 +1,79 @@
+// "Listen to my playing" on the real page, with Chromium's fake microphone:
+// off at first, nothing asked; switched on, the page asks for audio alone,
+// marks the stage while the microphone is open, closes it on pause and
+// when switched off, and hears the fake device's beeps as strikes.
+import { expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
+import { KEYS } from '../../web/storage/stored';
+import {
+  FAKE_MICROPHONE,
+  listenState,
+  liveTracks,
+  setSwitch,
+  shown,
+  storedListen,
+  useListenSite,
+  waitForState,
+} from './listen-support';
+
+const site = useListenSite(FAKE_MICROPHONE);
+const open = (storage: Record<string, string> = {}): Promise<Page> => site.open(storage);
+let page: Page;
+
+test('off at first nothing is asked; switched on, audio alone is asked for, the stage is marked while the microphone is open, a pause and switching off close it', async () => {
+  page = await open();
+  expect(await page.evaluate(() => (window as any).mediaAsks)).toEqual([]);
+  expect(await shown(page, 'listen-mark')).toBe(false);
+
+  await setSwitch(page, true);
+  await waitForState(page, 'open');
+  expect(await page.evaluate(() => (window as any).mediaAsks)).toEqual([{ audio: true }]);
+  expect(await liveTracks(page)).toBe(1);
+  expect(await shown(page, 'listen-mark')).toBe(true);
+  expect(await page.textContent('#listen-mark')).toBe('Microphone on');
+  expect(await page.textContent('#listen-status')).toMatch(/^Listening\./);
+  expect(await storedListen(page)).toEqual({ on: true, roundTripMs: null });
+
+  await page.evaluate(() => (window as any).app.playback.pause());
+  expect((await listenState(page)).kind).toBe('off');
+  expect(await liveTracks(page)).toBe(0);
+  expect(await shown(page, 'listen-mark')).toBe(false);
+  // The setting stays on through the pause, and the end of it opens the microphone again.
+  expect(await storedListen(page)).toEqual({ on: true, roundTripMs: null });
+  await page.evaluate(() => (window as any).app.playback.resume());
+  await waitForState(page, 'open');
+  expect(await liveTracks(page)).toBe(1);
+  expect(await shown(page, 'listen-mark')).toBe(true);
+
+  await setSwitch(page, false);
+  expect((await listenState(page)).kind).toBe('off');
+  expect(await liveTracks(page)).toBe(0);
+  expect(await shown(page, 'listen-mark')).toBe(false);
+  expect(await shown(page, 'listen-status')).toBe(false);
+  expect(await storedListen(page)).toEqual({ on: false, roundTripMs: null });
+});
+
+test('stored on, listening starts with the page and hears the fake microphone’s beeps as strikes, in Spanish too', async () => {
+  page = await open({ [KEYS.listen]: '{"on":true,"roundTripMs":30}', [KEYS.language]: 'es' });
+  await waitForState(page, 'open');
+  expect(await page.textContent('#listen-mark')).toBe('Micrófono abierto');
+  expect(await page.textContent('#listen-on-label')).toBe('Escuchar cómo toco');
+  // Whatever they match, strikes are told; the fake device beeps every so often.
+  const told = await page.evaluate(
+    () =>
+      new Promise<number[]>((resolve) => {
+        const { listener, engine } = (window as any).app;
+        const times: number[] = [];
+        const note = (time: number): void => {
+          times.push(time - engine.ctx.currentTime);
+          if (times.length === 2) resolve(times);
+        };
+        listener.events.on('hit', ({ time }: { time: number }) => note(time));
+        listener.events.on('unmatched', ({ time }: { time: number }) => note(time));
+      }),
+  );
+  // Stamped on the audio clock, a little before they are told (a block or
+  // two and the look at the strike's front), never ahead of it.
+  for (const ago of told) expect(ago).toBeLessThan(0);
+  for (const ago of told) expect(ago).toBeGreaterThan(-0.5);
+});
