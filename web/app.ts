@@ -8,6 +8,7 @@ import { within } from './audio/recordings/zone-bank';
 import { initCore } from './core';
 import { Playback } from './playback/playback';
 import { Practice } from './playback/practice';
+import { SessionLog } from './playback/session-log';
 import { SceneModel } from './scene/model';
 import type { Ball } from './scene/ball';
 import { storedScene } from './scene/snapshot';
@@ -23,10 +24,12 @@ import {
   loadScene,
   loadSetLabel,
   loadShowTempo,
+  loadStored,
   loadVoicing,
   savePaused,
   saveScene,
   saveSetLabel,
+  saveStored,
 } from './storage';
 import { sizeCanvas, watchPixelRatio } from './stage/canvas';
 import { FrameLoop, type AudioClock } from './stage/frame-loop';
@@ -56,6 +59,7 @@ export interface App {
   engine: AudioEngine;
   practice: Practice;
   countIn: CountIn;
+  log: SessionLog;
   // Settles when the boot sequence has finished, or rejects when the core
   // could not be loaded or the boot failed (both already reported).
   booted: Promise<void>;
@@ -123,6 +127,20 @@ export function startApp(options: AppOptions = {}): App {
   const practice = new Practice(scene, playback, { measure });
   const countIn = new CountIn(scene, playback, engine, { measure });
   const pointer = new Pointer(stage, canvasPage(canvas));
+  // Every session of sound goes into the practice log. No routine runs
+  // until routines exist.
+  const log = new SessionLog(scene, playback, practice, {
+    now: () => Date.now(),
+    every: (ms, fn) => {
+      const id = setInterval(fn, ms);
+      return () => clearInterval(id);
+    },
+    routine: () => null,
+    load: () => loadStored('log'),
+    save: (sessions) => saveStored('log', sessions),
+  });
+  // The window going: the session sounding is written as it stands.
+  addEventListener('pagehide', () => log.flush());
 
   // What survives a restart: the scene once per change (as the user made
   // it, not as practice trains it), the label, the user's pause.
@@ -221,5 +239,5 @@ export function startApp(options: AppOptions = {}): App {
   pointer.attach(canvas);
   listenForOutputLatency(frames);
   frames.startClock(performance.now());
-  return { stage, scene, playback, frames, engine, practice, countIn, booted };
+  return { stage, scene, playback, frames, engine, practice, countIn, log, booted };
 }

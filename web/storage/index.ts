@@ -25,4 +25,5 @@ export {
   TRAINER_DEFAULTS,
   SILENCE_DEFAULTS,
 } from './practice-forms';
+export { type LogSession, LOG_CAP } from './practice-log';
 export * from './settings';

@@ -27,6 +27,7 @@ import {
   type SilenceSettings,
   type TrainerSettings,
 } from './practice-forms';
+import { sanitizeLog, storedLog, type LogSession } from './practice-log';
 import { DEFAULT_PRESETS, storedTempos } from './presets';
 import { sanitizeSceneBalls, storedSceneBall, type SceneBall } from './scene';
 import { sanitizeSchemes, storedScheme, type Scheme } from './schemes';
@@ -178,6 +179,8 @@ export const STORED = Object.freeze({
   timer: decimal('metronome.timer.v1', 0, clampTimerMinutes),
   /** Picture delay in ms, positive drawing the picture later. */
   pictureDelay: decimal('metronome.avoffset.v1', 0, clampPictureDelay),
+  /** The practice log, oldest session first, at most LOG_CAP of them. */
+  log: record<LogSession[], readonly LogSession[]>('metronome.log.v1', [], sanitizeLog, storedLog),
 });
 
 export type StoredName = keyof typeof STORED;
