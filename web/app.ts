@@ -41,6 +41,7 @@ import { scheduleMeasure, type StageSettings } from './stage/settings';
 import type { Stage } from './stage/stage';
 import { listenForOutputLatency } from './stage/output-latency';
 import { installControls } from './ui/controls';
+import type { TimingStrip } from './ui/timing-strip';
 import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
 import { makeHostFiles } from './ui/host-files';
@@ -60,6 +61,9 @@ export interface App {
   practice: Practice;
   countIn: CountIn;
   log: SessionLog;
+  // The player's strikes beside the stage, once booted: listening's
+  // strikes go to `timing.listenTo(events)`, its switch to `setActive`.
+  readonly timing: TimingStrip | null;
   // Settles when the boot sequence has finished, or rejects when the core
   // could not be loaded or the boot failed (both already reported).
   booted: Promise<void>;
@@ -160,6 +164,7 @@ export function startApp(options: AppOptions = {}): App {
     hideHint();
   });
 
+  let timing: TimingStrip | null = null;
   const boot = (): Promise<void> => {
     loadLanguage();
     scene.setLabel(loadSetLabel());
@@ -172,7 +177,7 @@ export function startApp(options: AppOptions = {}): App {
     } else {
       playing = placeScene(stage, stored);
     }
-    installControls({
+    const controls = installControls({
       stage,
       settings,
       engine,
@@ -182,6 +187,7 @@ export function startApp(options: AppOptions = {}): App {
       languageChanged: () => keepAwake(playback.swinging),
       files: channel ? makeHostFiles(channel, window) : null,
     });
+    timing = controls.timing;
     scene.ready = true;
     // The first frame is drawn, and rasterised, before any beat is due:
     // what the page does for the first time (the canvas's buffers, the
@@ -239,5 +245,18 @@ export function startApp(options: AppOptions = {}): App {
   pointer.attach(canvas);
   listenForOutputLatency(frames);
   frames.startClock(performance.now());
-  return { stage, scene, playback, frames, engine, practice, countIn, log, booted };
+  return {
+    stage,
+    scene,
+    playback,
+    frames,
+    engine,
+    practice,
+    countIn,
+    log,
+    get timing() {
+      return timing;
+    },
+    booted,
+  };
 }

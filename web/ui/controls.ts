@@ -12,6 +12,8 @@ import type { Stage } from '../stage/stage';
 import { saveMaterial } from '../storage';
 import { addedWords, everyTempoWords, removedWords, spoken, tapTempoWords } from './announcements';
 import { makeAnnouncer } from './announcer';
+import { attachTimingStrip, type TimingStrip } from './timing-strip';
+import { MATERIAL_COLORS } from '../stage/render/palette';
 import { applyControlNames } from './control-names';
 import { attachCountInRow } from './count-in-row';
 import { attachCountReadout } from './count-readout';
@@ -36,6 +38,8 @@ export interface Controls {
   updateSetName(): void;
   openMenu(tab: TabName): void;
   rebuildMenu(): void;
+  /** The player's strikes beside the stage, while listening is on. */
+  timing: TimingStrip;
 }
 
 export interface ControlParts {
@@ -79,6 +83,16 @@ export function installControls(parts: ControlParts): Controls {
     },
   );
 
+  // A strike's mark takes the colour of its ball's instrument, as drawn.
+  const timing = attachTimingStrip(
+    doc,
+    (number) => {
+      const ball = scene.balls.find((b) => b.seq === number);
+      return (MATERIAL_COLORS[ball?.music.material ?? -1] ?? MATERIAL_COLORS[0]!).light;
+    },
+    say,
+  );
+
   const countIn = parts.countIn ?? null;
   const dock = attachDock(
     doc,
@@ -111,6 +125,7 @@ export function installControls(parts: ControlParts): Controls {
     readouts.updateSetName();
     readouts.updateBallInfo();
     practiceReadout?.refreshTexts();
+    timing.applyTexts();
     parts.languageChanged?.();
   };
 
@@ -165,5 +180,6 @@ export function installControls(parts: ControlParts): Controls {
     updateSetName: readouts.updateSetName,
     openMenu: (tab) => sheet?.openMenu(tab),
     rebuildMenu,
+    timing,
   };
 }
