@@ -8,6 +8,7 @@ import { within } from './audio/recordings/zone-bank';
 import { initCore } from './core';
 import { Playback } from './playback/playback';
 import { Practice } from './playback/practice';
+import { SessionLog } from './playback/session-log';
 import { SceneModel } from './scene/model';
 import type { Ball } from './scene/ball';
 import { storedScene } from './scene/snapshot';
@@ -23,10 +24,12 @@ import {
   loadScene,
   loadSetLabel,
   loadShowTempo,
+  loadStored,
   loadVoicing,
   savePaused,
   saveScene,
   saveSetLabel,
+  saveStored,
 } from './storage';
 import { sizeCanvas, watchPixelRatio } from './stage/canvas';
 import { FrameLoop, type AudioClock } from './stage/frame-loop';
@@ -38,6 +41,7 @@ import { scheduleMeasure, type StageSettings } from './stage/settings';
 import type { Stage } from './stage/stage';
 import { listenForOutputLatency } from './stage/output-latency';
 import { installControls, type Controls } from './ui/controls';
+import type { TimingStrip } from './ui/timing-strip';
 import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
 import { makeHostFiles } from './ui/host-files';
@@ -60,6 +64,10 @@ export interface App {
   practice: Practice;
   countIn: CountIn;
   listener: Listener;
+  log: SessionLog;
+  // The player's strikes beside the stage, once booted: listening's
+  // strikes go to `timing.listenTo(events)`, its switch to `setActive`.
+  readonly timing: TimingStrip | null;
   // Settles when the boot sequence has finished, or rejects when the core
   // could not be loaded or the boot failed (both already reported).
   booted: Promise<void>;
@@ -151,6 +159,21 @@ export function startApp(options: AppOptions = {}): App {
       clickLevel: null,
     });
   });
+  // Every session of sound goes into the practice log. No routine runs
+  // until routines exist.
+  const log = new SessionLog(scene, playback, practice, {
+    now: () => Date.now(),
+    every: (ms, fn) => {
+      const id = setInterval(fn, ms);
+      return () => clearInterval(id);
+    },
+    routine: () => null,
+    load: () => loadStored('log'),
+    save: (sessions) => saveStored('log', sessions),
+  });
+  // The window going: the session sounding is written as it stands.
+  addEventListener('pagehide', () => log.flush());
+  log.listenTo(listener.events);
 
   // What survives a restart: the scene once per change (as the user made
   // it, not as practice trains it), the label, the user's pause.
@@ -170,6 +193,7 @@ export function startApp(options: AppOptions = {}): App {
     hideHint();
   });
 
+  let timing: TimingStrip | null = null;
   const boot = (): Promise<void> => {
     loadLanguage();
     scene.setLabel(loadSetLabel());
@@ -193,6 +217,13 @@ export function startApp(options: AppOptions = {}): App {
       files: channel ? makeHostFiles(channel, window) : null,
       listener,
     });
+    timing = controls.timing;
+    // The strip shows strikes only while the microphone is open.
+    if (timing) {
+      const strip = timing;
+      strip.listenTo(listener.events);
+      listener.changes.on('state', ({ kind }) => strip.setActive(kind === 'open'));
+    }
     scene.ready = true;
     // The first frame is drawn, and rasterised, before any beat is due:
     // what the page does for the first time (the canvas's buffers, the
@@ -251,5 +282,19 @@ export function startApp(options: AppOptions = {}): App {
   pointer.attach(canvas);
   listenForOutputLatency(frames);
   frames.startClock(performance.now());
-  return { stage, scene, playback, frames, engine, practice, countIn, listener, booted };
+  return {
+    stage,
+    scene,
+    playback,
+    frames,
+    engine,
+    practice,
+    countIn,
+    listener,
+    log,
+    get timing() {
+      return timing;
+    },
+    booted,
+  };
 }

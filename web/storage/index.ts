@@ -26,4 +26,5 @@ export {
   SILENCE_DEFAULTS,
 } from './practice-forms';
 export { type ListenSettings, LISTEN_DEFAULTS } from './listen-forms';
+export { type LogSession, LOG_CAP } from './practice-log';
 export * from './settings';

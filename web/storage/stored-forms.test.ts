@@ -21,6 +21,22 @@ const SCENE = [
   { x: 0.75, length: 0.2, material: 1, offset: 0.5, voicing: 3, bpm: 84.5, angle: -0.3, seq: 2 },
 ];
 
+const LOG_TEXT = [
+  '{"start":"2026-12-30T18:04:05.250Z","seconds":754.5,"scheme":"Evening","hits":412,' +
+    '"meanMs":-6.5,"spreadMs":11.2,"silentMeanMs":-14,"routine":"Warm-up","topBpm":132}',
+  '{"start":"2026-12-31T09:00:00.000Z","seconds":30,"scheme":null,"hits":0,' +
+    '"meanMs":null,"spreadMs":null,"silentMeanMs":null,"routine":null,"topBpm":null}',
+];
+const NO_LISTENING = {
+  scheme: null,
+  hits: 0,
+  meanMs: null,
+  spreadMs: null,
+  silentMeanMs: null,
+  routine: null,
+  topBpm: null,
+};
+
 // A profile as the program writes it: every entry, by its key, with its
 // stored text and the value it loads as.
 const PROFILE: [StoredName, string, string, unknown][] = [
@@ -73,6 +89,35 @@ const PROFILE: [StoredName, string, string, unknown][] = [
     'metronome.listen.v1',
     '{"on":true,"roundTripMs":41.5}',
     { on: true, roundTripMs: 41.5 },
+  ],
+  [
+    'log',
+    'metronome.log.v1',
+    `[${LOG_TEXT[0]},${LOG_TEXT[1]}]`,
+    [
+      {
+        start: '2026-12-30T18:04:05.250Z',
+        seconds: 754.5,
+        scheme: 'Evening',
+        hits: 412,
+        meanMs: -6.5,
+        spreadMs: 11.2,
+        silentMeanMs: -14,
+        routine: 'Warm-up',
+        topBpm: 132,
+      },
+      {
+        start: '2026-12-31T09:00:00.000Z',
+        seconds: 30,
+        scheme: null,
+        hits: 0,
+        meanMs: null,
+        spreadMs: null,
+        silentMeanMs: null,
+        routine: null,
+        topBpm: null,
+      },
+    ],
   ],
 ];
 
@@ -165,6 +210,28 @@ describe('odd stored forms', () => {
       '{"on":false,"roundTripMs":0}',
       { on: false, roundTripMs: 0 },
     ],
+    ['log', 'metronome.log.v1', '{"start":"2026-12-30T18:04:05Z"}', []],
+    // A session without a readable start or length is dropped, its
+    // neighbours kept; fields written before routines existed, or of the
+    // wrong type, read as none.
+    [
+      'log',
+      'metronome.log.v1',
+      `[{"start":"yesterday","seconds":5},${LOG_TEXT[1]},{"start":"2026-12-31T10:00:00Z"},` +
+        '{"start":"2026-12-31T11:00:00Z","seconds":-1},"x",null,' +
+        '{"start":"2026-12-31T12:00:00Z","seconds":60,"scheme":7,"hits":"9","meanMs":"3",' +
+        '"spreadMs":4,"silentMeanMs":true,"topBpm":900}]',
+      [
+        { start: '2026-12-31T09:00:00.000Z', seconds: 30, ...NO_LISTENING },
+        {
+          start: '2026-12-31T12:00:00Z',
+          seconds: 60,
+          ...NO_LISTENING,
+          spreadMs: 4,
+          topBpm: 300,
+        },
+      ],
+    ],
   ] as [StoredName, string, string, unknown][])('%s stored as %s %j', (name, key, text, value) => {
     storage.items.set(key, text);
     expect(loadStored(name)).toEqual(value);
@@ -200,12 +267,29 @@ describe('the defaults, written', () => {
     ['timer', 'metronome.timer.v1', '0'],
     ['pictureDelay', 'metronome.avoffset.v1', '0'],
     ['listen', 'metronome.listen.v1', '{"on":false,"roundTripMs":null}'],
+    ['log', 'metronome.log.v1', '[]'],
   ] as [StoredName, string, string | null][])('%s as %s %j', (name, key, text) => {
     storage.items.set(key, 'stale');
     const entry = STORED[name];
     expect(entry.parse(null)).toEqual(entry.fallback);
     saveStored(name, entry.fallback as StoredInput<StoredName>);
     expect(storage.items.get(key) ?? null).toBe(text);
+  });
+
+  test('the log keeps its newest 1,000 sessions, read or written', () => {
+    const sessions = Array.from({ length: 1003 }, (_, i) => ({
+      start: new Date(Date.UTC(2026, 0, 1) + i * 60_000).toISOString(),
+      seconds: i,
+      ...NO_LISTENING,
+    }));
+    saveStored('log', sessions);
+    const written = JSON.parse(storage.items.get('metronome.log.v1')!) as { seconds: number }[];
+    expect(written.map((s) => s.seconds)).toEqual(sessions.slice(3).map((s) => s.seconds));
+    storage.items.set('metronome.log.v1', JSON.stringify(sessions));
+    const read = loadStored('log');
+    expect(read).toHaveLength(1000);
+    expect(read[0]).toEqual(sessions[3]);
+    expect(read[999]).toEqual(sessions[1002]);
   });
 
   test('an empty scene and English are written as themselves', () => {

@@ -28,6 +28,7 @@ import {
   type TrainerSettings,
 } from './practice-forms';
 import { LISTEN_DEFAULTS, sanitizeListen, type ListenSettings } from './listen-forms';
+import { sanitizeLog, storedLog, type LogSession } from './practice-log';
 import { DEFAULT_PRESETS, storedTempos } from './presets';
 import { sanitizeSceneBalls, storedSceneBall, type SceneBall } from './scene';
 import { sanitizeSchemes, storedScheme, type Scheme } from './schemes';
@@ -186,6 +187,8 @@ export const STORED = Object.freeze({
     sanitizeListen,
     sanitizeListen,
   ),
+  /** The practice log, oldest session first, at most LOG_CAP of them. */
+  log: record<LogSession[], readonly LogSession[]>('metronome.log.v1', [], sanitizeLog, storedLog),
 });
 
 export type StoredName = keyof typeof STORED;

@@ -377,6 +377,23 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['clashReplace', 'Replace', 'Sustituir'],
   ['clashKeepBoth', 'Keep both', 'Conservar ambos'],
   ['clashSkip', 'Skip', 'Omitir'],
+  // How the player keeps time, beside the stage while listening.
+  ['timingLate', '{ms} ms late', '{ms} ms tarde'],
+  ['timingEarly', '{ms} ms early', '{ms} ms antes'],
+  ['timingOnBeat', 'on the beat', 'a tiempo'],
+  ['timingLast', 'Last strike: {off}', 'Último golpe: {off}'],
+  [
+    'timingRecent',
+    'Last {count}: mean {mean}, spread {spread} ms',
+    'Últimos {count}: media {mean}, dispersión {spread} ms',
+  ],
+  ['timingTrend', 'Last minute: {trend}', 'Último minuto: {trend}'],
+  ['timingRushing', 'rushing', 'corriendo'],
+  ['timingDragging', 'dragging', 'arrastrando'],
+  ['timingSteady', 'steady', 'estable'],
+  ['timingAfterSilence', 'After the silence: {off}', 'Tras el silencio: {off}'],
+  ['timingNone', 'No strikes heard yet.', 'Aún no se ha oído ningún golpe.'],
+  ['timingRead', 'Read my timing', 'Leer mi tiempo'],
   // Our own wording; it must name the sources of the recordings in
   // web/samples, so a change of recordings changes it.
   [

@@ -210,6 +210,19 @@ export const EN = Object.freeze({
   clashReplace: 'Replace',
   clashKeepBoth: 'Keep both',
   clashSkip: 'Skip',
+  // How the player keeps time, beside the stage while listening.
+  timingLate: '{ms} ms late',
+  timingEarly: '{ms} ms early',
+  timingOnBeat: 'on the beat',
+  timingLast: 'Last strike: {off}',
+  timingRecent: 'Last {count}: mean {mean}, spread {spread} ms',
+  timingTrend: 'Last minute: {trend}',
+  timingRushing: 'rushing',
+  timingDragging: 'dragging',
+  timingSteady: 'steady',
+  timingAfterSilence: 'After the silence: {off}',
+  timingNone: 'No strikes heard yet.',
+  timingRead: 'Read my timing',
   credits:
     'Zendula is a metronome instrument with a ball on a string.\n' +
     'The sampled instruments (woodblock, bell, triangle, deep bell, marimba, cowbell, timpani and gong) are rendered with FluidSynth from the Fluid (R3) General MIDI SoundFont by Frank Wen (MIT licence); the gong combines a synthesised gong body with a Fluid (R3) cymbal.',

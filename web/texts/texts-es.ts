@@ -204,6 +204,19 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   clashReplace: 'Sustituir',
   clashKeepBoth: 'Conservar ambos',
   clashSkip: 'Omitir',
+  // How the player keeps time, beside the stage while listening.
+  timingLate: '{ms} ms tarde',
+  timingEarly: '{ms} ms antes',
+  timingOnBeat: 'a tiempo',
+  timingLast: 'Último golpe: {off}',
+  timingRecent: 'Últimos {count}: media {mean}, dispersión {spread} ms',
+  timingTrend: 'Último minuto: {trend}',
+  timingRushing: 'corriendo',
+  timingDragging: 'arrastrando',
+  timingSteady: 'estable',
+  timingAfterSilence: 'Tras el silencio: {off}',
+  timingNone: 'Aún no se ha oído ningún golpe.',
+  timingRead: 'Leer mi tiempo',
   credits:
     'Zendula es un instrumento metrónomo con una bola colgada de un hilo.\n' +
     'Los instrumentos muestreados (caja china, campana, triángulo, campana grave, marimba, cencerro, timbal y gong) están generados con FluidSynth a partir de la SoundFont Fluid (R3) General MIDI de Frank Wen (licencia MIT); el gong combina un cuerpo de gong sintetizado con un platillo de Fluid (R3).',

@@ -12,6 +12,8 @@ import type { Stage } from '../stage/stage';
 import { saveMaterial } from '../storage';
 import { addedWords, everyTempoWords, removedWords, spoken, tapTempoWords } from './announcements';
 import { makeAnnouncer } from './announcer';
+import { attachTimingStrip, type TimingStrip } from './timing-strip';
+import { MATERIAL_COLORS } from '../stage/render/palette';
 import { applyControlNames } from './control-names';
 import { attachCountInRow } from './count-in-row';
 import { attachCountReadout } from './count-readout';
@@ -40,6 +42,8 @@ export interface Controls {
   updateSetName(): void;
   openMenu(tab: TabName): void;
   rebuildMenu(): void;
+  /** The player's strikes beside the stage, while listening is on. */
+  timing: TimingStrip;
 }
 
 export interface ControlParts {
@@ -85,6 +89,16 @@ export function installControls(parts: ControlParts): Controls {
     },
   );
 
+  // A strike's mark takes the colour of its ball's instrument, as drawn.
+  const timing = attachTimingStrip(
+    doc,
+    (number) => {
+      const ball = scene.balls.find((b) => b.seq === number);
+      return (MATERIAL_COLORS[ball?.music.material ?? -1] ?? MATERIAL_COLORS[0]!).light;
+    },
+    say,
+  );
+
   const countIn = parts.countIn ?? null;
   const dock = attachDock(
     doc,
@@ -120,6 +134,7 @@ export function installControls(parts: ControlParts): Controls {
     readouts.updateBallInfo();
     practiceReadout?.refreshTexts();
     listen?.refreshTexts();
+    timing.applyTexts();
     parts.languageChanged?.();
   };
 
@@ -183,5 +198,6 @@ export function installControls(parts: ControlParts): Controls {
     updateSetName: readouts.updateSetName,
     openMenu: (tab) => sheet?.openMenu(tab),
     rebuildMenu,
+    timing,
   };
 }
