@@ -8,6 +8,7 @@ import { within } from './audio/recordings/zone-bank';
 import { initCore } from './core';
 import { Playback } from './playback/playback';
 import { Practice } from './playback/practice';
+import { RandomSilence } from './playback/random-silence';
 import { SceneModel } from './scene/model';
 import type { Ball } from './scene/ball';
 import { storedScene } from './scene/snapshot';
@@ -56,6 +57,7 @@ export interface App {
   engine: AudioEngine;
   practice: Practice;
   countIn: CountIn;
+  randomSilence: RandomSilence;
   // Settles when the boot sequence has finished, or rejects when the core
   // could not be loaded or the boot failed (both already reported).
   booted: Promise<void>;
@@ -93,7 +95,10 @@ export function startApp(options: AppOptions = {}): App {
   // The same for the count-in, whose own beats no silence touches.
   const engine: AudioEngine = new AudioEngine(new AudioContext(), {
     silentAt: (time, schedule): boolean =>
-      !countIn.owns(schedule) && (countIn.silentAt(time, schedule) || practice.silentAt(time)),
+      !countIn.owns(schedule) &&
+      (countIn.silentAt(time, schedule) ||
+        practice.silentAt(time) ||
+        randomSilence.silentAt(time, schedule)),
   });
   // The instrument for new balls is likely to be played soon.
   engine.prepare(settings.material).catch(() => {});
@@ -116,12 +121,14 @@ export function startApp(options: AppOptions = {}): App {
       },
     },
     options.audioClock,
+    (ball, t) => randomSilence.dimmedAt(ball, t),
   );
   const stage: Stage = { scene, playback, frames, settings };
   // Practice hears of every start and edit from here on, so that a stored
   // scene that starts playing at boot starts practising with it.
   const practice = new Practice(scene, playback, { measure });
   const countIn = new CountIn(scene, playback, engine, { measure });
+  const randomSilence = new RandomSilence(scene, playback, { measure });
   const pointer = new Pointer(stage, canvasPage(canvas));
 
   // What survives a restart: the scene once per change (as the user made
@@ -160,6 +167,7 @@ export function startApp(options: AppOptions = {}): App {
       engine,
       practice,
       countIn,
+      randomSilence,
       pointer,
       languageChanged: () => keepAwake(playback.swinging),
       files: channel ? makeHostFiles(channel, window) : null,
@@ -221,5 +229,5 @@ export function startApp(options: AppOptions = {}): App {
   pointer.attach(canvas);
   listenForOutputLatency(frames);
   frames.startClock(performance.now());
-  return { stage, scene, playback, frames, engine, practice, countIn, booted };
+  return { stage, scene, playback, frames, engine, practice, countIn, randomSilence, booted };
 }

@@ -1,6 +1,11 @@
 // The named reads and writes the program calls, each a line over the
 // stored table (stored.ts), which holds every key, default and form.
-import type { CountInSettings, SilenceSettings, TrainerSettings } from './practice-forms';
+import type {
+  CountInSettings,
+  MuteSettings,
+  SilenceSettings,
+  TrainerSettings,
+} from './practice-forms';
 import type { SceneBall } from './scene';
 import { withoutScheme, withRenamed, withRestored, withScheme, type Scheme } from './schemes';
 import type { SetLabel } from './set-label';
@@ -79,6 +84,8 @@ export const loadShowCount = () => loadStored('showCount');
 export const saveShowCount = (on: boolean) => saveStored('showCount', on);
 export const loadCountIn = () => loadStored('countIn');
 export const saveCountIn = (countIn: CountInSettings) => saveStored('countIn', countIn);
+export const loadMute = () => loadStored('mute');
+export const saveMute = (mute: MuteSettings) => saveStored('mute', mute);
 
 /** Minutes before the stage pauses itself; 0 is off. */
 export const loadTimerMinutes = () => loadStored('timer');

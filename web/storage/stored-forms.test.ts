@@ -64,6 +64,12 @@ const PROFILE: [StoredName, string, string, unknown][] = [
     '{"on":true,"play":2,"rest":1}',
     { on: true, play: 2, rest: 1 },
   ],
+  [
+    'mute',
+    'metronome.mute.v1',
+    '{"on":true,"chance":10,"to":62.5,"minutes":20,"unit":"beat","each":true,"hide":true}',
+    { on: true, chance: 10, to: 62.5, minutes: 20, unit: 'beat', each: true, hide: true },
+  ],
   ['showCount', 'metronome.showcount.v1', '1', true],
   ['countIn', 'metronome.countin.v1', '{"bars":2}', { bars: 2 }],
   ['timer', 'metronome.timer.v1', '2.5', 2.5],
@@ -132,6 +138,24 @@ describe('odd stored forms', () => {
     ['countIn', 'metronome.countin.v1', '{"bars":"3"}', { bars: 0 }],
     ['countIn', 'metronome.countin.v1', '[3]', { bars: 0 }],
     ['countIn', 'metronome.countin.v1', '{"bars":4}', { bars: 4 }],
+    [
+      'mute',
+      'metronome.mute.v1',
+      '{"on":1,"chance":150,"to":-5,"minutes":500,"unit":"bars","each":"yes","hide":true}',
+      { on: false, chance: 100, to: 0, minutes: 120, unit: 'bar', each: false, hide: true },
+    ],
+    [
+      'mute',
+      'metronome.mute.v1',
+      '{"on":true,"chance":"50","to":null,"minutes":-1,"unit":"beat"}',
+      { on: true, chance: 25, to: 25, minutes: 0, unit: 'beat', each: false, hide: false },
+    ],
+    [
+      'mute',
+      'metronome.mute.v1',
+      '[50]',
+      { on: false, chance: 25, to: 25, minutes: 0, unit: 'bar', each: false, hide: false },
+    ],
   ] as [StoredName, string, string, unknown][])('%s stored as %s %j', (name, key, text, value) => {
     storage.items.set(key, text);
     expect(loadStored(name)).toEqual(value);
@@ -164,6 +188,11 @@ describe('the defaults, written', () => {
     ['silence', 'metronome.silence.v1', '{"on":false,"play":3,"rest":1}'],
     ['showCount', 'metronome.showcount.v1', '0'],
     ['countIn', 'metronome.countin.v1', '{"bars":0}'],
+    [
+      'mute',
+      'metronome.mute.v1',
+      '{"on":false,"chance":25,"to":25,"minutes":0,"unit":"bar","each":false,"hide":false}',
+    ],
     ['timer', 'metronome.timer.v1', '0'],
     ['pictureDelay', 'metronome.avoffset.v1', '0'],
   ] as [StoredName, string, string | null][])('%s as %s %j', (name, key, text) => {

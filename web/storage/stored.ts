@@ -20,6 +20,9 @@ import {
   COUNT_IN_DEFAULTS,
   sanitizeCountIn,
   type CountInSettings,
+  MUTE_DEFAULTS,
+  sanitizeMute,
+  type MuteSettings,
   sanitizeSilence,
   sanitizeTrainer,
   SILENCE_DEFAULTS,
@@ -165,6 +168,8 @@ export const STORED = Object.freeze({
     sanitizeSilence,
     sanitizeSilence,
   ),
+  /** Random silence: bars or beats left out by chance. */
+  mute: record<MuteSettings>('metronome.mute.v1', MUTE_DEFAULTS, sanitizeMute, sanitizeMute),
   /** The lead's beat in its bar, large on the stage. */
   showCount: flag('metronome.showcount.v1', false),
   /** Bars counted before the stage sounds again; 0 counts none. */

@@ -6,6 +6,7 @@ import type { Mixer } from '../audio/mixer';
 import type { VoiceRouter } from '../audio/voice-routing';
 import { clampMaterial } from '../audio/clamps';
 import type { CountIn } from '../playback/count-in';
+import type { RandomSilence } from '../playback/random-silence';
 import type { Practice } from '../playback/practice';
 import type { Pointer } from '../stage/pointer';
 import type { Stage } from '../stage/stage';
@@ -14,6 +15,7 @@ import { addedWords, everyTempoWords, removedWords, spoken, tapTempoWords } from
 import { makeAnnouncer } from './announcer';
 import { applyControlNames } from './control-names';
 import { attachCountInRow } from './count-in-row';
+import { attachRandomSilenceRows } from './random-silence-row';
 import { attachCountReadout } from './count-readout';
 import { attachDock } from './dock';
 import { byId } from './dom';
@@ -45,6 +47,7 @@ export interface ControlParts {
     Pick<VoiceRouter, 'setAccent'> & { prepare(material: number): Promise<void> };
   practice?: Practice | null;
   countIn?: CountIn | null;
+  randomSilence?: RandomSilence | null;
   pointer?: Pointer | null;
   doc?: Document;
   // The desktop is told why it stays awake in the page's language.
@@ -90,6 +93,7 @@ export function installControls(parts: ControlParts): Controls {
     countIn,
   );
   if (countIn) attachCountInRow(doc, countIn);
+  if (parts.randomSilence) attachRandomSilenceRows(doc, parts.randomSilence);
   attachCountReadout(doc, stage, () => scheduleMeasure(settings), countIn);
 
   const rebuildMenu = (): void => sheet?.rebuildMenu();
