@@ -6,6 +6,7 @@ import type {
   SilenceSettings,
   TrainerSettings,
 } from './practice-forms';
+import type { Routine } from './routines';
 import type { SceneBall } from './scene';
 import { withoutScheme, withRenamed, withRestored, withScheme, type Scheme } from './schemes';
 import type { SetLabel } from './set-label';
@@ -157,3 +158,6 @@ export function restoreScheme(scheme: Scheme): boolean {
   saveStored('schemes', after);
   return true;
 }
+
+export const loadRoutines = () => loadStored('routines');
+export const saveRoutines = (routines: readonly Routine[]) => saveStored('routines', routines);

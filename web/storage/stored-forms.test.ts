@@ -35,6 +35,23 @@ const PROFILE: [StoredName, string, string, unknown][] = [
       { name: 'Old', presets: [60], balls: [], savedAt: 0 },
     ],
   ],
+  [
+    'routines',
+    'metronome.routines.v1',
+    '[{"name":"Warm-up","loop":true,"items":[{"scheme":"Evening","bars":8},' +
+      '{"scheme":"Gone","minutes":2.5}]},{"name":"Empty","loop":false,"items":[]}]',
+    [
+      {
+        name: 'Warm-up',
+        loop: true,
+        items: [
+          { scheme: 'Evening', bars: 8 },
+          { scheme: 'Gone', minutes: 2.5 },
+        ],
+      },
+      { name: 'Empty', loop: false, items: [] },
+    ],
+  ],
   ['scene', 'metronome.scene.v1', SCENE_TEXT, SCENE],
   ['language', 'metronome.lang.v1', 'es', 'es'],
   ['materialsOpen', 'metronome.materialsopen.v1', '0', false],
@@ -118,6 +135,30 @@ describe('odd stored forms', () => {
       ],
     ],
     ['language', 'metronome.lang.v1', 'ES', null],
+    ['routines', 'metronome.routines.v1', '{"name":"x"}', []],
+    [
+      'routines',
+      'metronome.routines.v1',
+      // Bars and minutes clamped, an item without a scheme or a length
+      // dropped alone, a routine without a name or of a name taken skipped.
+      '[{"name":" Scales ","loop":"yes","items":[{"scheme":"A","bars":0},' +
+        '{"scheme":"B","bars":1500.4},{"scheme":"C","minutes":0.1},{"scheme":"D","minutes":400},' +
+        '{"scheme":"","bars":4},{"bars":4},{"scheme":"E"},{"scheme":"F","bars":"4"},7]},' +
+        '{"items":[]},{"name":"Scales","loop":true,"items":[]},{"name":"Lone","items":"x"}]',
+      [
+        {
+          name: 'Scales',
+          loop: false,
+          items: [
+            { scheme: 'A', bars: 1 },
+            { scheme: 'B', bars: 999 },
+            { scheme: 'C', minutes: 0.5 },
+            { scheme: 'D', minutes: 120 },
+          ],
+        },
+        { name: 'Lone', loop: false, items: [] },
+      ],
+    ],
     ['haptics', 'metronome.haptics.v1', 'true', false],
     ['pictureDelay', 'metronome.avoffset.v1', ' ', 0],
     [
@@ -170,6 +211,7 @@ describe('the defaults, written', () => {
   test.each([
     ['presets', 'metronome.presets.v2', '[20,40,60,80,100,120,140,160,180,200]'],
     ['schemes', 'metronome.configs.v1', '[]'],
+    ['routines', 'metronome.routines.v1', '[]'],
     ['materialsOpen', 'metronome.materialsopen.v1', '1'],
     ['material', 'metronome.material.v1', '1'],
     ['showTempo', 'metronome.showtempo.v1', '0'],

@@ -32,6 +32,7 @@ import {
 } from './practice-forms';
 import { DEFAULT_PRESETS, storedTempos } from './presets';
 import { sanitizeSceneBalls, storedSceneBall, type SceneBall } from './scene';
+import { sanitizeRoutines, storedRoutine, type Routine } from './routines';
 import { sanitizeSchemes, storedScheme, type Scheme } from './schemes';
 import { sanitizeSetLabel, type SetLabel } from './set-label';
 import {
@@ -127,6 +128,13 @@ export const STORED = Object.freeze({
     [],
     sanitizeSchemes,
     (list) => list.map(storedScheme),
+  ),
+  /** The routines, in the user's order. */
+  routines: record<Routine[], readonly Routine[]>(
+    'metronome.routines.v1',
+    [],
+    sanitizeRoutines,
+    (list) => list.map(storedRoutine),
   ),
   /**
    * The scene; null when there is none or it does not parse (the stage then
