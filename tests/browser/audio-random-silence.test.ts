@@ -118,14 +118,31 @@ async function renderMuted(run: Run): Promise<Heard> {
   }, run);
 }
 
-// The onsets expected: every beat that was not silent, beats of several
-// balls within a sample of each other heard as one.
+// The frames of the beats that were not silent, in order.
 function soundingFrames(decisions: Decision[]): number[] {
-  const frames = decisions
+  return decisions
     .filter((d) => !d.silent)
     .map((d) => d.time * RATE)
     .sort((a, b) => a - b);
-  return frames.filter((f, i) => i === 0 || f - frames[i - 1]! > 0.05 * RATE);
+}
+
+// What was heard is exactly what was drawn to sound: every onset is a
+// sounding beat, to the sample, and every sounding beat is heard unless
+// another sounding beat just before it still rings (an onset needs 50 ms
+// of quiet before it; the wood's ring is shorter than 0.3 s).
+function expectHeardAsDrawn(onsets: number[], decisions: Decision[]): void {
+  const sounding = soundingFrames(decisions);
+  const near = (frame: number) => sounding.some((f) => Math.abs(f - frame) <= 1);
+  for (const frame of onsets) expect(near(frame), `onset at ${frame / RATE} s`).toBe(true);
+  const ring = 0.3 * RATE;
+  const alone = sounding.filter((f, i) => i === 0 || f - sounding[i - 1]! > ring);
+  for (const frame of alone) {
+    expect(
+      onsets.some((o) => Math.abs(o - frame) <= 1),
+      `beat at ${frame / RATE} s`,
+    ).toBe(true);
+  }
+  expect(alone.length).toBeGreaterThan(4);
 }
 
 // The bars (or beats) of one ball as drawn: every beat's decision grouped by
@@ -144,22 +161,19 @@ test.each([
   ['beats of the whole scene', { unit: 'beat', each: false }, 1],
   ['bars of each ball', { unit: 'bar', each: true }, 4],
 ])(
-  'random silence at 50 %% by %s: exactly the beats drawn sounding are heard, every silence whole',
+  'random silence at one in two by %s: exactly the beats drawn sounding are heard, every silence whole',
   async (_, choice, perUnit) => {
     const seconds = 14;
-    // The lead at 120 (bars of 2 s) and a ball at 90 in 4/4.
+    // The lead at 120 (bars of 2 s) and a ball at 80 in 4/4: apart, their
+    // beats are a quarter of a second or more from each other.
     const { onsets, decisions } = await renderMuted({
       seconds,
-      bpms: [120, 90],
+      bpms: [120, 80],
       mute: { on: true, chance: 50, to: 50, minutes: 0, ...choice },
       seed: 7,
     });
     const heard = decisions.filter((d) => d.time < seconds - 0.3);
-    const expected = soundingFrames(heard);
-    expect(onsets).toHaveLength(expected.length);
-    onsets.forEach((frame, i) =>
-      expect(Math.abs(frame - expected[i]!), `onset ${i}`).toBeLessThanOrEqual(1),
-    );
+    expectHeardAsDrawn(onsets, heard);
     if (choice.each) {
       // Each ball's own bars are whole; the two draw apart.
       for (const ball of [0, 1]) {
@@ -209,7 +223,7 @@ test('the chance ramps from 10 to 90 % over ten minutes of sound, then holds', a
     const chance = 10 + 80 * Math.min(1, d.time / 600);
     if (Math.abs(d.draw! * 100 - chance) < 0.02) continue;
     expect(d.silent, `bar at ${d.time.toFixed(2)} s`).toBe(d.draw! * 100 < chance);
-    expect(d.beat % 4).toBe(0);
+    expect(d.beat % 4, `bar at ${d.time.toFixed(2)} s`).toBe(0);
     checked++;
   }
   expect(checked).toBeGreaterThan(640);

@@ -10,6 +10,7 @@
 // cryptographic one); tests hand in their own.
 import type { BeatSchedule } from '../audio/types';
 import type { Ball } from '../scene/ball';
+import { leadOf } from '../scene/lead';
 import type { SceneModel } from '../scene/model';
 import { loadMute, saveMute, sanitizeMute, type MuteSettings, type MuteUnit } from '../storage';
 import type { Playback } from './playback';
@@ -17,9 +18,9 @@ import type { Playback } from './playback';
 // A beat computed exactly on a bar line may land a hair before it; it still
 // opens that bar (a millionth of a beat is far below a sample).
 const UNIT_TOLERANCE = 1e-6;
-// Draws kept behind the latest, per schedule: the picture, which runs
-// behind the sound by the output's wait, still asks for them.
-const KEEP_BEHIND = 32;
+// Draws kept, per clock: the picture, which runs behind the sound by the
+// output's wait, still asks for the latest of them.
+const KEEP_DRAWS = 64;
 
 /** The chance in per cent after `sounded` seconds of sound. */
 export function chanceAt(m: MuteSettings, sounded: number): number {
@@ -51,8 +52,13 @@ type Schedule = NonNullable<Ball['play']['schedule']>;
 
 export class RandomSilence {
   #settings: MuteSettings = loadMute();
-  // The draws of each beat clock's bars (or beats): true is silent.
+  // The draws of each ball's bars (or beats) by index, with `each`; true
+  // is silent.
   #draws = new WeakMap<Schedule, Map<number, boolean>>();
+  // The whole scene's, by the time its bar or beat begins: balls starting
+  // together make one another the lead in turn, each on its own clock, and
+  // their first bar is still one draw.
+  #sceneDraws = new Map<number, boolean>();
   // Seconds of sound before the current run, and when that run began.
   #sounded = 0;
   #runStart: number | null = null;
@@ -94,6 +100,7 @@ export class RandomSilence {
       next.each !== was.each;
     if (restart) {
       this.#draws = new WeakMap();
+      this.#sceneDraws.clear();
       this.#sounded = 0;
       if (this.#runStart !== null) this.#runStart = this.playback.audio.now();
     }
@@ -107,18 +114,15 @@ export class RandomSilence {
 
   /** For the audio engine: a beat of `schedule` at `time` falls in a silent bar or beat. */
   silentAt(time: number, schedule: BeatSchedule): boolean {
-    const m = this.#settings;
-    if (!m.on) return false;
-    const clock = this.#clockOf(schedule);
-    if (!clock) return false;
-    const index = unitIndex(clock.phase_at(time), m.unit, this.options.measure());
-    let draws = this.#draws.get(clock);
-    if (!draws) this.#draws.set(clock, (draws = new Map()));
-    let silent = draws.get(index);
+    if (!this.#settings.on) return false;
+    const unit = this.#unitOf(schedule, time);
+    if (!unit) return false;
+    const { draws, key } = unit;
+    let silent = draws.get(key);
     if (silent === undefined) {
-      silent = this.#random() * 100 < chanceAt(m, this.soundedAt(time));
-      draws.set(index, silent);
-      for (const k of draws.keys()) if (k < index - KEEP_BEHIND) draws.delete(k);
+      silent = this.#random() * 100 < chanceAt(this.#settings, this.soundedAt(time));
+      draws.set(key, silent);
+      if (draws.size > KEEP_DRAWS) draws.delete(draws.keys().next().value!);
     }
     return silent;
   }
@@ -127,19 +131,42 @@ export class RandomSilence {
   dimmedAt(ball: Ball, t: number): boolean {
     const m = this.#settings;
     if (!m.on || !m.hide || !ball.play.sounding || !ball.play.schedule) return false;
-    const clock = this.#clockOf(ball.play.schedule);
-    if (!clock) return false;
-    const index = unitIndex(clock.phase_at(t), m.unit, this.options.measure());
-    return this.#draws.get(clock)?.get(index) === true;
+    const unit = this.#unitOf(ball.play.schedule, t, false);
+    return unit?.draws.get(unit.key) === true;
   }
 
-  // The beat clock whose bars a beat of `schedule` is drawn on: its own
-  // ball's with `each`, else the lead's.
-  #clockOf(schedule: BeatSchedule): Schedule | null {
-    if (this.#settings.each) {
-      const ball = this.scene.balls.find((b) => b.play.schedule === schedule);
-      return ball?.play.schedule ?? null;
+  // Where the draw for a beat of `schedule` at `time` is kept: its own
+  // ball's bar with `each`, else the lead's (the ball starting now counts
+  // as sounding: its first beat is handed out as it starts).
+  #unitOf(
+    schedule: BeatSchedule,
+    time: number,
+    make = true,
+  ): { draws: Map<number, boolean>; key: number } | null {
+    const m = this.#settings;
+    const measure = this.options.measure();
+    const balls = this.scene.balls;
+    if (m.each) {
+      const clock = balls.find((b) => b.play.schedule === schedule)?.play.schedule;
+      if (!clock) return null;
+      let draws = this.#draws.get(clock);
+      if (!draws) {
+        draws = new Map();
+        if (make) this.#draws.set(clock, draws);
+      }
+      return { draws, key: unitIndex(clock.phase_at(time), m.unit, measure) };
     }
-    return this.scene.lead()?.play.schedule ?? null;
+    const lead = leadOf(
+      balls,
+      this.scene.selectedSeq,
+      (b) => b.play.sounding || b.play.schedule === schedule,
+      (b) => b.music.startOrder,
+    );
+    const clock = lead?.play.schedule;
+    if (!clock) return null;
+    const index = unitIndex(clock.phase_at(time), m.unit, measure);
+    const begins = clock.beat_time(m.unit === 'bar' ? index * measure : index);
+    // To a tenth of a millisecond: the same bar line computed by two clocks.
+    return { draws: this.#sceneDraws, key: Math.round(begins * 1e4) };
   }
 }
