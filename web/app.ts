@@ -9,6 +9,7 @@ import { initCore } from './core';
 import { Playback } from './playback/playback';
 import { Practice } from './playback/practice';
 import { RandomSilence } from './playback/random-silence';
+import { RoutineRunner } from './playback/routine-runner';
 import { SceneModel } from './scene/model';
 import type { Ball } from './scene/ball';
 import { storedScene } from './scene/snapshot';
@@ -21,7 +22,9 @@ import {
   loadPaused,
   loadPictureDelay,
   loadPresets,
+  loadRoutines,
   loadScene,
+  loadSchemes,
   loadSetLabel,
   loadShowTempo,
   loadVoicing,
@@ -58,6 +61,8 @@ export interface App {
   practice: Practice;
   countIn: CountIn;
   randomSilence: RandomSilence;
+  /** The routine running, for whoever records the practice: `routines.currentRoutine()`. */
+  routines: RoutineRunner;
   // Settles when the boot sequence has finished, or rejects when the core
   // could not be loaded or the boot failed (both already reported).
   booted: Promise<void>;
@@ -98,7 +103,8 @@ export function startApp(options: AppOptions = {}): App {
       !countIn.owns(schedule) &&
       (countIn.silentAt(time, schedule) ||
         practice.silentAt(time) ||
-        randomSilence.silentAt(time, schedule)),
+        randomSilence.silentAt(time, schedule) ||
+        routines.silentAt(time, schedule)),
   });
   // The instrument for new balls is likely to be played soon.
   engine.prepare(settings.material).catch(() => {});
@@ -129,6 +135,13 @@ export function startApp(options: AppOptions = {}): App {
   const practice = new Practice(scene, playback, { measure });
   const countIn = new CountIn(scene, playback, engine, { measure });
   const randomSilence = new RandomSilence(scene, playback, { measure });
+  // A routine's schemes are read afresh from storage at every item, so
+  // that one saved, renamed or deleted meanwhile counts.
+  const routines = new RoutineRunner(scene, playback, countIn, {
+    routines: loadRoutines,
+    schemes: loadSchemes,
+    measure,
+  });
   const pointer = new Pointer(stage, canvasPage(canvas));
 
   // What survives a restart: the scene once per change (as the user made
@@ -168,6 +181,7 @@ export function startApp(options: AppOptions = {}): App {
       practice,
       countIn,
       randomSilence,
+      routines,
       pointer,
       languageChanged: () => keepAwake(playback.swinging),
       files: channel ? makeHostFiles(channel, window) : null,
@@ -229,5 +243,16 @@ export function startApp(options: AppOptions = {}): App {
   pointer.attach(canvas);
   listenForOutputLatency(frames);
   frames.startClock(performance.now());
-  return { stage, scene, playback, frames, engine, practice, countIn, randomSilence, booted };
+  return {
+    stage,
+    scene,
+    playback,
+    frames,
+    engine,
+    practice,
+    countIn,
+    randomSilence,
+    routines,
+    booted,
+  };
 }

@@ -7,6 +7,8 @@ import type { VoiceRouter } from '../audio/voice-routing';
 import { clampMaterial } from '../audio/clamps';
 import type { CountIn } from '../playback/count-in';
 import type { RandomSilence } from '../playback/random-silence';
+import type { RoutineRunner } from '../playback/routine-runner';
+import { attachRoutineReadout } from './routine-readout';
 import type { Practice } from '../playback/practice';
 import type { Pointer } from '../stage/pointer';
 import type { Stage } from '../stage/stage';
@@ -48,6 +50,7 @@ export interface ControlParts {
   practice?: Practice | null;
   countIn?: CountIn | null;
   randomSilence?: RandomSilence | null;
+  routines?: RoutineRunner | null;
   pointer?: Pointer | null;
   doc?: Document;
   // The desktop is told why it stays awake in the page's language.
@@ -115,6 +118,7 @@ export function installControls(parts: ControlParts): Controls {
     readouts.updateSetName();
     readouts.updateBallInfo();
     practiceReadout?.refreshTexts();
+    routineReadout?.refreshTexts();
     parts.languageChanged?.();
   };
 
@@ -140,8 +144,35 @@ export function installControls(parts: ControlParts): Controls {
     },
     practice,
   );
-  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo(), say, parts.files ?? null);
-  attachKeyboard(doc, stage, settings, { dock, materials, sheet, say, undo: undoer, practice });
+  const routines = parts.routines ?? null;
+  sheet = buildMenuSheet(
+    doc,
+    menu,
+    () => readouts.updateBallInfo(),
+    say,
+    parts.files ?? null,
+    routines && {
+      play: (name) => routines.start(name),
+      stop: () => routines.stop(),
+      running: () => routines.currentRoutine(),
+      removed: (routine, index) => {
+        const what = { kind: 'routine', routine, index } as const;
+        undoer.deleted(what);
+        say(noticeText(what));
+      },
+    },
+  );
+  attachKeyboard(doc, stage, settings, {
+    dock,
+    materials,
+    sheet,
+    say,
+    undo: undoer,
+    practice,
+    routines,
+  });
+  const routineReadout = routines ? attachRoutineReadout(doc, stage, routines, say) : null;
+  routines?.events.on('changed', () => sheet?.rebuildRoutines());
   guardPage(doc);
   const practiceReadout = practice
     ? attachPracticeReadout(doc, practice, say, () => settings.musical)

@@ -4,6 +4,7 @@
 // own key operations; the live region then says what changed.
 import type { Ball } from '../scene/ball';
 import type { Practice } from '../playback/practice';
+import type { RoutineRunner } from '../playback/routine-runner';
 import type { StageSettings } from '../stage/settings';
 import type { Stage } from '../stage/stage';
 import {
@@ -29,6 +30,7 @@ export interface KeyboardParts {
   say(message: string): void;
   undo: Undo;
   practice?: Practice | null;
+  routines?: Pick<RoutineRunner, 'next' | 'previous'> | null;
 }
 
 // Inputs that take typed keys; a check box only takes Space, as a button.
@@ -151,6 +153,11 @@ export function attachKeyboard(
         if (!parts.practice) break;
         say(text(parts.practice.toggle() ? 'sayPracticeOn' : 'sayPracticeOff'));
         sheet.syncPractice();
+        break;
+      case 'item':
+        // The item changed is told by the routine's readout.
+        if (action.step > 0) parts.routines?.next();
+        else parts.routines?.previous();
         break;
       case 'tempo':
       case 'tone': {

@@ -43,6 +43,7 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['silence-play-label', 'silencePlay'],
   ['silence-rest-label', 'silenceRest'],
   ['timer-minutes-label', 'timerMinutes'],
+  ['routines-title', 'routines'],
   ['mute-on-label', 'muteOn'],
   ['mute-chance-label', 'muteChance'],
   ['mute-to-label', 'muteTo'],
