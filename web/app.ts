@@ -9,6 +9,8 @@ import { initCore } from './core';
 import { Playback } from './playback/playback';
 import { Practice } from './playback/practice';
 import { SessionLog } from './playback/session-log';
+import { RandomSilence } from './playback/random-silence';
+import { RoutineRunner } from './playback/routine-runner';
 import { SceneModel } from './scene/model';
 import type { Ball } from './scene/ball';
 import { storedScene } from './scene/snapshot';
@@ -21,7 +23,9 @@ import {
   loadPaused,
   loadPictureDelay,
   loadPresets,
+  loadRoutines,
   loadScene,
+  loadSchemes,
   loadSetLabel,
   loadShowTempo,
   loadStored,
@@ -68,6 +72,9 @@ export interface App {
   // The player's strikes beside the stage, once booted: listening's
   // strikes go to `timing.listenTo(events)`, its switch to `setActive`.
   readonly timing: TimingStrip | null;
+  randomSilence: RandomSilence;
+  /** The routine running, for whoever records the practice: `routines.currentRoutine()`. */
+  routines: RoutineRunner;
   // Settles when the boot sequence has finished, or rejects when the core
   // could not be loaded or the boot failed (both already reported).
   booted: Promise<void>;
@@ -106,7 +113,11 @@ export function startApp(options: AppOptions = {}): App {
   const audioContext = new AudioContext();
   const engine: AudioEngine = new AudioEngine(audioContext, {
     silentAt: (time, schedule): boolean =>
-      !countIn.owns(schedule) && (countIn.silentAt(time, schedule) || practice.silentAt(time)),
+      !countIn.owns(schedule) &&
+      (countIn.silentAt(time, schedule) ||
+        practice.silentAt(time) ||
+        randomSilence.silentAt(time, schedule) ||
+        routines.silentAt(time, schedule)),
     // The balls' beats, a silent bar's too, are what the player's strikes
     // are matched to; a count-in's are only counted aloud.
     counted: (schedule, time, sounding): void => {
@@ -140,12 +151,21 @@ export function startApp(options: AppOptions = {}): App {
       },
     },
     options.audioClock,
+    (ball, t) => randomSilence.dimmedAt(ball, t),
   );
   const stage: Stage = { scene, playback, frames, settings };
   // Practice hears of every start and edit from here on, so that a stored
   // scene that starts playing at boot starts practising with it.
   const practice = new Practice(scene, playback, { measure });
   const countIn = new CountIn(scene, playback, engine, { measure });
+  const randomSilence = new RandomSilence(scene, playback, { measure });
+  // A routine's schemes are read afresh from storage at every item, so
+  // that one saved, renamed or deleted meanwhile counts.
+  const routines = new RoutineRunner(scene, playback, countIn, {
+    routines: loadRoutines,
+    schemes: loadSchemes,
+    measure,
+  });
   const pointer = new Pointer(stage, canvasPage(canvas));
   let controls: Controls | null = null;
   playback.events.on('stopped', ({ ball }) => listener.forgetBall(ball.seq));
@@ -159,15 +179,15 @@ export function startApp(options: AppOptions = {}): App {
       clickLevel: null,
     });
   });
-  // Every session of sound goes into the practice log. No routine runs
-  // until routines exist.
+  // Every session of sound goes into the practice log, with the routine
+  // that ran it.
   const log = new SessionLog(scene, playback, practice, {
     now: () => Date.now(),
     every: (ms, fn) => {
       const id = setInterval(fn, ms);
       return () => clearInterval(id);
     },
-    routine: () => null,
+    routine: () => routines.currentRoutine(),
     load: () => loadStored('log'),
     save: (sessions) => saveStored('log', sessions),
   });
@@ -212,6 +232,8 @@ export function startApp(options: AppOptions = {}): App {
       engine,
       practice,
       countIn,
+      randomSilence,
+      routines,
       pointer,
       languageChanged: () => keepAwake(playback.swinging),
       files: channel ? makeHostFiles(channel, window) : null,
@@ -295,6 +317,8 @@ export function startApp(options: AppOptions = {}): App {
     get timing() {
       return timing;
     },
+    randomSilence,
+    routines,
     booted,
   };
 }

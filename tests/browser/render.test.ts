@@ -58,6 +58,7 @@ function ball(seq: number, pivotX: number, thread: number, more: Partial<RenderB
     toneIndex,
     showTones: false,
     focused: false,
+    dim: false,
     ...more,
   };
   return record;

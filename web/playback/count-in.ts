@@ -121,6 +121,10 @@ export interface CountInEvents {
 interface Counting {
   plan: CountPlan;
   beats: CountBeats;
+  // Beats of the balls from here to the count's end are silent: the
+  // count's first strike, or for a count laid ahead of time (a routine's
+  // next item), none before it.
+  from: number;
 }
 
 export class CountIn {
@@ -187,7 +191,7 @@ export class CountIn {
   /** A beat of a ball before the count's end is silent: the balls come in together after it. */
   silentAt(time: number, schedule: BeatSchedule): boolean {
     const c = this.#counting;
-    return c !== null && c.beats !== schedule && time < c.plan.end - 1e-6;
+    return c !== null && c.beats !== schedule && time >= c.from - 1e-6 && time < c.plan.end - 1e-6;
   }
 
   /** Resumes the paused stage, after the count when one is set. */
@@ -219,6 +223,31 @@ export class CountIn {
     this.audio.tick();
   }
 
+  /**
+   * Lays a count ahead of time, from `at` on the audio clock, at `bpm` in
+   * the lead's measure; null when no count is set (or one runs). The
+   * balls that start on its end are handed to `startCounted`.
+   */
+  countAt(at: number, bpm: number): CountPlan | null {
+    if (this.#counting || this.#bars <= 0 || this.playback.paused) return null;
+    return this.#begin(bpm, this.#bars, at).plan;
+  }
+
+  /** Starts balls on the end of the count laid by `countAt`, the count going on. */
+  startCounted(balls: readonly Ball[]): void {
+    const c = this.#counting;
+    if (!c) {
+      this.playback.startAll(balls);
+      return;
+    }
+    this.#starting = true;
+    try {
+      this.playback.startAll(balls, c.plan.end);
+    } finally {
+      this.#starting = false;
+    }
+  }
+
   /** Starts balls together, on the first beat after the count when one is set. */
   startAll(balls: readonly Ball[]): void {
     const bars = this.#bars;
@@ -237,6 +266,11 @@ export class CountIn {
     } finally {
       this.#starting = false;
     }
+  }
+
+  /** Ends a count without a sound more, the stage running on (a routine jumping to an item). */
+  cancel(): void {
+    this.#interrupt();
   }
 
   /** A pause during the count: the count stops and the stage stands still. */
@@ -259,12 +293,12 @@ export class CountIn {
     this.#show(countShownAt(c.plan, now));
   }
 
-  #begin(bpm: number, bars: number): Counting {
+  #begin(bpm: number, bars: number, at?: number): Counting {
     const measure = this.options.measure();
-    const start = this.audio.now() + START_DELAY;
+    const start = at ?? this.audio.now() + START_DELAY;
     const plan = planCount(bpm, measure, bars, start);
     const beats = new CountBeats(bpm, start, measure, plan.end);
-    const counting: Counting = { plan, beats };
+    const counting: Counting = { plan, beats, from: at ?? -Infinity };
     this.#counting = counting;
     this.#plan = plan;
     this.playback.wake();

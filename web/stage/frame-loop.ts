@@ -66,6 +66,8 @@ export class FrameLoop {
     readonly settings: FrameSettings,
     private readonly output: FrameOutput | null = null,
     private readonly audioNow: AudioClock = () => playback.audio.now(),
+    // Whether a ball is drawn faint at picture time t (hidden by a random silence).
+    private readonly dimmed: (ball: Ball, t: number) => boolean = () => false,
   ) {
     // Whatever changes the stage asks for a frame.
     const frame = (): void => this.requestFrame();
@@ -259,6 +261,7 @@ export class FrameLoop {
         toneIndex,
         showTones: hold.dragging || hold.notation,
         focused: this.focusShown && ball.seq === selected,
+        dim: this.dimmed(ball, t),
       });
     }
     this.#pictureMoving = this.output?.render(records, showTrash, trashHot, dt) === true;

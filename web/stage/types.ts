@@ -42,4 +42,5 @@ export interface RenderBall {
   toneIndex: number;
   showTones: boolean; // draw all 26 tone arcs
   focused: boolean; // the keys act on it: draw its focus ring
+  dim: boolean; // hidden by a random silence: drawn faint
 }

@@ -14,12 +14,30 @@ export { useStorage, type KeyValueStorage } from './store';
 export { DEFAULT_PRESETS, clampTempo } from './presets';
 export { type SceneBall, sanitizeSceneBalls, storedSceneBall } from './scene';
 export { type Scheme } from './schemes';
+export {
+  type Routine,
+  type RoutineItem,
+  ROUTINE_MAX_BARS,
+  ROUTINE_MIN_MINUTES,
+  ROUTINE_MAX_MINUTES,
+  freeRoutineName,
+  playableItems,
+  sanitizeRoutines,
+  withRoutineMoved,
+  withRoutineRenamed,
+  withRoutineRestored,
+} from './routines';
 export { type SetLabel } from './set-label';
 export {
   type TrainerMode,
   type TrainerSettings,
   type SilenceSettings,
   type CountInSettings,
+  type MuteSettings,
+  type MuteUnit,
+  MUTE_DEFAULTS,
+  MUTE_MAX_MINUTES,
+  sanitizeMute,
   COUNT_IN_MAX_BARS,
   sanitizeCountIn,
   TRAINER_DEFAULTS,

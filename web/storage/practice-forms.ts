@@ -90,6 +90,49 @@ export function sanitizeCountIn(value: unknown): CountInSettings {
   return { bars: ok ? bars : 0 };
 }
 
+/**
+ * Random silence: each bar of the lead (or each beat) silent with `chance`
+ * per cent, moving in a straight line to `to` over `minutes` of sound (0:
+ * `chance` throughout). With `each` every ball draws for itself on its own
+ * bars or beats; with `hide` the balls dim while silent.
+ */
+export type MuteUnit = 'bar' | 'beat';
+
+export interface MuteSettings {
+  on: boolean;
+  chance: number;
+  to: number;
+  minutes: number;
+  unit: MuteUnit;
+  each: boolean;
+  hide: boolean;
+}
+
+export const MUTE_MAX_MINUTES = 120;
+export const MUTE_DEFAULTS: Readonly<MuteSettings> = Object.freeze({
+  on: false,
+  chance: 25,
+  to: 25,
+  minutes: 0,
+  unit: 'bar',
+  each: false,
+  hide: false,
+});
+
+export function sanitizeMute(value: unknown): MuteSettings {
+  const d = MUTE_DEFAULTS;
+  if (!isRecord(value)) return { ...d };
+  return {
+    on: value.on === true,
+    chance: numberField(value.chance, d.chance, 0, 100),
+    to: numberField(value.to, d.to, 0, 100),
+    minutes: numberField(value.minutes, d.minutes, 0, MUTE_MAX_MINUTES),
+    unit: value.unit === 'beat' ? 'beat' : value.unit === 'bar' ? 'bar' : d.unit,
+    each: value.each === true,
+    hide: value.hide === true,
+  };
+}
+
 /** Minutes of the practice timer: 0 (off) to 240; not a number gives 0. */
 export function clampTimerMinutes(value: number): number {
   return Number.isFinite(value) ? clamp(value, 0, TIMER_MAX_MINUTES) : 0;

@@ -1,7 +1,13 @@
 // The named reads and writes the program calls, each a line over the
 // stored table (stored.ts), which holds every key, default and form.
-import type { CountInSettings, SilenceSettings, TrainerSettings } from './practice-forms';
+import type {
+  CountInSettings,
+  MuteSettings,
+  SilenceSettings,
+  TrainerSettings,
+} from './practice-forms';
 import type { ListenSettings } from './listen-forms';
+import type { Routine } from './routines';
 import type { SceneBall } from './scene';
 import { withoutScheme, withRenamed, withRestored, withScheme, type Scheme } from './schemes';
 import type { SetLabel } from './set-label';
@@ -82,6 +88,8 @@ export const loadListen = () => loadStored('listen');
 export const saveListen = (listen: ListenSettings) => saveStored('listen', listen);
 export const loadCountIn = () => loadStored('countIn');
 export const saveCountIn = (countIn: CountInSettings) => saveStored('countIn', countIn);
+export const loadMute = () => loadStored('mute');
+export const saveMute = (mute: MuteSettings) => saveStored('mute', mute);
 
 /** Minutes before the stage pauses itself; 0 is off. */
 export const loadTimerMinutes = () => loadStored('timer');
@@ -153,3 +161,6 @@ export function restoreScheme(scheme: Scheme): boolean {
   saveStored('schemes', after);
   return true;
 }
+
+export const loadRoutines = () => loadStored('routines');
+export const saveRoutines = (routines: readonly Routine[]) => saveStored('routines', routines);

@@ -51,6 +51,23 @@ const PROFILE: [StoredName, string, string, unknown][] = [
       { name: 'Old', presets: [60], balls: [], savedAt: 0 },
     ],
   ],
+  [
+    'routines',
+    'metronome.routines.v1',
+    '[{"name":"Warm-up","loop":true,"items":[{"scheme":"Evening","bars":8},' +
+      '{"scheme":"Gone","minutes":2.5}]},{"name":"Empty","loop":false,"items":[]}]',
+    [
+      {
+        name: 'Warm-up',
+        loop: true,
+        items: [
+          { scheme: 'Evening', bars: 8 },
+          { scheme: 'Gone', minutes: 2.5 },
+        ],
+      },
+      { name: 'Empty', loop: false, items: [] },
+    ],
+  ],
   ['scene', 'metronome.scene.v1', SCENE_TEXT, SCENE],
   ['language', 'metronome.lang.v1', 'es', 'es'],
   ['materialsOpen', 'metronome.materialsopen.v1', '0', false],
@@ -79,6 +96,12 @@ const PROFILE: [StoredName, string, string, unknown][] = [
     'metronome.silence.v1',
     '{"on":true,"play":2,"rest":1}',
     { on: true, play: 2, rest: 1 },
+  ],
+  [
+    'mute',
+    'metronome.mute.v1',
+    '{"on":true,"chance":10,"to":62.5,"minutes":20,"unit":"beat","each":true,"hide":true}',
+    { on: true, chance: 10, to: 62.5, minutes: 20, unit: 'beat', each: true, hide: true },
   ],
   ['showCount', 'metronome.showcount.v1', '1', true],
   ['countIn', 'metronome.countin.v1', '{"bars":2}', { bars: 2 }],
@@ -163,6 +186,30 @@ describe('odd stored forms', () => {
       ],
     ],
     ['language', 'metronome.lang.v1', 'ES', null],
+    ['routines', 'metronome.routines.v1', '{"name":"x"}', []],
+    [
+      'routines',
+      'metronome.routines.v1',
+      // Bars and minutes clamped, an item without a scheme or a length
+      // dropped alone, a routine without a name or of a name taken skipped.
+      '[{"name":" Scales ","loop":"yes","items":[{"scheme":"A","bars":0},' +
+        '{"scheme":"B","bars":1500.4},{"scheme":"C","minutes":0.1},{"scheme":"D","minutes":400},' +
+        '{"scheme":"","bars":4},{"bars":4},{"scheme":"E"},{"scheme":"F","bars":"4"},7]},' +
+        '{"items":[]},{"name":"Scales","loop":true,"items":[]},{"name":"Lone","items":"x"}]',
+      [
+        {
+          name: 'Scales',
+          loop: false,
+          items: [
+            { scheme: 'A', bars: 1 },
+            { scheme: 'B', bars: 999 },
+            { scheme: 'C', minutes: 0.5 },
+            { scheme: 'D', minutes: 120 },
+          ],
+        },
+        { name: 'Lone', loop: false, items: [] },
+      ],
+    ],
     ['haptics', 'metronome.haptics.v1', 'true', false],
     ['pictureDelay', 'metronome.avoffset.v1', ' ', 0],
     [
@@ -232,6 +279,24 @@ describe('odd stored forms', () => {
         },
       ],
     ],
+    [
+      'mute',
+      'metronome.mute.v1',
+      '{"on":1,"chance":150,"to":-5,"minutes":500,"unit":"bars","each":"yes","hide":true}',
+      { on: false, chance: 100, to: 0, minutes: 120, unit: 'bar', each: false, hide: true },
+    ],
+    [
+      'mute',
+      'metronome.mute.v1',
+      '{"on":true,"chance":"50","to":null,"minutes":-1,"unit":"beat"}',
+      { on: true, chance: 25, to: 25, minutes: 0, unit: 'beat', each: false, hide: false },
+    ],
+    [
+      'mute',
+      'metronome.mute.v1',
+      '[50]',
+      { on: false, chance: 25, to: 25, minutes: 0, unit: 'bar', each: false, hide: false },
+    ],
   ] as [StoredName, string, string, unknown][])('%s stored as %s %j', (name, key, text, value) => {
     storage.items.set(key, text);
     expect(loadStored(name)).toEqual(value);
@@ -246,6 +311,7 @@ describe('the defaults, written', () => {
   test.each([
     ['presets', 'metronome.presets.v2', '[20,40,60,80,100,120,140,160,180,200]'],
     ['schemes', 'metronome.configs.v1', '[]'],
+    ['routines', 'metronome.routines.v1', '[]'],
     ['materialsOpen', 'metronome.materialsopen.v1', '1'],
     ['material', 'metronome.material.v1', '1'],
     ['showTempo', 'metronome.showtempo.v1', '0'],
@@ -264,6 +330,11 @@ describe('the defaults, written', () => {
     ['silence', 'metronome.silence.v1', '{"on":false,"play":3,"rest":1}'],
     ['showCount', 'metronome.showcount.v1', '0'],
     ['countIn', 'metronome.countin.v1', '{"bars":0}'],
+    [
+      'mute',
+      'metronome.mute.v1',
+      '{"on":false,"chance":25,"to":25,"minutes":0,"unit":"bar","each":false,"hide":false}',
+    ],
     ['timer', 'metronome.timer.v1', '0'],
     ['pictureDelay', 'metronome.avoffset.v1', '0'],
     ['listen', 'metronome.listen.v1', '{"on":false,"roundTripMs":null}'],

@@ -20,6 +20,9 @@ import {
   COUNT_IN_DEFAULTS,
   sanitizeCountIn,
   type CountInSettings,
+  MUTE_DEFAULTS,
+  sanitizeMute,
+  type MuteSettings,
   sanitizeSilence,
   sanitizeTrainer,
   SILENCE_DEFAULTS,
@@ -31,6 +34,7 @@ import { LISTEN_DEFAULTS, sanitizeListen, type ListenSettings } from './listen-f
 import { sanitizeLog, storedLog, type LogSession } from './practice-log';
 import { DEFAULT_PRESETS, storedTempos } from './presets';
 import { sanitizeSceneBalls, storedSceneBall, type SceneBall } from './scene';
+import { sanitizeRoutines, storedRoutine, type Routine } from './routines';
 import { sanitizeSchemes, storedScheme, type Scheme } from './schemes';
 import { sanitizeSetLabel, type SetLabel } from './set-label';
 import {
@@ -127,6 +131,13 @@ export const STORED = Object.freeze({
     sanitizeSchemes,
     (list) => list.map(storedScheme),
   ),
+  /** The routines, in the user's order. */
+  routines: record<Routine[], readonly Routine[]>(
+    'metronome.routines.v1',
+    [],
+    sanitizeRoutines,
+    (list) => list.map(storedRoutine),
+  ),
   /**
    * The scene; null when there is none or it does not parse (the stage then
    * places its default ball). A stored value that is not a list is empty.
@@ -167,6 +178,8 @@ export const STORED = Object.freeze({
     sanitizeSilence,
     sanitizeSilence,
   ),
+  /** Random silence: bars or beats left out by chance. */
+  mute: record<MuteSettings>('metronome.mute.v1', MUTE_DEFAULTS, sanitizeMute, sanitizeMute),
   /** The lead's beat in its bar, large on the stage. */
   showCount: flag('metronome.showcount.v1', false),
   /** Bars counted before the stage sounds again; 0 counts none. */

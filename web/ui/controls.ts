@@ -6,6 +6,9 @@ import type { Mixer } from '../audio/mixer';
 import type { VoiceRouter } from '../audio/voice-routing';
 import { clampMaterial } from '../audio/clamps';
 import type { CountIn } from '../playback/count-in';
+import type { RandomSilence } from '../playback/random-silence';
+import type { RoutineRunner } from '../playback/routine-runner';
+import { attachRoutineReadout } from './routine-readout';
 import type { Practice } from '../playback/practice';
 import type { Pointer } from '../stage/pointer';
 import type { Stage } from '../stage/stage';
@@ -16,6 +19,7 @@ import { attachTimingStrip, type TimingStrip } from './timing-strip';
 import { MATERIAL_COLORS } from '../stage/render/palette';
 import { applyControlNames } from './control-names';
 import { attachCountInRow } from './count-in-row';
+import { attachRandomSilenceRows } from './random-silence-row';
 import { attachCountReadout } from './count-readout';
 import { attachDock } from './dock';
 import { byId } from './dom';
@@ -53,6 +57,8 @@ export interface ControlParts {
     Pick<VoiceRouter, 'setAccent'> & { prepare(material: number): Promise<void> };
   practice?: Practice | null;
   countIn?: CountIn | null;
+  randomSilence?: RandomSilence | null;
+  routines?: RoutineRunner | null;
   pointer?: Pointer | null;
   doc?: Document;
   // The desktop is told why it stays awake in the page's language.
@@ -110,6 +116,7 @@ export function installControls(parts: ControlParts): Controls {
     countIn,
   );
   if (countIn) attachCountInRow(doc, countIn);
+  if (parts.randomSilence) attachRandomSilenceRows(doc, parts.randomSilence);
   attachCountReadout(doc, stage, () => scheduleMeasure(settings), countIn);
   const listen = parts.listener ? attachListenSwitch(doc, parts.listener, playback) : null;
 
@@ -135,6 +142,7 @@ export function installControls(parts: ControlParts): Controls {
     practiceReadout?.refreshTexts();
     listen?.refreshTexts();
     timing.applyTexts();
+    routineReadout?.refreshTexts();
     parts.languageChanged?.();
   };
 
@@ -160,7 +168,24 @@ export function installControls(parts: ControlParts): Controls {
     },
     practice,
   );
-  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo(), say, parts.files ?? null);
+  const routines = parts.routines ?? null;
+  sheet = buildMenuSheet(
+    doc,
+    menu,
+    () => readouts.updateBallInfo(),
+    say,
+    parts.files ?? null,
+    routines && {
+      play: (name) => routines.start(name),
+      stop: () => routines.stop(),
+      running: () => routines.currentRoutine(),
+      removed: (routine, index) => {
+        const what = { kind: 'routine', routine, index } as const;
+        undoer.deleted(what);
+        say(noticeText(what));
+      },
+    },
+  );
   attachKeyboard(doc, stage, settings, {
     dock,
     materials,
@@ -169,7 +194,10 @@ export function installControls(parts: ControlParts): Controls {
     tell: notice.tell,
     undo: undoer,
     practice,
+    routines,
   });
+  const routineReadout = routines ? attachRoutineReadout(doc, stage, routines, say) : null;
+  routines?.events.on('changed', () => sheet?.rebuildRoutines());
   guardPage(doc);
   const practiceReadout = practice
     ? attachPracticeReadout(doc, practice, say, () => settings.musical, frames)

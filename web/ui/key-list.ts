@@ -12,6 +12,7 @@ export const KEY_LIST: readonly (readonly [keys: TextKey, action: TextKey])[] = 
   ['keysUpDown', 'keysTempo'],
   ['keysLeftRight', 'keysSelect'],
   ['keysPages', 'keysTone'],
+  ['keysEndHome', 'keysItem'],
   ['keysDelete', 'keysRemove'],
   ['keysN', 'keysNew'],
   ['keysDigits', 'keysInstrument'],

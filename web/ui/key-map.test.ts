@@ -38,6 +38,8 @@ const TABLE: [string, KeyPress, KeyAction][] = [
   ['Right', press('ArrowRight'), { type: 'select', step: 1 }],
   ['Page Up', press('PageUp'), { type: 'tone', step: 1 }],
   ['Page Down', press('PageDown'), { type: 'tone', step: -1 }],
+  ['End', press('End'), { type: 'item', step: 1 }],
+  ['Home', press('Home'), { type: 'item', step: -1 }],
   ['Delete', press('Delete'), { type: 'remove' }],
   ['N', press('n'), { type: 'newBall' }],
   ['Escape', press('Escape'), { type: 'escape' }],

@@ -8,6 +8,7 @@ export type KeyAction =
   | { type: 'lock' }
   | { type: 'tap' }
   | { type: 'practice' }
+  | { type: 'item'; step: 1 | -1 }
   | { type: 'tempo'; step: 1 | -1; big: boolean }
   | { type: 'select'; step: 1 | -1 }
   | { type: 'tone'; step: 1 | -1 }
@@ -63,6 +64,10 @@ const BY_KEY: Readonly<Record<string, KeyAction>> = {
   ArrowRight: { type: 'select', step: 1 },
   PageUp: { type: 'tone', step: 1 },
   PageDown: { type: 'tone', step: -1 },
+  // A running routine's items: keys that nothing else takes, so that a
+  // foot pedal sending one of them drives the routine hands-free.
+  End: { type: 'item', step: 1 },
+  Home: { type: 'item', step: -1 },
 };
 
 /** The keys of the instrument menu's twelve entries, in its order. */
@@ -110,6 +115,7 @@ const STAGE_ACTIONS: ReadonlySet<KeyAction['type']> = new Set([
   'tone',
   'remove',
   'newBall',
+  'item',
 ]);
 
 // Holding these down steps on; every other action happens once per press.

@@ -4,6 +4,7 @@
 // own key operations; the live region then says what changed.
 import type { Ball } from '../scene/ball';
 import type { Practice } from '../playback/practice';
+import type { RoutineRunner } from '../playback/routine-runner';
 import type { StageSettings } from '../stage/settings';
 import type { Stage } from '../stage/stage';
 import {
@@ -38,6 +39,7 @@ export interface KeyboardParts {
   tell?(message: string, seconds: number): void;
   undo: Undo;
   practice?: Practice | null;
+  routines?: Pick<RoutineRunner, 'next' | 'previous'> | null;
 }
 
 // Long enough to read a few words, short enough not to linger over the stage.
@@ -168,6 +170,11 @@ export function attachKeyboard(
           sheet.syncPractice();
           break;
         }
+      case 'item':
+        // The item changed is told by the routine's readout.
+        if (action.step > 0) parts.routines?.next();
+        else parts.routines?.previous();
+        break;
       case 'tempo':
       case 'tone': {
         // The scene is stored once, when the key is let go.

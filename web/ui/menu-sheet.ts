@@ -5,6 +5,7 @@ import { resetPresets } from '../storage';
 import { byId, focusStage } from './dom';
 import type { MenuInterface } from './menu-interface';
 import { buildSceneCards } from './scene-cards';
+import { buildRoutineCards, type RoutineActions } from './routine-cards';
 import { buildSchemeCards, renameButton } from './scheme-cards';
 import { wireSchemeSave } from './scheme-save';
 import { wireSchemeFiles } from './scheme-file-controls';
@@ -31,6 +32,8 @@ export interface MenuSheet {
   tapTempo(): void;
   /** Puts the practice values into the Practice tab (after the practice key). */
   syncPractice(): void;
+  /** Draws the routines again (one started or stopped). */
+  rebuildRoutines(): void;
 }
 
 /**
@@ -45,12 +48,14 @@ export function buildMenuSheet(
   visibilityChanged: () => void = () => {},
   say: (message: string) => void = () => {},
   files: HostFiles | null = null,
+  routines: Omit<RoutineActions, 'say'> | null = null,
 ): MenuSheet {
   const overlay = byId(doc, 'menu');
   const sceneGrid = byId(doc, 'scene-grid');
   const tempoGrid = byId(doc, 'tempo-grid');
   const setsGrid = byId(doc, 'sets-grid');
   const configGrid = byId(doc, 'config-grid');
+  const routineGrid = byId(doc, 'routine-grid');
   const sheet = overlay?.querySelector<HTMLElement>('.sheet') ?? null;
   const keyList = byId(doc, 'key-list');
   const tabs = [...doc.querySelectorAll<HTMLElement>('.tab')];
@@ -95,7 +100,11 @@ export function buildMenuSheet(
       menu.onOpenSet(set);
       closeMenu();
     });
-  const rebuildSchemes = (): void =>
+  const rebuildSchemes = (): void => {
+    drawSchemes();
+    rebuildRoutines();
+  };
+  const drawSchemes = (): void =>
     buildSchemeCards(configGrid, {
       open: (scheme) => {
         favourites = [...scheme.presets];
@@ -119,6 +128,11 @@ export function buildMenuSheet(
       ...(schemeFiles.available && { pick: schemeFiles.pick }),
     });
   const schemeFiles = wireSchemeFiles(doc, files, () => rebuildSchemes());
+  // The routines are drawn with the schemes: a scheme saved, renamed or
+  // deleted may be one of their items.
+  const rebuildRoutines = (): void => {
+    if (routines) buildRoutineCards(routineGrid, { ...routines, say });
+  };
 
   // The save row's own texts; set once it is wired, below.
   let refreshSave = (): void => {};
@@ -224,5 +238,6 @@ export function buildMenuSheet(
     openKeys,
     tapTempo: () => settingsTab.tapTempo(),
     syncPractice: () => practiceTab.syncPractice(),
+    rebuildRoutines,
   };
 }

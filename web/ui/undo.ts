@@ -4,14 +4,25 @@
 // or scene itself is kept by the scene model, which puts it back.
 import { restoreCleared, restoreDeleted } from '../stage/scene-ops';
 import type { Stage } from '../stage/stage';
-import { restoreScheme, type Scheme } from '../storage';
+import {
+  loadRoutines,
+  restoreScheme,
+  saveRoutines,
+  withRoutineRestored,
+  type Routine,
+  type Scheme,
+} from '../storage';
 import { text, textWith } from '../texts/i18n';
 import { backWords, spoken } from './announcements';
 
 /** How long a deletion can be undone, and the notice shows. */
 export const UNDO_SECONDS = 8;
 
-export type Deletion = { kind: 'ball' } | { kind: 'scene' } | { kind: 'scheme'; scheme: Scheme };
+export type Deletion =
+  | { kind: 'ball' }
+  | { kind: 'scene' }
+  | { kind: 'scheme'; scheme: Scheme }
+  | { kind: 'routine'; routine: Routine; index: number };
 
 /** The notice that shows what went, with its Undo button. */
 export interface UndoNotice {
@@ -37,6 +48,7 @@ export interface Undo {
 export function noticeText(what: Deletion): string {
   if (what.kind === 'ball') return text('noticeBallDeleted');
   if (what.kind === 'scene') return text('noticeSceneCleared');
+  if (what.kind === 'routine') return textWith('noticeRoutineDeleted', { name: what.routine.name });
   return textWith('noticeSchemeDeleted', { name: what.scheme.name });
 }
 
@@ -55,7 +67,7 @@ export function makeUndo(parts: UndoParts): Undo {
   return {
     deleted(what) {
       // A scheme deleted after a ball takes its place: the ball is gone for good.
-      if (what.kind === 'scheme') scene.forgetDeleted();
+      if (what.kind === 'scheme' || what.kind === 'routine') scene.forgetDeleted();
       last = what;
       until = now() + UNDO_SECONDS * 1000;
       notice.show(noticeText(what), UNDO_SECONDS);
@@ -69,6 +81,20 @@ export function makeUndo(parts: UndoParts): Undo {
       ) {
         done();
         say(text('sayNothingToUndo'));
+        return;
+      }
+      if (what.kind === 'routine') {
+        // A routine made under its name since stays.
+        const list = loadRoutines();
+        const next = withRoutineRestored(list, what.routine, what.index);
+        done();
+        if (next === list) {
+          say(text('sayNothingToUndo'));
+          return;
+        }
+        saveRoutines(next);
+        say(textWith('sayRoutineBack', { name: what.routine.name }));
+        parts.restored();
         return;
       }
       if (what.kind === 'scheme') {

@@ -44,15 +44,17 @@ export function redLevel(tear: number, deleting: boolean): number {
 }
 
 function deleteGlow(ctx: CanvasRenderingContext2D, ball: RenderBall, level: number): void {
+  // Drawn under the ball's own alpha (dim while a random silence hides it).
+  const base = ctx.globalAlpha;
   const { x, y, radius } = ball;
   const glow = ctx.createRadialGradient(x, y, GLOW_INNER * radius, x, y, GLOW_OUTER * radius);
   glow.addColorStop(0, DELETE_RED);
   glow.addColorStop(1, DELETE_RED_CLEAR);
   circlePath(ctx, x, y, GLOW_OUTER * radius);
   ctx.fillStyle = glow;
-  ctx.globalAlpha = GLOW_ALPHA * level;
+  ctx.globalAlpha = base * (GLOW_ALPHA * level);
   ctx.fill();
-  ctx.globalAlpha = 1;
+  ctx.globalAlpha = base;
 }
 
 /** The radius of the ring that pulses on a ball's beats. */
@@ -61,21 +63,25 @@ export function ringRadius(ball: RenderBall): number {
 }
 
 function pulseRing(ctx: CanvasRenderingContext2D, ball: RenderBall): void {
+  // Drawn under the ball's own alpha (dim while a random silence hides it).
+  const base = ctx.globalAlpha;
   const { pulse } = ball;
   circlePath(ctx, ball.x, ball.y, ringRadius(ball));
   ctx.strokeStyle = ball.accent ? RING_ACCENT : RING_BEAT;
-  ctx.globalAlpha = (ball.accent ? RING_ACCENT_ALPHA : RING_BEAT_ALPHA) * pulse;
+  ctx.globalAlpha = base * ((ball.accent ? RING_ACCENT_ALPHA : RING_BEAT_ALPHA) * pulse);
   ctx.lineWidth = RING_WIDTH;
   ctx.stroke();
-  ctx.globalAlpha = 1;
+  ctx.globalAlpha = base;
 }
 
 function redTint(ctx: CanvasRenderingContext2D, ball: RenderBall, level: number): void {
+  // Drawn under the ball's own alpha (dim while a random silence hides it).
+  const base = ctx.globalAlpha;
   circlePath(ctx, ball.x, ball.y, ball.radius);
   ctx.fillStyle = DELETE_RED;
-  ctx.globalAlpha = TINT_ALPHA * level;
+  ctx.globalAlpha = base * (TINT_ALPHA * level);
   ctx.fill();
-  ctx.globalAlpha = 1;
+  ctx.globalAlpha = base;
 }
 
 /**

@@ -99,6 +99,7 @@ const ball = (seq: number, x: number, y: number, more: Partial<RenderBall> = {})
   toneIndex: 10,
   showTones: false,
   focused: false,
+  dim: false,
   ...more,
 });
 
@@ -272,6 +273,31 @@ describe('drawing only what changed', () => {
     // The still layer is copied back, not drawn again.
     expect(out[1]!.still).toEqual([]);
     expect(out[1]!.stage.some((c) => c.op === 'drawImage')).toBe(true);
+  });
+
+  test('a ball dimmed by a random silence is drawn faint, and whole again after it', () => {
+    const plain = ball(1, 200, 200);
+    const far = ball(2, 560, 120);
+    const { out } = frames([
+      [plain, far],
+      [{ ...plain, dim: true }, far],
+      [plain, far],
+    ]);
+    // The alpha in force at every copy of a sprite and every stroke or fill.
+    const alphas = (calls: Call[]) => {
+      let alpha = 1;
+      const seen: number[] = [];
+      for (const c of calls) {
+        if (c.op === '=globalAlpha') alpha = c.args[0] as number;
+        else if (['drawImage', 'stroke', 'fill'].includes(c.op)) seen.push(alpha);
+      }
+      return { seen, after: alpha };
+    };
+    const dimmed = alphas(out[1]!.stage);
+    // Thread, shadow and body drawn faint, and the alpha put back after.
+    expect(dimmed.seen.filter((a) => a === 0.12).length).toBeGreaterThanOrEqual(3);
+    expect(dimmed.after).toBe(1);
+    for (const k of [0, 2]) expect(alphas(out[k]!.stage).seen).not.toContain(0.12);
   });
 
   test('a focus ring coming and going repaints around its ball only', () => {

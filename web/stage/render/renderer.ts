@@ -235,19 +235,24 @@ export class StageRenderer {
     for (let i = 0; i < count; i++) {
       const ball = balls[i]!;
       if (!this.reaches(ball, THREAD, r)) continue;
+      ctx.globalAlpha = alphaOf(ball);
       if (ball.tear > TORN_ABOVE) drawTornThread(ctx, ball, this.animTime, this.torn);
       else drawThread(ctx, ball);
+      ctx.globalAlpha = 1;
     }
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     for (let i = 0; i < count; i++) {
       const ball = balls[i]!;
       if (!this.reaches(ball, SHADOW, r)) continue;
       const shadow = this.sprites.shadow(ball.radius, s);
+      ctx.globalAlpha = alphaOf(ball);
       blit(ctx, shadow, ball.x * s + m.e, (ball.y + SHADOW_DROP * ball.radius) * s + m.f);
+      ctx.globalAlpha = 1;
     }
     for (let i = 0; i < count; i++) {
       const ball = balls[i]!;
       if (!this.reaches(ball, BODY, r)) continue;
+      ctx.globalAlpha = alphaOf(ball);
       ctx.setTransform(m);
       drawBallUnder(ctx, ball);
       ctx.setTransform(1, 0, 0, 1, 0, 0);
@@ -264,6 +269,7 @@ export class StageRenderer {
       if (ball.focused) {
         blit(ctx, this.sprites.focusRing(ball.radius, s), ball.x * s + m.e, ball.y * s + m.f);
       }
+      ctx.globalAlpha = 1;
     }
     for (let i = 0; i < count; i++) {
       const ball = balls[i]!;
@@ -277,7 +283,9 @@ export class StageRenderer {
         this.point,
       );
       const sprite = this.sprites.bubble(ball.bpm, bubbleDetail(ball.materialName, ball.note), s);
+      ctx.globalAlpha = alphaOf(ball);
       blit(ctx, sprite, bubbleCorner(corner.x, s) + m.e, bubbleCorner(corner.y, s) + m.f);
+      ctx.globalAlpha = 1;
     }
   }
 
@@ -329,11 +337,11 @@ export class StageRenderer {
       const strength = list[k + 1]!;
       const direction = contactDirection(n, o);
       for (const part of CONTACT_PARTS) {
-        ctx.globalAlpha = followsStrength(part) ? strength : 1;
+        ctx.globalAlpha = alphaOf(n) * (followsStrength(part) ? strength : 1);
         blit(ctx, this.sprites.contact(part, n.radius, o.radius, direction, s), x, y);
       }
     }
-    ctx.globalAlpha = 1;
+    ctx.globalAlpha = alphaOf(n);
   }
 
   // What ball i's picture depends on, and where it reaches.
@@ -354,7 +362,7 @@ export class StageRenderer {
     const pulse = ball.pulse > PULSE_THRESHOLD ? ball.pulse : 0;
     v.push(ball.x, ball.y, ball.radius, ball.pivotX, ball.pivotY, ball.material);
     v.push(pulse, pulse > 0 && ball.accent ? 1 : 0, redLevel(ball.tear, ball.deleting));
-    v.push(ball.focused ? 1 : 0);
+    v.push(ball.focused ? 1 : 0, ball.dim ? 1 : 0);
     if (ball.tear > TORN_ABOVE) {
       v.push(this.animTime, ball.tear, ball.thread, ball.vx, ball.vy);
       tornExtent(tornThreadShape(ball, this.animTime, this.torn), extent, rects);
@@ -424,4 +432,12 @@ function sameLook(a: BallLook, b: BallLook): boolean {
   for (let i = 0; i < a.values.length; i++) if (!Object.is(a.values[i], b.values[i])) return false;
   for (let i = 0; i < a.texts.length; i++) if (a.texts[i] !== b.texts[i]) return false;
   return true;
+}
+
+// A ball hidden by a random silence is drawn this faint: still there, to
+// be found again, but too faint to follow by eye.
+const DIM_ALPHA = 0.12;
+
+function alphaOf(ball: RenderBall): number {
+  return ball.dim ? DIM_ALPHA : 1;
 }
