@@ -21,6 +21,7 @@ import {
   loadPictureDelay,
   loadPresets,
   loadScene,
+  loadSchemes,
   loadSetLabel,
   loadShowTempo,
   loadVoicing,
@@ -41,6 +42,11 @@ import { installControls } from './ui/controls';
 import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
 import { makeHostFiles } from './ui/host-files';
+import { makeHostExport } from './ui/host-export';
+import { wireExport } from './ui/export-controls';
+import { ZoneBank } from './audio/recordings/zone-bank';
+import { defaultSampleBase } from './audio/recordings/sample-loader';
+import { EXPORT_CHANNELS, EXPORT_RATE } from './export/formats';
 
 // The longest the stored scene waits at start for steady sound and for its
 // recordings; on a machine slower than that it starts anyway, and a sampled
@@ -154,6 +160,25 @@ export function startApp(options: AppOptions = {}): App {
     } else {
       playing = placeScene(stage, stored);
     }
+    // A click track renders the scene as the user made it (not as practice
+    // trains it now) on the stage's own layout, so its tones are the ones
+    // heard; its recordings are decoded afresh at the file's rate.
+    const exports = wireExport(document, channel ? makeHostExport(channel, window) : null, {
+      currentScene: () => storedScene(scene.balls, scene.layout, (b) => practice.tempoBefore(b)),
+      schemes: () => loadSchemes(),
+      countInBars: () => countIn.bars,
+      job: () => ({
+        layout: scene.layout,
+        settings,
+        accent: settings.accent,
+        measure: measure(),
+        zones: new ZoneBank(
+          new OfflineAudioContext(EXPORT_CHANNELS, 1, EXPORT_RATE),
+          defaultSampleBase() ?? '',
+        ),
+        sampleBase: defaultSampleBase() ?? '',
+      }),
+    });
     installControls({
       stage,
       settings,
@@ -161,7 +186,10 @@ export function startApp(options: AppOptions = {}): App {
       practice,
       countIn,
       pointer,
-      languageChanged: () => keepAwake(playback.swinging),
+      languageChanged: () => {
+        keepAwake(playback.swinging);
+        exports.applyTexts();
+      },
       files: channel ? makeHostFiles(channel, window) : null,
     });
     scene.ready = true;

@@ -25,6 +25,7 @@
 #include "output_latency_watch.hpp"
 #include "session_bus.hpp"
 #include "single_instance.hpp"
+#include "sound_export.hpp"
 #include "theme_portal.hpp"
 #include "web_processes.hpp"
 
@@ -84,7 +85,8 @@ struct Shell {
   IdleInhibitor* idle = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<MainWindow> window;
-  std::unique_ptr<FileChooser> files;  // released before the window it belongs to
+  std::unique_ptr<FileChooser> files;    // released before the window it belongs to
+  std::unique_ptr<SoundExport> exports;  // the same
   std::unique_ptr<OutputLatencyWatch> latency;
   bool closing = false;
   int status = 0;
@@ -96,6 +98,7 @@ struct Shell {
         [this](JSCValue* message) {
           idle->page_message(message);
           if (files) files->page_message(message);
+          if (exports) exports->page_message(message);
         });
     if (!created) {
       std::fprintf(stderr, "Failed to setup app: %s\n", created.error().message.c_str());
@@ -106,6 +109,7 @@ struct Shell {
     window = created.take();
     idle->follow(window->window());
     files = std::make_unique<FileChooser>(window->window(), window->web_view());
+    exports = std::make_unique<SoundExport>(window->window(), window->web_view());
     // The page's sound plays from the web engine's processes, below this one.
     latency = std::make_unique<OutputLatencyWatch>(
         [] { return descendants(process_parents(), getpid()); },
@@ -212,6 +216,7 @@ int run(int argc, char** argv) {
   // its processes write what the page stored as they end, so wait for them.
   shell.latency.reset();
   shell.files.reset();
+  shell.exports.reset();
   shell.window.reset();
   wait_for_child_processes(std::chrono::seconds(5));
   return shell.status;
