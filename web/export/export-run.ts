@@ -5,7 +5,7 @@
 import type { ZoneBank } from '../audio/recordings/zone-bank';
 import type { HostExport } from '../ui/host-export';
 import { BeatSource, type BeatSourceOptions } from './beat-source';
-import { EXPORT_RATE, formatForName } from './formats';
+import { EXPORT_RATE, formatForExt } from './formats';
 import type { ExportLength } from './length';
 import { renderPieces } from './render';
 
@@ -42,7 +42,7 @@ export async function runExport(
     return { outcome: 'failed', reason: chosen.outcome === 'failed' ? chosen.reason : '' };
   }
   const id = chosen.id;
-  if (formatForName('.' + chosen.ext)?.kind !== 'sound') {
+  if (formatForExt(chosen.ext)?.kind !== 'sound') {
     await host.cancel(id);
     return { outcome: 'failed', reason: 'unknownFormat' };
   }

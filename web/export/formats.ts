@@ -25,11 +25,15 @@ export const EXPORT_FORMATS: readonly ExportFormat[] = Object.freeze([
 export const EXPORT_RATE = 48000;
 export const EXPORT_CHANNELS = 2;
 
-/** The entry for a file name's extension (any case), or null. */
+/** The entry for an extension (any case, without the dot), or null. */
+export function formatForExt(ext: string): ExportFormat | null {
+  const wanted = ext.toLowerCase();
+  return EXPORT_FORMATS.find((f) => f.ext === wanted) ?? null;
+}
+
+/** The entry for a file name's extension, or null. */
 export function formatForName(name: string): ExportFormat | null {
   const base = name.slice(name.lastIndexOf('/') + 1);
   const dot = base.lastIndexOf('.');
-  if (dot <= 0) return null;
-  const ext = base.slice(dot + 1).toLowerCase();
-  return EXPORT_FORMATS.find((f) => f.ext === ext) ?? null;
+  return dot <= 0 ? null : formatForExt(base.slice(dot + 1));
 }
