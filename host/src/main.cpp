@@ -17,6 +17,7 @@
 
 #include "app_context.hpp"
 #include "close_signals.hpp"
+#include "command_export.hpp"
 #include "command_line.hpp"
 #include "file_chooser.hpp"
 #include "idle_inhibit.hpp"
@@ -140,6 +141,7 @@ std::optional<int> answer_command_line(int argc, char** argv) {
   std::string out;
   switch (command_action(arguments)) {
     case CommandAction::Run:
+    case CommandAction::Export:
       return std::nullopt;
     case CommandAction::Help:
       out = help_text();
@@ -157,8 +159,37 @@ std::optional<int> answer_command_line(int argc, char** argv) {
   return 0;
 }
 
+constexpr int kUsageError = 2;
+
+// `--export`: no window shown, no sound device, no single instance (it
+// runs beside an open Zendula and never hands over to it).
+int export_from_command_line(int argc, char** argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  auto command = parse_export(arguments);
+  if (!command) {
+    return fail("zendula: " + command.error().message + " (see zendula --help)", kUsageError);
+  }
+  settle_session_bus();
+  auto context = build_context_on_thread();
+  if (!context) return fail(context.error().message);
+  if (auto toolkit = init_toolkit(argc > 0 ? argv[0] : "zendula"); !toolkit) {
+    return fail(toolkit.error().message);
+  }
+  const int status = run_command_export(context.value(), command.value());
+  wait_for_child_processes(std::chrono::seconds(5));
+  return status;
+}
+
 int run(int argc, char** argv) {
   if (auto answered = answer_command_line(argc, argv)) return *answered;
+  {
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    if (command_action(arguments) == CommandAction::Export) {
+      return export_from_command_line(argc, argv);
+    }
+  }
   // Assets are unpacked into buffers that live only until the web engine has
   // read them. With the allocator's sliding threshold, after the first large
   // one is freed the next ones come from a worker thread's heap and stay

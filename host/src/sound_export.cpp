@@ -64,8 +64,7 @@ void SoundExport::page_message(JSCValue* message) {
   const bool ours = writer_ && *id == id_;
   if (type == kExportWriteMessage) {
     if (!ours) return reply(*id, "failed", "", "noExport");
-    auto samples = property(message, "samples");
-    write(*id, samples.get());
+    write(*id, string_property(message, "samples"));
   } else if (type == kExportFinishMessage) {
     if (!ours) return reply(*id, "failed", "", "noExport");
     finish(*id);
@@ -100,15 +99,13 @@ void SoundExport::chosen(const std::string& path) {
   reply(id, "ready", path);
 }
 
-void SoundExport::write(double id, JSCValue* samples) {
-  if (samples == nullptr || !jsc_value_is_typed_array(samples) ||
-      jsc_value_typed_array_get_type(samples) != JSC_TYPED_ARRAY_FLOAT32) {
+void SoundExport::write(double id, const std::string& base64) {
+  const auto samples = decode_samples(base64);
+  if (!samples) {
     writer_.reset();
     return reply(id, "failed", "", "notSamples");
   }
-  gsize length = 0;
-  const auto* data = static_cast<const float*>(jsc_value_typed_array_get_data(samples, &length));
-  auto written = writer_->write(std::span<const float>(data, length));
+  auto written = writer_->write(*samples);
   if (!written) {
     writer_.reset();
     return reply(id, "failed", "", written.error().message);

@@ -1,7 +1,8 @@
 // Click tracks to a file, for the page: on "export-choose" it shows GTK's
 // native save dialog (the desktop portal's where there is one) and opens a
 // sound file of the chosen name's format; the page then hands over what it
-// renders, piece by piece ("export-write", interleaved 32-bit floats), and
+// renders, piece by piece ("export-write", interleaved 32-bit floats in
+// base64), and
 // ends with "export-finish" or "export-cancel". Each message is answered
 // once, on the page's "zendula-export" event (web/ui/host-export.ts lists
 // the same names), and the page sends the next piece only after the answer
@@ -42,7 +43,7 @@ class SoundExport {
  private:
   static void on_response(GtkNativeDialog* dialog, gint response, gpointer self);
   void chosen(const std::string& path);
-  void write(double id, JSCValue* samples);
+  void write(double id, const std::string& base64);
   void finish(double id);
   void reply(double id, std::string_view outcome, std::string_view path = {},
              std::string_view reason = {}, double frames = -1);

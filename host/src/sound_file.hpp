@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "result.hpp"
 
@@ -32,6 +33,15 @@ std::optional<SoundFormat> sound_format_for(std::string_view file_name);
 // one recording software uses by default.
 inline constexpr int kExportRate = 48000;
 inline constexpr int kExportChannels = 2;
+// The longest click track, and the longest count-in before it.
+inline constexpr double kMaxExportMinutes = 60;
+inline constexpr int kMaxCountInBars = 4;
+
+// A piece as the page hands it over: the bytes of its 32-bit floats (this
+// machine's order, as the page and the host share it), in base64, as the
+// channel between them carries strings fast and typed arrays not at all.
+// Nullopt for text that is not base64 of whole floats.
+std::optional<std::vector<float>> decode_samples(std::string_view base64);
 
 class SoundFileWriter {
  public:

@@ -143,6 +143,14 @@ TEST(SoundFile, AFailedFinishLeavesNoFileAndAnOldFileAsItWas) {
   EXPECT_FALSE(writer.value().write(tone(480)));
 }
 
+TEST(SoundFile, TakesThePagesPiecesAsBase64OfWholeFloats) {
+  // 1.0f and -0.5f, little-endian: 00 00 80 3f, 00 00 00 bf.
+  EXPECT_EQ(decode_samples("AACAPwAAAL8="), (std::vector<float>{1.0f, -0.5f}));
+  EXPECT_EQ(decode_samples(""), std::vector<float>{});
+  for (const char* bad : {"AACAPw", "AACAPwAA", "AAC=PwAA", "AACAPw==AAAA", "AAC*"})
+    EXPECT_EQ(decode_samples(bad), std::nullopt) << bad;
+}
+
 TEST(SoundFile, RefusesHalfAFrame) {
   Folder folder;
   auto writer = SoundFileWriter::open(folder.file("a.wav"), 16);

@@ -41,11 +41,21 @@ export async function runExport(
   if (chosen.outcome !== 'ready') {
     return { outcome: 'failed', reason: chosen.outcome === 'failed' ? chosen.reason : '' };
   }
-  const id = chosen.id;
   if (formatForExt(chosen.ext)?.kind !== 'sound') {
-    await host.cancel(id);
+    await host.cancel(chosen.id);
     return { outcome: 'failed', reason: 'unknownFormat' };
   }
+  return renderExport(host, chosen.id, job, progress, signal);
+}
+
+/** Renders the job into the export `id` the host has open, and ends it. */
+export async function renderExport(
+  host: HostExport,
+  id: number,
+  job: Omit<ExportJob, 'title' | 'suggestedName' | 'bits'>,
+  progress: (done: number) => void,
+  signal: AbortSignal,
+): Promise<ExportOutcome> {
   const source = new BeatSource(job);
   try {
     await Promise.all([...source.materials].map((m) => job.zones.prepare(m)));
@@ -78,7 +88,7 @@ export async function runExport(
 
 // The length in frames before it is known to the frame: bars at the
 // lead's first tempo (a trainer changes it as it goes).
-function estimatedFrames(job: ExportJob, source: BeatSource): number {
+function estimatedFrames(job: Pick<ExportJob, 'length' | 'measure'>, source: BeatSource): number {
   const seconds =
     job.length.unit === 'minutes'
       ? job.length.minutes * 60

@@ -35,6 +35,21 @@ export interface HostExport {
   cancel(id: number): Promise<ExportReply>;
 }
 
+/**
+ * A piece as the host takes it: the bytes of its floats in base64. The
+ * channel to the host carries strings quickly, but a typed array only as
+ * an object of numbered fields.
+ */
+export function samplesText(samples: Float32Array<ArrayBuffer>): string {
+  const bytes = new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength);
+  const parts: string[] = [];
+  const CHUNK = 0x6000; // a multiple of 3: no padding inside the text
+  for (let i = 0; i < bytes.length; i += CHUNK) {
+    parts.push(btoa(String.fromCharCode(...bytes.subarray(i, i + CHUNK))));
+  }
+  return parts.join('');
+}
+
 function isReply(value: unknown): value is ExportReply {
   const v = value as { id?: unknown; outcome?: unknown } | null;
   return (
@@ -65,7 +80,7 @@ export function makeHostExport(channel: HostChannel, events: EventTarget): HostE
     });
   return {
     choose: (request) => ask({ type: EXPORT_REQUESTS.choose, id: nextId++, ...request }),
-    write: (id, samples) => ask({ type: EXPORT_REQUESTS.write, id, samples }),
+    write: (id, samples) => ask({ type: EXPORT_REQUESTS.write, id, samples: samplesText(samples) }),
     finish: (id) => ask({ type: EXPORT_REQUESTS.finish, id }),
     cancel: (id) => ask({ type: EXPORT_REQUESTS.cancel, id }),
   };
