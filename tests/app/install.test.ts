@@ -310,6 +310,7 @@ describe('the Debian package', () => {
         'gstreamer1.0-plugins-base',
         'gstreamer1.0-plugins-good',
         'gstreamer1.0-pulseaudio',
+        'libsndfile1',
       ]),
     );
     const needed = [
