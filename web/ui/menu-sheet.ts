@@ -8,6 +8,7 @@ import { buildSceneCards } from './scene-cards';
 import { buildSchemeCards, renameButton } from './scheme-cards';
 import { wireSchemeSave } from './scheme-save';
 import { wireSchemeFiles } from './scheme-file-controls';
+import { wireMidiExport } from './midi-file-controls';
 import type { HostFiles } from './host-files';
 import { buildSetCards } from './set-cards';
 import { wirePracticeTab } from './practice-tab';
@@ -119,6 +120,7 @@ export function buildMenuSheet(
       ...(schemeFiles.available && { pick: schemeFiles.pick }),
     });
   const schemeFiles = wireSchemeFiles(doc, files, () => rebuildSchemes());
+  const midiFile = wireMidiExport(doc, files, () => menu.getMidiScene());
 
   // The save row's own texts; set once it is wired, below.
   let refreshSave = (): void => {};
@@ -126,6 +128,7 @@ export function buildMenuSheet(
     applySheetTexts(doc);
     refreshSave();
     schemeFiles.applyTexts();
+    midiFile.applyTexts();
     settingsTab.syncSettings();
     practiceTab.syncPractice();
     rebuildScene();
