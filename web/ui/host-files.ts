@@ -22,8 +22,9 @@ export interface SaveRequest {
   /** The file's text, or its bytes in base64 (`encoding`). */
   content: string;
   encoding?: 'base64';
-  /** The kind of file the dialog lists first; JSON when not given. */
-  filter?: { name: string; pattern: string };
+  /** The kind of file the dialog lists first (a name and a glob); JSON when not given. */
+  filterName?: string;
+  filterPattern?: string;
 }
 
 export interface OpenRequest {

@@ -77,7 +77,7 @@ describe('Export MIDI… from the Scene tab', () => {
     expect(asked).toMatchObject({
       suggestedName: 'zendula.mid',
       encoding: 'base64',
-      filter: { pattern: '*.mid' },
+      filterPattern: '*.mid',
     });
     const bytes = bytesOf(asked!.content);
     expect(bytes).toEqual(midiExport({ ...scene, bars: 4 }));

@@ -39,7 +39,8 @@ export async function exportMidiFile(
     suggestedName: 'zendula.mid',
     content: toBase64(bytes),
     encoding: 'base64',
-    filter: { name: 'MIDI', pattern: '*.mid' },
+    filterName: 'MIDI',
+    filterPattern: '*.mid',
   });
   if (reply.outcome === 'saved') return textWith('midiFileSaved', { bars, path: reply.path });
   if (reply.outcome === 'failed') return textWith('schemeFileUnwritable', { reason: reply.reason });
