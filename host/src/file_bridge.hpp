@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 namespace zendula {
@@ -34,6 +35,13 @@ inline constexpr std::uintmax_t kFileReadLimitBytes = 50u * 1024u * 1024u;
 // handed across as a string of valid UTF-8 without NULs.
 std::optional<std::string_view> size_refusal(std::uintmax_t size);
 std::optional<std::string_view> content_refusal(std::string_view bytes);
+
+// What the page hands over to be written: its text as it is, or, with
+// "encoding": "base64", a file's bytes (the channel carries text only).
+// Nullopt for an encoding not known, or base64 that is not well formed
+// (characters outside the alphabet, a length not a multiple of four,
+// padding anywhere but at the end): nothing is written then.
+std::optional<std::string> decode_content(std::string_view encoding, std::string_view content);
 
 // True when the bytes are well-formed UTF-8 (no overlong forms, no
 // surrogates, nothing above U+10FFFF).

@@ -39,6 +39,16 @@ void FileChooser::page_message(JSCValue* message) {
   }
   const std::string title = string_property(message, "title");
   const bool save = *request == FileRequest::Save;
+  std::string content;
+  if (save) {
+    auto decoded =
+        decode_content(string_property(message, "encoding"), string_property(message, "content"));
+    if (!decoded) {
+      reply(id, "failed", "", "reason", "the page handed over a file it could not encode");
+      return;
+    }
+    content = std::move(*decoded);
+  }
   dialog_ = adopt(gtk_file_chooser_native_new(
       title.c_str(), parent_, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
       nullptr, nullptr));
@@ -47,16 +57,20 @@ void FileChooser::page_message(JSCValue* message) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
     gtk_file_chooser_set_current_name(chooser, string_property(message, "suggestedName").c_str());
   }
-  GtkFileFilter* json = gtk_file_filter_new();  // floating: the chooser takes it
-  gtk_file_filter_set_name(json, "JSON");
-  gtk_file_filter_add_pattern(json, "*.json");
-  gtk_file_chooser_add_filter(chooser, json);
+  // The kind of file the page names (a MIDI file), else its schemes' JSON.
+  std::string filter_name = string_property(message, "filterName");
+  std::string filter_pattern = string_property(message, "filterPattern");
+  if (filter_pattern.empty()) filter_name = "JSON", filter_pattern = "*.json";
+  GtkFileFilter* kind = gtk_file_filter_new();  // floating: the chooser takes it
+  gtk_file_filter_set_name(kind, filter_name.c_str());
+  gtk_file_filter_add_pattern(kind, filter_pattern.c_str());
+  gtk_file_chooser_add_filter(chooser, kind);
   GtkFileFilter* any = gtk_file_filter_new();
   gtk_file_filter_set_name(any, "*");
   gtk_file_filter_add_pattern(any, "*");
   gtk_file_chooser_add_filter(chooser, any);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_.get()), TRUE);
-  pending_ = Pending{id, *request, save ? string_property(message, "content") : std::string()};
+  pending_ = Pending{id, *request, std::move(content)};
   g_signal_connect(dialog_.get(), "response", G_CALLBACK(&FileChooser::on_response), this);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog_.get()));
 }

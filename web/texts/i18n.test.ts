@@ -495,6 +495,23 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['timingAfterSilence', 'After the silence: {off}', 'Tras el silencio: {off}'],
   ['timingNone', 'No strikes heard yet.', 'Aún no se ha oído ningún golpe.'],
   ['timingRead', 'Read my timing', 'Leer mi tiempo'],
+  ['exportMidi', 'Export MIDI…', 'Exportar MIDI…'],
+  ['midiBars', 'Bars', 'Compases'],
+  [
+    'midiFileSaved',
+    'MIDI file of {bars} bars saved to {path}',
+    'Archivo MIDI de {bars} compases guardado en {path}',
+  ],
+  [
+    'midiFileEmpty',
+    'There is no ball on the stage to export.',
+    'No hay ninguna bola en el escenario que exportar.',
+  ],
+  [
+    'midiFileTooLong',
+    'A MIDI file holds at most 60 minutes: choose fewer bars.',
+    'Un archivo MIDI dura como mucho 60 minutos: elige menos compases.',
+  ],
   // Our own wording; it must name the sources of the recordings in
   // web/samples, so a change of recordings changes it.
   [

@@ -286,6 +286,12 @@ export const EN = Object.freeze({
     'That file name has no ending Zendula can write: use .wav, .flac, .ogg or .opus.',
   exportBadLength: 'Give a length: whole bars from 1, or minutes above 0 and up to 60.',
   exportNoBalls: 'There is no ball to export.',
+  // The scene as a MIDI file, in the Scene tab.
+  exportMidi: 'Export MIDI…',
+  midiBars: 'Bars',
+  midiFileSaved: 'MIDI file of {bars} bars saved to {path}',
+  midiFileEmpty: 'There is no ball on the stage to export.',
+  midiFileTooLong: 'A MIDI file holds at most 60 minutes: choose fewer bars.',
   credits:
     'Zendula is a metronome instrument with a ball on a string.\n' +
     'The sampled instruments (woodblock, bell, triangle, deep bell, marimba, cowbell, timpani and gong) are rendered with FluidSynth from the Fluid (R3) General MIDI SoundFont by Frank Wen (MIT licence); the gong combines a synthesised gong body with a Fluid (R3) cymbal.',

@@ -282,6 +282,11 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   exportBadLength:
     'Indica una duración: compases enteros desde 1, o minutos por encima de 0 y hasta 60.',
   exportNoBalls: 'No hay ninguna bola que exportar.',
+  exportMidi: 'Exportar MIDI…',
+  midiBars: 'Compases',
+  midiFileSaved: 'Archivo MIDI de {bars} compases guardado en {path}',
+  midiFileEmpty: 'No hay ninguna bola en el escenario que exportar.',
+  midiFileTooLong: 'Un archivo MIDI dura como mucho 60 minutos: elige menos compases.',
   credits:
     'Zendula es un instrumento metrónomo con una bola colgada de un hilo.\n' +
     'Los instrumentos muestreados (caja china, campana, triángulo, campana grave, marimba, cencerro, timbal y gong) están generados con FluidSynth a partir de la SoundFont Fluid (R3) General MIDI de Frank Wen (licencia MIT); el gong combina un cuerpo de gong sintetizado con un platillo de Fluid (R3).',

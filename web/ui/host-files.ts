@@ -1,7 +1,8 @@
 // Files through the desktop: the page cannot reach the disk, so it asks the
 // host to show the desktop's own file dialog (GTK's native chooser, through
 // the portal where there is one) and to write what the page hands it, or
-// to read the chosen file and hand its text back. The messages and their
+// to read the chosen file and hand its text back (bytes go across as
+// base64, as the channel carries text). The messages and their
 // replies are listed here once; host/src/file_bridge.hpp lists them on the
 // host's side.
 import type { HostChannel } from './keep-awake';
@@ -18,7 +19,12 @@ export interface SaveRequest {
   suggestedName: string;
   /** The dialog's title, in the page's language. */
   title: string;
+  /** The file's text, or its bytes in base64 (`encoding`). */
   content: string;
+  encoding?: 'base64';
+  /** The kind of file the dialog lists first (a name and a glob); JSON when not given. */
+  filterName?: string;
+  filterPattern?: string;
 }
 
 export interface OpenRequest {
@@ -80,4 +86,14 @@ export function makeHostFiles(channel: HostChannel, events: EventTarget): HostFi
     save: (request) => ask({ type: FILE_REQUESTS.save, id: nextId++, ...request }),
     open: (request) => ask({ type: FILE_REQUESTS.open, id: nextId++, ...request }),
   };
+}
+
+/** Bytes as base64, for a save of a file that is not text. */
+export function toBase64(bytes: Uint8Array): string {
+  let binary = '';
+  // In pieces: one call with a whole file's bytes would overflow the stack.
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  }
+  return btoa(binary);
 }

@@ -24,6 +24,8 @@ import { tapTempo, tempoForAll } from '../stage/key-ops';
 import { applyScene } from '../stage/scene-ops';
 import { scheduleMeasure, type StageSettings } from '../stage/settings';
 import type { Stage } from '../stage/stage';
+import type { MidiExportRequest } from '../export/midi-export';
+import { loadCountIn } from '../storage';
 import { setSceneBalls } from './set-scene';
 import type { StarterSet } from './starter-sets';
 
@@ -49,9 +51,14 @@ export interface PracticeChange {
   timerMinutes?: number;
 }
 
+/** What a MIDI file of the scene holds, but its length. */
+export type MidiScene = Omit<MidiExportRequest, 'bars' | 'minutes'>;
+
 export interface MenuInterface {
   getPresets(): number[];
   getScene(): SceneBall[];
+  /** The scene as a MIDI file plays it (all but its length), or null when the stage is empty. */
+  getMidiScene(): MidiScene | null;
   getSceneBalls(): BallSummary[];
   getShowTempo(): boolean;
   getHaptics(): boolean;
@@ -125,6 +132,22 @@ export function makeMenuInterface(
     getPresets: () => [...settings.presets],
     getScene: () =>
       storedScene(scene.balls, scene.layout, (b) => practice?.tempoBefore(b) ?? undefined),
+    // As the stage would play it from a start: every ball on one beat 0,
+    // after the count-in chosen, with practice as it is set now.
+    getMidiScene: () => {
+      if (scene.balls.length === 0) return null;
+      const lead = scene.lead();
+      return {
+        scene: storedScene(scene.balls, scene.layout, (b) => practice?.tempoBefore(b)),
+        lead: lead ? scene.balls.indexOf(lead) : 0,
+        layout: scene.layout,
+        measure: scheduleMeasure(settings),
+        accent: settings.accent,
+        countInBars: loadCountIn().bars,
+        practice: practice?.active ?? false,
+        ...(practice && { trainer: { ...practice.trainer }, silence: { ...practice.silence } }),
+      };
+    },
     getSceneBalls: () =>
       scene.balls.map((ball) => ({
         bpm: ball.music.bpm,

@@ -9,6 +9,7 @@ import { buildRoutineCards, type RoutineActions } from './routine-cards';
 import { buildSchemeCards, renameButton } from './scheme-cards';
 import { wireSchemeSave } from './scheme-save';
 import { wireSchemeFiles } from './scheme-file-controls';
+import { wireMidiExport } from './midi-file-controls';
 import type { HostFiles } from './host-files';
 import { buildSetCards } from './set-cards';
 import { wirePracticeTab } from './practice-tab';
@@ -133,6 +134,7 @@ export function buildMenuSheet(
   const rebuildRoutines = (): void => {
     if (routines) buildRoutineCards(routineGrid, { ...routines, say });
   };
+  const midiFile = wireMidiExport(doc, files, () => menu.getMidiScene());
 
   // The save row's own texts; set once it is wired, below.
   let refreshSave = (): void => {};
@@ -140,6 +142,7 @@ export function buildMenuSheet(
     applySheetTexts(doc);
     refreshSave();
     schemeFiles.applyTexts();
+    midiFile.applyTexts();
     settingsTab.syncSettings();
     practiceTab.syncPractice();
     rebuildScene();
