@@ -8,7 +8,9 @@
 //   node bench/look-shots.mjs compare DIR   draws again and counts, per shot,
 //                                           the pixels that differ from DIR's
 //
-// compare exits with status 1 when any pixel of any shot differs.
+// compare exits with status 1 when any pixel of any shot differs. Both say,
+// per scene, how much of the canvas the bounds of a frame's drawing span,
+// as the web engine counts them: what it paints again and sends on.
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { openDevSite } from './support.mjs';
@@ -117,15 +119,84 @@ function installScenes() {
     const ctx = canvas.getContext('2d', { alpha: false });
     ctx.setTransform(scale, 0, 0, scale, 0, 0);
     const renderer = new render.StageRenderer();
+    const damage = watchDamage(ctx);
     const out = {};
+    let shared = 0;
     for (let f = 0; f < frames; f++) {
       const records = scenes[name](f / 60, f);
       const held = records.some((r) => r.tear > 0);
+      damage.reset();
       renderer.render(ctx, layout, records, held, held, 1 / 60);
+      if (f > 0) shared += damage.area() / (canvas.width * canvas.height);
       if (shots.includes(f)) out[f] = canvas.toDataURL('image/png').split(',')[1];
     }
-    return out;
+    return { shots: out, damage: shared / (frames - 1) };
   };
+  // The web engine takes as changed the bounds of everything a frame drew
+  // on a canvas, in device pixels, as the drawing calls say them: a clip
+  // does not narrow them. The same bounds kept here, per frame.
+  function watchDamage(ctx) {
+    let box = null;
+    let path = null;
+    const add = (b, x, y) => {
+      const t = ctx.getTransform();
+      const p = t.transformPoint(new DOMPoint(x, y));
+      return b
+        ? [Math.min(b[0], p.x), Math.min(b[1], p.y), Math.max(b[2], p.x), Math.max(b[3], p.y)]
+        : [p.x, p.y, p.x, p.y];
+    };
+    const point = (x, y) => (path = add(path, x, y));
+    const unite = (b, pad) => {
+      if (!b) return;
+      const g = [b[0] - pad, b[1] - pad, b[2] + pad, b[3] + pad];
+      box = box
+        ? [
+            Math.min(box[0], g[0]),
+            Math.min(box[1], g[1]),
+            Math.max(box[2], g[2]),
+            Math.max(box[3], g[3]),
+          ]
+        : g;
+    };
+    const wrap = (name, before) => {
+      const real = ctx[name].bind(ctx);
+      ctx[name] = (...a) => {
+        before(...a);
+        return real(...a);
+      };
+    };
+    wrap('beginPath', () => (path = null));
+    wrap('moveTo', point);
+    wrap('lineTo', point);
+    wrap('quadraticCurveTo', (cx, cy, x, y) => (point(cx, cy), point(x, y)));
+    wrap('bezierCurveTo', (a, b, c, d, x, y) => (point(a, b), point(c, d), point(x, y)));
+    wrap('rect', (x, y, w, h) => (point(x, y), point(x + w, y + h)));
+    const round = (x, y, r) => (point(x - r, y - r), point(x + r, y + r));
+    wrap('arc', round);
+    wrap('ellipse', (x, y, rx, ry) => round(x, y, Math.max(rx, ry)));
+    wrap('fill', () => unite(path, 1));
+    wrap('stroke', () => unite(path, ctx.lineWidth * ctx.getTransform().a + 1));
+    const box4 = (x, y, w, h) => {
+      let b = add(null, x, y);
+      b = add(b, x + w, y + h);
+      unite(b, 0);
+    };
+    wrap('fillRect', box4);
+    wrap('drawImage', (img, ...a) => {
+      if (a.length === 2) box4(a[0], a[1], img.width, img.height);
+      else if (a.length === 4) box4(...a);
+      else box4(a[4], a[5], a[6], a[7]);
+    });
+    return {
+      reset: () => (box = null),
+      area: () => {
+        if (!box) return 0;
+        const w = Math.min(ctx.canvas.width, box[2]) - Math.max(0, box[0]);
+        const h = Math.min(ctx.canvas.height, box[3]) - Math.max(0, box[1]);
+        return Math.max(0, w) * Math.max(0, h);
+      },
+    };
+  }
   w.pixels = async (base64) => {
     const image = new Image();
     image.src = 'data:image/png;base64,' + base64;
@@ -188,9 +259,12 @@ try {
     })()`);
     const names = await page.evaluate(installScenes);
     for (const name of names) {
-      const shots = await page.evaluate(
+      const { shots, damage } = await page.evaluate(
         ([n, s, sh, f]) => window.shot(n, s, sh, f),
         [name, scale, SHOTS, FRAMES],
+      );
+      console.log(
+        `${name}@${scale}x: a frame's drawing spans ${(100 * damage).toFixed(1)} % of the canvas`,
       );
       for (const [f, png] of Object.entries(shots)) {
         const file = join(dir, `${name}@${scale}x-f${f}.png`);
