@@ -300,6 +300,37 @@ describe('drawing only what changed', () => {
     for (const k of [0, 2]) expect(alphas(out[k]!.stage).seen).not.toContain(0.12);
   });
 
+  // The web engine repaints the page over the bounds of everything a frame
+  // drew on the canvas, clip or no clip: one copy far from the moved ball
+  // (a corner pixel, say) would send the whole window to the screen.
+  test.each([
+    ['in the middle of the stage', 200, 200, 230, 210, false],
+    ['pulled into the bottom right corner', 600, 380, 628, 392, true],
+  ])(
+    'a ball moved %s: the still layer is copied only where it reaches',
+    (_, x0, y0, x1, y1, corner) => {
+      const far = ball(2, 320, 120);
+      const { out } = frames([
+        [ball(1, x0, y0, { pivotX: x0 }), far],
+        [ball(1, x1, y1, { pivotX: x0 }), far],
+      ]);
+      const copies = out[1]!.stage
+        .filter((c) => c.op === 'drawImage' && (c.args[0] as FakeCanvas).tag === 'still')
+        .map((c) => c.args.slice(5) as number[]);
+      expect(copies.length).toBeGreaterThan(0);
+      // The thread, shadow and body of the ball, where it was and is.
+      for (const [dx, dy, w, h] of copies) {
+        expect(dx! + w!).toBeGreaterThan(Math.min(x0, x1) - 40);
+        expect(dx!).toBeLessThan(Math.max(x0, x1) + 40);
+        expect(dy! + h!).toBeGreaterThan(-12);
+        expect(dy!).toBeLessThan(Math.max(y0, y1) + 40);
+      }
+      // The corner pixel under the ball is repainted with it.
+      expect(covers(copies, 639, 399)).toBe(corner);
+      expect(covers(copies, 0, 0)).toBe(false);
+    },
+  );
+
   test('a focus ring coming and going repaints around its ball only', () => {
     const plain = ball(1, 200, 200);
     const far = ball(2, 560, 120);

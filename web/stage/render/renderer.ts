@@ -194,6 +194,13 @@ export class StageRenderer {
   // holds the region and two single pixels at opposite corners, and its
   // bounds are always the whole canvas; it then differs from a whole frame
   // by a level or two of rounding, far below what can be seen.
+  //
+  // A corner pixel is repainted only when some ball's drawing reaches it;
+  // otherwise nothing drawn under the clip can touch it and it keeps its
+  // background. Copying it anyway would tell the web engine that the
+  // whole canvas changed (it reports the bounds of all a frame drew, not
+  // clipped), and the page would be painted and sent to the screen whole
+  // every frame.
   private paint(
     ctx: CanvasRenderingContext2D,
     m: DOMMatrix,
@@ -206,20 +213,30 @@ export class StageRenderer {
     if (!still) return;
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    const rects = clip ? [...region, ...corners(this.width, this.height)] : region;
+    const bounds = clip ? corners(this.width, this.height) : [];
+    const repaint = clip ? [...region, ...bounds.filter((c) => this.reachedByAny(c))] : region;
     // Copies of whole pixels need no clip.
-    for (const r of rects) {
+    for (const r of repaint) {
       const w = r.x1 - r.x0;
       const h = r.y1 - r.y0;
       ctx.drawImage(still, r.x0, r.y0, w, h, r.x0, r.y0, w, h);
     }
     if (clip) {
       ctx.beginPath();
-      for (const r of rects) ctx.rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      for (const r of region) ctx.rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+      for (const r of bounds) ctx.rect(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
       ctx.clip();
     }
-    this.paintBalls(ctx, m, region, layout, balls);
+    this.paintBalls(ctx, m, repaint, layout, balls);
     ctx.restore();
+  }
+
+  // Whether any part of any ball, as drawn in this frame, reaches r.
+  private reachedByAny(r: DeviceRect): boolean {
+    for (const look of this.looks.values()) {
+      for (const rect of look.rects) if (intersects(rect, r)) return true;
+    }
+    return false;
   }
 
   private paintBalls(
