@@ -73,7 +73,8 @@ export class SessionLog {
     private readonly options: SessionLogOptions,
   ) {
     this.#done = options.load();
-    this.#defer = options.defer ?? queueMicrotask;
+    // Called unbound: the page's queueMicrotask refuses any other `this`.
+    this.#defer = options.defer ?? ((fn) => queueMicrotask(fn));
     playback.events.on('swinging', ({ swinging }) => {
       if (swinging) this.#begin();
       // A ball restarted by an edit stops and starts within one
