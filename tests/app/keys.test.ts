@@ -113,4 +113,36 @@ describe('keys in the real window', () => {
     const stored = await close(app);
     expect(stored.get('metronome.paused.v1')).toBe('1');
   });
+
+  // Clear scene, the last button of the Scene tab: the whole width of the
+  // sheet, 40 px high, its centre at (640, 474) with the one default ball's
+  // card above it (as laid out in Chromium at 1280 × 800). A click at its
+  // centre stays on it if the web view's fonts make the card a dozen
+  // pixels taller or shorter.
+  async function clickClearScene(id: string): Promise<void> {
+    await session.exec('xdotool', ['mousemove', '--window', id, '640', '474', 'click', '1']);
+  }
+
+  test('Clear scene clicked in the sheet, then Ctrl+Z, brings the stored scene back', async () => {
+    const { app, id } = await start();
+    const scene = async (): Promise<string | undefined> =>
+      (await session.localStorage()).get('metronome.scene.v1');
+    const before = await waitFor('the first scene stored', scene, 20_000, 250);
+    const balls = (text: string) =>
+      (JSON.parse(text) as Record<string, unknown>[]).map(({ seq: _seq, ...rest }) => rest);
+    expect(balls(before!)).toHaveLength(1);
+    await clickMenuButton(id);
+    await menuOpen(id);
+    await clickClearScene(id);
+    await waitFor('the cleared scene stored', async () => (await scene()) === '[]', 20_000, 250);
+    await session.exec('xdotool', ['key', 'ctrl+z']);
+    await waitFor(
+      'the scene stored again',
+      async () => ((await scene()) ?? '[]') !== '[]',
+      20_000,
+      250,
+    );
+    const stored = await close(app);
+    expect(balls(stored.get('metronome.scene.v1')!)).toEqual(balls(before!));
+  });
 });
