@@ -36,7 +36,8 @@ import { invalidateStage, releaseStageCaches, renderStage } from './stage/render
 import { placeScene, startPlaced } from './stage/scene-ops';
 import { scheduleMeasure, type StageSettings } from './stage/settings';
 import type { Stage } from './stage/stage';
-import { listenForOutputLatency } from './stage/output-latency';
+import { listenForInputLatency, listenForOutputLatency } from './stage/output-latency';
+import type { CalibrationParts } from './listen/calibration-run';
 import { installControls, type Controls } from './ui/controls';
 import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
@@ -50,6 +51,8 @@ import { OnsetNode } from './listen/onset-node';
 // first beat then waits for its recording as any first beat of a new
 // instrument does.
 const STORED_START_WAIT_MS = 1500;
+// Above the hum and most of a room's rumble, well within any microphone.
+const CALIBRATION_CLICK_CUTOFF_HZ = 1000;
 
 export interface App {
   stage: Stage;
@@ -140,17 +143,18 @@ export function startApp(options: AppOptions = {}): App {
   const countIn = new CountIn(scene, playback, engine, { measure });
   const pointer = new Pointer(stage, canvasPage(canvas));
   let controls: Controls | null = null;
+  // The calibration's clicks: sharp bursts of noise through the master, at
+  // full strength; the sound server's figures for when none comes back.
+  let inputLatency = 0;
+  listenForInputLatency((seconds) => (inputLatency = seconds));
+  const calibration: CalibrationParts = {
+    now: () => audioContext.currentTime,
+    wake: () => engine.resume(),
+    click: (time) => engine.strike(time, true, 1, CALIBRATION_CLICK_CUTOFF_HZ),
+    wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    hostRoundTrip: () => frames.outputLatency + inputLatency,
+  };
   playback.events.on('stopped', ({ ball }) => listener.forgetBall(ball.seq));
-  // A strike is judged a round trip after its beat: the one measured, or
-  // until then the host's output latency.
-  listener.changes.on('state', ({ kind }) => {
-    if (kind !== 'opening') return;
-    const ms = controls?.listen?.settings.roundTripMs ?? null;
-    listener.setHearing({
-      roundTrip: ms === null ? frames.outputLatency : ms / 1000,
-      clickLevel: null,
-    });
-  });
 
   // What survives a restart: the scene once per change (as the user made
   // it, not as practice trains it), the label, the user's pause.
@@ -192,6 +196,7 @@ export function startApp(options: AppOptions = {}): App {
       languageChanged: () => keepAwake(playback.swinging),
       files: channel ? makeHostFiles(channel, window) : null,
       listener,
+      calibration,
     });
     scene.ready = true;
     // The first frame is drawn, and rasterised, before any beat is due:
