@@ -43,7 +43,8 @@ import { invalidateStage, releaseStageCaches, renderStage } from './stage/render
 import { placeScene, startPlaced } from './stage/scene-ops';
 import { scheduleMeasure, type StageSettings } from './stage/settings';
 import type { Stage } from './stage/stage';
-import { listenForOutputLatency } from './stage/output-latency';
+import { listenForInputLatency, listenForOutputLatency } from './stage/output-latency';
+import type { CalibrationParts } from './listen/calibration-run';
 import { installControls, type Controls } from './ui/controls';
 import type { TimingStrip } from './ui/timing-strip';
 import { loadLanguage, text } from './texts/i18n';
@@ -65,6 +66,8 @@ import { askCommandJob, commandBalls } from './export/command-job';
 // first beat then waits for its recording as any first beat of a new
 // instrument does.
 const STORED_START_WAIT_MS = 1500;
+// Above the hum and most of a room's rumble, well within any microphone.
+const CALIBRATION_CLICK_CUTOFF_HZ = 1000;
 
 export interface App {
   stage: Stage;
@@ -227,17 +230,18 @@ export function startApp(options: AppOptions = {}): App {
   });
   const pointer = new Pointer(stage, canvasPage(canvas));
   let controls: Controls | null = null;
+  // The calibration's clicks: sharp bursts of noise through the master, at
+  // full strength; the sound server's figures for when none comes back.
+  let inputLatency = 0;
+  listenForInputLatency((seconds) => (inputLatency = seconds));
+  const calibration: CalibrationParts = {
+    now: () => audioContext.currentTime,
+    wake: () => engine.resume(),
+    click: (time) => engine.strike(time, true, 1, CALIBRATION_CLICK_CUTOFF_HZ),
+    wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
+    hostRoundTrip: () => frames.outputLatency + inputLatency,
+  };
   playback.events.on('stopped', ({ ball }) => listener.forgetBall(ball.seq));
-  // A strike is judged a round trip after its beat: the one measured, or
-  // until then the host's output latency.
-  listener.changes.on('state', ({ kind }) => {
-    if (kind !== 'opening') return;
-    const ms = controls?.listen?.settings.roundTripMs ?? null;
-    listener.setHearing({
-      roundTrip: ms === null ? frames.outputLatency : ms / 1000,
-      clickLevel: null,
-    });
-  });
   // Every session of sound goes into the practice log, with the routine
   // that ran it.
   const log = new SessionLog(scene, playback, practice, {
@@ -319,6 +323,7 @@ export function startApp(options: AppOptions = {}): App {
       },
       files: channel ? makeHostFiles(channel, window) : null,
       listener,
+      calibration,
     });
     timing = controls.timing;
     // The strip shows strikes only while the microphone is open.

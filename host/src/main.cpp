@@ -89,6 +89,7 @@ struct Shell {
   std::unique_ptr<FileChooser> files;    // released before the window it belongs to
   std::unique_ptr<SoundExport> exports;  // the same
   std::unique_ptr<OutputLatencyWatch> latency;
+  std::unique_ptr<OutputLatencyWatch> input_latency;
   bool closing = false;
   int status = 0;
 
@@ -111,11 +112,16 @@ struct Shell {
     idle->follow(window->window());
     files = std::make_unique<FileChooser>(window->window(), window->web_view());
     exports = std::make_unique<SoundExport>(window->window(), window->web_view());
-    // The page's sound plays from the web engine's processes, below this one.
+    // The page's sound plays, and its microphone records, from the web
+    // engine's processes, below this one.
+    const auto engine = [] { return descendants(process_parents(), getpid()); };
     latency = std::make_unique<OutputLatencyWatch>(
-        [] { return descendants(process_parents(), getpid()); },
-        [this](double seconds) {
-          if (window) window->report_output_latency(seconds);
+        StreamDirection::Playback, engine, [this](double seconds) {
+          if (window) window->report_latency(seconds, StreamDirection::Playback);
+        });
+    input_latency = std::make_unique<OutputLatencyWatch>(
+        StreamDirection::Capture, engine, [this](double seconds) {
+          if (window) window->report_latency(seconds, StreamDirection::Capture);
         });
   }
 
@@ -246,6 +252,7 @@ int run(int argc, char** argv) {
   // Releasing the window lets the web engine close its page and storage;
   // its processes write what the page stored as they end, so wait for them.
   shell.latency.reset();
+  shell.input_latency.reset();
   shell.files.reset();
   shell.exports.reset();
   shell.window.reset();

@@ -203,15 +203,18 @@ MainWindow::~MainWindow() {
   gtk_widget_destroy(window_);
 }
 
-void MainWindow::report_output_latency(double seconds) {
-  latency_script_ = latency_report_script(seconds);
-  run_script(latency_script_);
+void MainWindow::report_latency(double seconds, StreamDirection direction) {
+  std::string& script =
+      direction == StreamDirection::Capture ? input_latency_script_ : latency_script_;
+  script = latency_report_script(seconds, direction);
+  run_script(script);
 }
 
 void MainWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<MainWindow*>(data);
-  if (event == WEBKIT_LOAD_FINISHED && !self->latency_script_.empty()) {
-    self->run_script(self->latency_script_);
+  if (event != WEBKIT_LOAD_FINISHED) return;
+  for (const std::string* script : {&self->latency_script_, &self->input_latency_script_}) {
+    if (!script->empty()) self->run_script(*script);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "app_context.hpp"
 #include "gobject_ptr.hpp"
+#include "output_latency.hpp"
 #include "result.hpp"
 
 namespace zendula {
@@ -39,9 +40,9 @@ class MainWindow {
   // already has the focus.
   void present();
 
-  // Hands the page the output latency of its sound, now and again after
-  // every load of the page (a reload would forget it).
-  void report_output_latency(double seconds);
+  // Hands the page the latency of its sound (or of its microphone), now
+  // and again after every load of the page (a reload would forget it).
+  void report_latency(double seconds, StreamDirection direction);
 
   // The view showing the page; it lives as long as this object.
   WebKitWebView* web_view() const { return view_; }
@@ -62,6 +63,7 @@ class MainWindow {
   void run_script(const std::string& script);
 
   std::string latency_script_;
+  std::string input_latency_script_;
 
   std::function<void()> on_close_;
   std::function<void(JSCValue*)> on_message_;

@@ -162,13 +162,14 @@ std::vector<pid_t> descendants(const std::map<pid_t, pid_t>& parents, pid_t root
   return found;
 }
 
-std::string latency_report_script(double seconds) {
+std::string latency_report_script(double seconds, StreamDirection direction) {
   if (!std::isfinite(seconds) || seconds < 0) seconds = 0;
+  const bool capture = direction == StreamDirection::Capture;
   char text[160];
   std::snprintf(text, sizeof text,
-                "window.zendulaOutputLatency=%.6f;"
-                "window.dispatchEvent(new Event('zendula-output-latency'));",
-                seconds);
+                "window.zendula%sLatency=%.6f;"
+                "window.dispatchEvent(new Event('zendula-%s-latency'));",
+                capture ? "Input" : "Output", seconds, capture ? "input" : "output");
   return text;
 }
 

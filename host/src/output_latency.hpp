@@ -1,4 +1,5 @@
-// How long the page's sound waits in the sound server before it is heard.
+// How long the page's sound waits in the sound server before it is heard,
+// and how long what the microphone hears waits before the page gets it.
 // The page's audio clock counts samples as they enter its audio graph; the
 // picture must be drawn that much later to meet the sound. These are the
 // rules for finding the page's playback stream among the server's streams,
@@ -20,7 +21,12 @@
 
 namespace zendula {
 
-// One playback stream as a sound server lists it.
+// Which of the page's streams is followed: the one it plays (its output
+// latency) or the one it records from the microphone (its input latency).
+enum class StreamDirection { Playback, Capture };
+
+// One stream as a sound server lists it; for a capture stream, `device`
+// is the source it records from.
 struct PlaybackStream {
   std::uint32_t id = 0;
   std::optional<pid_t> pid;  // the process that opened it, when the server knows
@@ -133,7 +139,9 @@ class LatencySources {
 // Every process below `root` in the tree given by each process's parent.
 std::vector<pid_t> descendants(const std::map<pid_t, pid_t>& parents, pid_t root);
 
-// The script that hands the figure to the page.
-std::string latency_report_script(double seconds);
+// The script that hands the figure to the page: `zendulaOutputLatency`
+// with its event for playback, `zendulaInputLatency` for capture.
+std::string latency_report_script(double seconds,
+                                  StreamDirection direction = StreamDirection::Playback);
 
 }  // namespace zendula

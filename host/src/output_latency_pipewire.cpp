@@ -43,9 +43,10 @@ struct Node {
   std::optional<pid_t> pid;
   std::optional<std::int64_t> latency_usec;  // node.latency
   std::optional<std::uint64_t> tlength;      // pulse.attr.tlength, for pulse clients
+  std::optional<std::uint64_t> fragsize;     // pulse.attr.fragsize, for pulse recorders
   std::uint32_t frame_bytes = 0;             // from the negotiated format
   std::uint32_t rate = 0;
-  std::int64_t device_usec = 0;  // the device's own, for sinks
+  std::int64_t device_usec = 0;  // the device's own, for sinks and sources
   bool running = false;
 };
 
@@ -57,6 +58,7 @@ struct Link {
 }  // namespace
 
 struct PipeWireLatencyWatcher::State {
+  StreamDirection direction = StreamDirection::Playback;
   std::function<std::vector<pid_t>()> processes;
   std::function<void(double)> report;
   pw_loop* loop = nullptr;
@@ -110,8 +112,9 @@ struct PipeWireLatencyWatcher::State {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> joins;
     for (const auto& [link_id, link] : links) joins.emplace_back(link.output, link.input);
     std::vector<PlaybackStream> streams;
+    const bool capture = direction == StreamDirection::Capture;
     for (const auto& [id, node] : nodes) {
-      if (node->media_class != "Stream/Output/Audio") continue;
+      if (node->media_class != (capture ? "Stream/Input/Audio" : "Stream/Output/Audio")) continue;
       std::vector<std::int64_t> requests;
       for (const std::uint32_t member : linked_nodes(joins, id)) {
         auto found = nodes.find(member);
@@ -125,17 +128,21 @@ struct PipeWireLatencyWatcher::State {
       s.pid = node->pid;
       s.running = node->running;
       std::int64_t device_usec = 0;
+      // A playback stream's device is the node it feeds; a recording
+      // stream's, the node that feeds it.
       for (const auto& [link_id, link] : links) {
-        if (link.output != id) continue;
-        s.device = link.input;
-        if (auto sink = nodes.find(link.input); sink != nodes.end()) {
-          device_usec = sink->second->device_usec;
+        if ((capture ? link.input : link.output) != id) continue;
+        s.device = capture ? link.output : link.input;
+        if (auto device = nodes.find(s.device); device != nodes.end()) {
+          device_usec = device->second->device_usec;
         }
       }
-      // A pulse client's stream waits in the pulse server's buffer; a
-      // native one as long as its node asks.
+      // A pulse client's stream waits in the pulse server's buffer (for a
+      // recorder, until a fragment is full and handed over); a native one
+      // as long as its node asks.
       std::optional<std::int64_t> queued;
-      if (node->tlength) queued = pulse_buffer_usec(*node->tlength, node->frame_bytes, node->rate);
+      const std::optional<std::uint64_t> held = capture ? node->fragsize : node->tlength;
+      if (held) queued = pulse_buffer_usec(*held, node->frame_bytes, node->rate);
       s.latency_usec = pipewire_stream_latency_usec(queued.value_or(node->latency_usec.value_or(0)),
                                                     quantum, graph.rate, device_usec);
       streams.push_back(s);
@@ -156,6 +163,9 @@ struct PipeWireLatencyWatcher::State {
       }
       if (auto tlength = number(lookup(props, "pulse.attr.tlength")); tlength && *tlength > 0) {
         node->tlength = static_cast<std::uint64_t>(*tlength);
+      }
+      if (auto fragsize = number(lookup(props, "pulse.attr.fragsize")); fragsize && *fragsize > 0) {
+        node->fragsize = static_cast<std::uint64_t>(*fragsize);
       }
       node->device_usec = number(lookup(props, "latency.internal.ns")).value_or(0) / 1000;
     }
@@ -255,9 +265,11 @@ struct PipeWireLatencyWatcher::State {
 };
 
 std::unique_ptr<PipeWireLatencyWatcher> PipeWireLatencyWatcher::connect(
-    std::function<std::vector<pid_t>()> processes, std::function<void(double)> report) {
+    StreamDirection direction, std::function<std::vector<pid_t>()> processes,
+    std::function<void(double)> report) {
   pw_init(nullptr, nullptr);
   auto state = std::make_unique<State>();
+  state->direction = direction;
   state->processes = std::move(processes);
   state->report = std::move(report);
   state->loop = pw_loop_new(nullptr);

@@ -52,6 +52,7 @@ std::optional<pid_t> process_of(const pa_proplist* props) {
 }  // namespace
 
 struct PulseLatencyWatcher::State {
+  StreamDirection direction = StreamDirection::Playback;
   std::function<std::vector<pid_t>()> processes;
   std::function<void(double)> report;
   std::unique_ptr<pa_glib_mainloop, GlibMainloopFree> loop;
@@ -95,11 +96,11 @@ struct PulseLatencyWatcher::State {
 
   void ready() {
     pa_context_set_subscribe_callback(context.get(), &State::on_event, this);
-    OperationPtr(
-        pa_context_subscribe(context.get(),
-                             static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK_INPUT |
-                                                                 PA_SUBSCRIPTION_MASK_SINK),
-                             nullptr, nullptr));
+    const auto mask = direction == StreamDirection::Capture
+                          ? PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT | PA_SUBSCRIPTION_MASK_SOURCE
+                          : PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SINK;
+    OperationPtr(pa_context_subscribe(context.get(), static_cast<pa_subscription_mask_t>(mask),
+                                      nullptr, nullptr));
     list();
     if (poll_source == 0) poll_source = g_timeout_add(kPollMs, &State::on_poll, this);
   }
@@ -107,7 +108,10 @@ struct PulseLatencyWatcher::State {
   void list() {
     if (listing_pending || !context) return;
     listing.clear();
-    OperationPtr op(pa_context_get_sink_input_info_list(context.get(), &State::on_stream, this));
+    OperationPtr op(
+        direction == StreamDirection::Capture
+            ? pa_context_get_source_output_info_list(context.get(), &State::on_capture, this)
+            : pa_context_get_sink_input_info_list(context.get(), &State::on_stream, this));
     listing_pending = op != nullptr;
   }
 
@@ -145,19 +149,35 @@ struct PulseLatencyWatcher::State {
     lost();
   }
 
+  void listed() {
+    listing_pending = false;
+    send(follower.feed(choose_stream(listing, processes())));
+  }
+
   static void on_stream(pa_context*, const pa_sink_input_info* info, int eol, void* data) {
     auto* self = static_cast<State*>(data);
-    if (eol != 0) {
-      self->listing_pending = false;
-      self->send(self->follower.feed(choose_stream(self->listing, self->processes())));
-      return;
-    }
+    if (eol != 0) return self->listed();
     PlaybackStream s;
     s.id = info->index;
     s.pid = process_of(info->proplist);
     s.running = info->corked == 0;
     s.device = info->sink;
     s.latency_usec = pulse_stream_latency_usec(info->buffer_usec, info->sink_usec);
+    self->listing.push_back(s);
+  }
+
+  // A recording stream waits in its buffer (what the server has taken
+  // from the source and not yet handed over) after the source's own
+  // latency: the same sum, the other way round.
+  static void on_capture(pa_context*, const pa_source_output_info* info, int eol, void* data) {
+    auto* self = static_cast<State*>(data);
+    if (eol != 0) return self->listed();
+    PlaybackStream s;
+    s.id = info->index;
+    s.pid = process_of(info->proplist);
+    s.running = info->corked == 0;
+    s.device = info->source;
+    s.latency_usec = pulse_stream_latency_usec(info->buffer_usec, info->source_usec);
     self->listing.push_back(s);
   }
 
@@ -179,9 +199,11 @@ struct PulseLatencyWatcher::State {
   }
 };
 
-PulseLatencyWatcher::PulseLatencyWatcher(std::function<std::vector<pid_t>()> processes,
+PulseLatencyWatcher::PulseLatencyWatcher(StreamDirection direction,
+                                         std::function<std::vector<pid_t>()> processes,
                                          std::function<void(double)> report)
     : state_(std::make_unique<State>()) {
+  state_->direction = direction;
   state_->processes = std::move(processes);
   state_->report = std::move(report);
   state_->loop.reset(pa_glib_mainloop_new(g_main_context_get_thread_default()));

@@ -1,7 +1,8 @@
-// Follows the output latency of the page's playback stream through the
-// PulseAudio client API (also served by PipeWire's pulse server). Runs on
-// the GLib main context of the thread that creates it and never waits on
-// the server: connecting, listing streams and every answer are callbacks.
+// Follows the latency of one of the page's streams, what it plays or what
+// it records from the microphone, through the PulseAudio client API (also
+// served by PipeWire's pulse server). Runs on the GLib main context of the
+// thread that creates it and never waits on the server: connecting,
+// listing streams and every answer are callbacks.
 #pragma once
 
 #include <sys/types.h>
@@ -10,13 +11,15 @@
 #include <memory>
 #include <vector>
 
+#include "output_latency.hpp"
+
 namespace zendula {
 
 class PulseLatencyWatcher {
  public:
   // `processes` names the processes whose streams count as the page's;
   // `report` gets each new figure in seconds (0 when there is no server).
-  PulseLatencyWatcher(std::function<std::vector<pid_t>()> processes,
+  PulseLatencyWatcher(StreamDirection direction, std::function<std::vector<pid_t>()> processes,
                       std::function<void(double)> report);
   ~PulseLatencyWatcher();
   PulseLatencyWatcher(const PulseLatencyWatcher&) = delete;

@@ -2,14 +2,15 @@
 
 namespace zendula {
 
-OutputLatencyWatch::OutputLatencyWatch(std::function<std::vector<pid_t>()> processes,
+OutputLatencyWatch::OutputLatencyWatch(StreamDirection direction,
+                                       std::function<std::vector<pid_t>()> processes,
                                        std::function<void(double)> report)
     : report_(std::move(report)) {
   using Source = LatencySources::Source;
   pipewire_ = PipeWireLatencyWatcher::connect(
-      processes, [this](double seconds) { update(Source::PipeWire, seconds); });
+      direction, processes, [this](double seconds) { update(Source::PipeWire, seconds); });
   pulse_ = std::make_unique<PulseLatencyWatcher>(
-      processes, [this](double seconds) { update(Source::PulseAudio, seconds); });
+      direction, processes, [this](double seconds) { update(Source::PulseAudio, seconds); });
 }
 
 void OutputLatencyWatch::update(LatencySources::Source source, double seconds) {

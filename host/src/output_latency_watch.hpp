@@ -1,4 +1,5 @@
-// The output latency of the page's sound, from whichever sound server runs:
+// The latency of the page's sound (or of its microphone, by the direction
+// given), from whichever sound server runs:
 // PipeWire through its own API when it runs, PulseAudio's client API in any
 // case (PulseAudio itself, or PipeWire's pulse server).
 #pragma once
@@ -17,7 +18,7 @@ namespace zendula {
 
 class OutputLatencyWatch {
  public:
-  OutputLatencyWatch(std::function<std::vector<pid_t>()> processes,
+  OutputLatencyWatch(StreamDirection direction, std::function<std::vector<pid_t>()> processes,
                      std::function<void(double)> report);
 
  private:

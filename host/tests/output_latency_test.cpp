@@ -176,6 +176,9 @@ TEST(Report, TheScriptSetsTheFigureAndTellsThePage) {
             "window.zendulaOutputLatency=0.053300;"
             "window.dispatchEvent(new Event('zendula-output-latency'));");
   EXPECT_NE(latency_report_script(-1).find("=0.000000;"), std::string::npos);
+  EXPECT_EQ(latency_report_script(0.012, StreamDirection::Capture),
+            "window.zendulaInputLatency=0.012000;"
+            "window.dispatchEvent(new Event('zendula-input-latency'));");
 }
 
 }  // namespace

@@ -1,32 +1,52 @@
-// The host's output-latency watch against real sound servers, PulseAudio
-// and PipeWire: it finds the stream of the processes it is given, agrees
-// with what the server itself reports for it, follows the stream to another
-// sink, and says 0 when there is no server.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+// The host's latency watch against real sound servers, PulseAudio and
+// PipeWire, for the page's playback and for its recording from the
+// microphone: it finds the stream of the processes it is given, agrees
+// with what the server itself reports for it, follows the stream to
+// another device, and says 0 when there is no server.
+import { afterAll, afterEach, beforeAll, describe, expect, test } from 'vitest';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { sleep, waitFor } from '../support/desktop';
-import { LatencyProbe, parseSinkInputs, type ServerStream } from '../support/latency';
+import {
+  LatencyProbe,
+  parseSinkInputs,
+  parseSourceOutputs,
+  type ServerStream,
+} from '../support/latency';
 import { PipeWireServer } from '../support/pipewire';
 import { PulseServer } from '../support/pulse';
 
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
 
 // A stream of silence from its own process, asking the server for `ms` of buffer.
-function player(ms: number, env: NodeJS.ProcessEnv): ChildProcess {
-  return spawn('pacat', [`--latency-msec=${ms}`, '/dev/zero'], {
+function player(ms: number, env: NodeJS.ProcessEnv, sink?: string): ChildProcess {
+  const to = sink ? [`--device=${sink}`] : [];
+  return spawn('pacat', [`--latency-msec=${ms}`, ...to, '/dev/zero'], {
     env: { ...process.env, ...env },
     stdio: 'ignore',
   });
 }
 
+// A recording of `source` from its own process, asking for `ms` of buffer.
+function recorder(ms: number, env: NodeJS.ProcessEnv, source: string): ChildProcess {
+  return spawn('parec', [`--latency-msec=${ms}`, `--device=${source}`], {
+    env: { ...process.env, ...env },
+    stdio: 'ignore',
+  });
+}
+
+// The playback stream of `pid`, or with `capture` its recording stream.
 async function streamOf(
   server: PulseServer | PipeWireServer,
   pid: number,
+  capture = false,
 ): Promise<ServerStream | undefined> {
-  return parseSinkInputs(await server.pactl('list', 'sink-inputs')).find((s) => s.pid === pid);
+  const streams = capture
+    ? parseSourceOutputs(await server.pactl('list', 'source-outputs'))
+    : parseSinkInputs(await server.pactl('list', 'sink-inputs'));
+  return streams.find((s) => s.pid === pid);
 }
 
 // Moves the stream of `pid` to the sink named `sink` and waits until it
@@ -56,10 +76,14 @@ async function moveStream(
 
 // The server's own figure: the median of a few looks, as its buffer's fill
 // swings from one look to the next.
-async function serverFigure(server: PulseServer, pid: number): Promise<ServerStream> {
+async function serverFigure(
+  server: PulseServer,
+  pid: number,
+  capture = false,
+): Promise<ServerStream> {
   const looks: ServerStream[] = [];
   for (let i = 0; i < 7; i++) {
-    const s = await streamOf(server, pid);
+    const s = await streamOf(server, pid, capture);
     if (s) looks.push(s);
     await sleep(300);
   }
@@ -74,11 +98,12 @@ async function serverFigureMet(
   server: PulseServer,
   pid: number,
   probe: LatencyProbe,
+  capture = false,
 ): Promise<ServerStream> {
   const deadline = Date.now() + 8000;
-  let figure = await serverFigure(server, pid);
+  let figure = await serverFigure(server, pid, capture);
   while (Math.abs(probe.last! - figure.latencyUsec) > 5000 && Date.now() < deadline) {
-    figure = await serverFigure(server, pid);
+    figure = await serverFigure(server, pid, capture);
   }
   return figure;
 }
@@ -91,8 +116,12 @@ describe('under PulseAudio', () => {
     dir = mkdtempSync(join(tmpdir(), 'zendula-latency-'));
     server = await PulseServer.start(dir, { PATH: process.env.PATH, HOME: dir });
   });
+  // A test's streams end with it: one left running would share the graph
+  // (and its cycle) with the next test's.
+  afterEach(() => {
+    for (const child of children.splice(0)) child.kill();
+  });
   afterAll(async () => {
-    for (const child of children) child.kill();
     await server?.stop();
     rmSync(dir, { recursive: true, force: true });
   });
@@ -128,6 +157,52 @@ describe('under PulseAudio', () => {
     }
   });
 
+  test('the recording figure is that of the given process’s recording stream, within 5 ms of the server’s, and follows it to another source', async () => {
+    // PulseAudio tells a recording's latency by its source: what the sink
+    // it monitors takes at a time, and nothing while the sink is idle. So
+    // the two recordings each hear a sink that plays, one in short blocks
+    // and one in long.
+    await server.pactl('load-module', 'module-null-sink', 'sink_name=slow');
+    const ours = recorder(40, server.clientEnv, 'capture.monitor');
+    const theirs = recorder(400, server.clientEnv, 'slow.monitor');
+    children.push(
+      ours,
+      theirs,
+      player(60, server.clientEnv),
+      player(300, server.clientEnv, 'slow'),
+    );
+    await waitFor(
+      'both recordings',
+      async () =>
+        (await streamOf(server, ours.pid!, true)) && (await streamOf(server, theirs.pid!, true)),
+      10_000,
+    );
+    const probe = LatencyProbe.start([ours.pid!], server.clientEnv, true);
+    try {
+      await sleep(3000);
+      const before = await serverFigureMet(server, ours.pid!, probe, true);
+      expect(before.latencyUsec).toBeGreaterThan(2000);
+      expect(Math.abs(probe.last! - before.latencyUsec)).toBeLessThanOrEqual(5000);
+      // Not the other program's recording, which waits far longer.
+      const other = await serverFigure(server, theirs.pid!, true);
+      expect(Math.abs(probe.last! - other.latencyUsec)).toBeGreaterThan(20_000);
+
+      // To a sink that plays in long blocks too: a figure that did not follow stays short.
+      await server.pactl('load-module', 'module-null-sink', 'sink_name=elsewhere');
+      children.push(player(300, server.clientEnv, 'elsewhere'));
+      const reported = probe.figures.length;
+      const stream = await streamOf(server, ours.pid!, true);
+      await server.pactl('move-source-output', String(stream!.index), 'elsewhere.monitor');
+      await waitFor('a figure after the move', () => probe.figures.length > reported, 8000, 20);
+      const after = await serverFigureMet(server, ours.pid!, probe, true);
+      expect(after.sink).not.toBe(before.sink);
+      expect(Math.abs(after.latencyUsec - before.latencyUsec)).toBeGreaterThan(5000);
+      expect(Math.abs(probe.last! - after.latencyUsec)).toBeLessThanOrEqual(5000);
+    } finally {
+      await probe.stop();
+    }
+  });
+
   test('without a server the figure is 0, said once', async () => {
     const probe = LatencyProbe.start([process.pid], {
       ...process.env,
@@ -141,6 +216,22 @@ describe('under PulseAudio', () => {
     } finally {
       await probe.stop();
     }
+    const recording = LatencyProbe.start(
+      [process.pid],
+      {
+        ...process.env,
+        PULSE_SERVER: `unix:${join(dir, 'no-server')}`,
+        PIPEWIRE_RUNTIME_DIR: join(dir, 'no-pipewire'),
+      },
+      true,
+    );
+    try {
+      await waitFor('a recording figure', () => recording.figures.length > 0, 2000, 20);
+      await sleep(1000);
+      expect(recording.figures).toEqual([0]);
+    } finally {
+      await recording.stop();
+    }
   });
 });
 
@@ -149,7 +240,15 @@ describe('under PulseAudio', () => {
 // others, the latency its node asks for) and half the cycle its graph runs
 // at (from the server's profiler), which the stream waits on average for
 // the cycle that takes its samples.
-async function pipewireFigure(server: PipeWireServer, pid: number, dir: string): Promise<number> {
+// A recording waits in the pulse server until a fragment (its `fragsize`)
+// is full, instead of the target length of what plays.
+async function pipewireFigure(
+  server: PipeWireServer,
+  pid: number,
+  dir: string,
+  capture = false,
+): Promise<number> {
+  const held = capture ? 'pulse.attr.fragsize' : 'pulse.attr.tlength';
   const objects = JSON.parse(await server.tool('pw-dump', [])) as {
     type: string;
     info?: {
@@ -164,7 +263,7 @@ async function pipewireFigure(server: PipeWireServer, pid: number, dir: string):
   const props = node?.info?.props ?? {};
   const format = node?.info?.params?.Format?.[0];
   let heldUsec: number;
-  if (props['pulse.attr.tlength'] !== undefined && format) {
+  if (props[held] !== undefined && format) {
     const bytes = /^(S16|U16)/.test(format.format)
       ? 2
       : /^(S24LE|S24BE|U24)$/.test(format.format)
@@ -172,8 +271,7 @@ async function pipewireFigure(server: PipeWireServer, pid: number, dir: string):
         : /^(U8|S8)/.test(format.format)
           ? 1
           : 4;
-    heldUsec =
-      ((Number(props['pulse.attr.tlength']) / (bytes * format.channels)) * 1e6) / format.rate;
+    heldUsec = ((Number(props[held]) / (bytes * format.channels)) * 1e6) / format.rate;
   } else {
     const [samples, rate] = String(props['node.latency']).split('/').map(Number);
     heldUsec = (samples! * 1e6) / rate!;
@@ -189,8 +287,12 @@ describe('under PipeWire with its pulse server and session manager', () => {
     dir = mkdtempSync(join(tmpdir(), 'zendula-latency-'));
     server = await PipeWireServer.start(dir, { PATH: process.env.PATH, HOME: dir });
   });
+  // A test's streams end with it: one left running would share the graph
+  // (and its cycle) with the next test's.
+  afterEach(() => {
+    for (const child of children.splice(0)) child.kill();
+  });
   afterAll(async () => {
-    for (const child of children) child.kill();
     await server?.stop();
     rmSync(dir, { recursive: true, force: true });
   });
@@ -223,6 +325,37 @@ describe('under PipeWire with its pulse server and session manager', () => {
       await sleep(1500);
       const after = await pipewireFigure(server, ours.pid!, dir);
       // Further than the tolerance, so that only a figure that followed agrees.
+      expect(Math.abs(after - before)).toBeGreaterThan(5000);
+      expect(Math.abs(probe.last! - after)).toBeLessThanOrEqual(5000);
+    } finally {
+      await probe.stop();
+    }
+  });
+
+  test('the recording figure comes from the fragment the pulse server fills and half the graph’s cycle, within 5 ms, and follows a move', async () => {
+    const ours = recorder(200, server.clientEnv, '@DEFAULT_MONITOR@');
+    children.push(ours);
+    await waitFor('the recording', () => streamOf(server, ours.pid!, true), 10_000);
+    const probe = LatencyProbe.start([ours.pid!], { ...process.env, ...server.clientEnv }, true);
+    try {
+      await sleep(2000);
+      const before = await pipewireFigure(server, ours.pid!, dir, true);
+      expect(before).toBeGreaterThan(10_000);
+      expect(Math.abs(probe.last! - before)).toBeLessThanOrEqual(5000);
+
+      // A device that runs its graph at a sixteenth of the cycle.
+      await server.pactl(
+        'load-module',
+        'module-null-sink',
+        'sink_name=quick',
+        'sink_properties=node.latency=64/48000',
+      );
+      const reported = probe.figures.length;
+      const stream = await streamOf(server, ours.pid!, true);
+      await server.pactl('move-source-output', String(stream!.index), 'quick.monitor');
+      await waitFor('a figure after the move', () => probe.figures.length > reported, 10_000, 20);
+      await sleep(1500);
+      const after = await pipewireFigure(server, ours.pid!, dir, true);
       expect(Math.abs(after - before)).toBeGreaterThan(5000);
       expect(Math.abs(probe.last! - after)).toBeLessThanOrEqual(5000);
     } finally {

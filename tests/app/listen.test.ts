@@ -73,11 +73,10 @@ test('stored on with a microphone: the page opens it at start, Space (pause) clo
     async () => (await capturesOf('microphone')) === 1,
     10_000,
   );
+  // Still on through the pause (the round trip measured meanwhile is
+  // tests/app/calibration.test.ts's).
   const stored = await close(app);
-  expect(JSON.parse(stored.get('metronome.listen.v1') ?? 'null')).toEqual({
-    on: true,
-    roundTripMs: null,
-  });
+  expect(JSON.parse(stored.get('metronome.listen.v1') ?? 'null').on).toBe(true);
 });
 
 test('no microphone at all: the setting turns itself off and the metronome plays on, on its beat', async () => {

@@ -31,7 +31,21 @@ test('off at first nothing is asked; switched on, audio alone is asked for, the 
   expect(await liveTracks(page)).toBe(1);
   expect(await shown(page, 'listen-mark')).toBe(true);
   expect(await page.textContent('#listen-mark')).toBe('Microphone on');
-  expect(await page.textContent('#listen-status')).toMatch(/^Listening\./);
+  // The first opening measures the round trip. The fake device's beeps
+  // are no click's return, as with headphones: the sound server's figures
+  // stand in (none outside the host), it says so, and nothing is stored.
+  await page.waitForFunction(
+    () =>
+      /^Listening\. No click came back/.test(
+        document.getElementById('listen-status')!.textContent!,
+      ),
+    null,
+    { timeout: 15_000 },
+  );
+  expect(await page.textContent('#listen-status')).toBe(
+    'Listening. No click came back (headphones?), so the sound server’s 0 ms are used.',
+  );
+  expect(await page.isEnabled('#listen-calibrate')).toBe(true);
   expect(await storedListen(page)).toEqual({ on: true, roundTripMs: null });
 
   await page.evaluate(() => (window as any).app.playback.pause());
@@ -44,6 +58,8 @@ test('off at first nothing is asked; switched on, audio alone is asked for, the 
   await waitForState(page, 'open');
   expect(await liveTracks(page)).toBe(1);
   expect(await shown(page, 'listen-mark')).toBe(true);
+  // Measured once a run: the end of a pause plays no clicks again.
+  expect(await page.textContent('#listen-status')).toMatch(/^Listening\. Only timings/);
 
   await setSwitch(page, false);
   expect((await listenState(page)).kind).toBe('off');

@@ -59,6 +59,9 @@ export class Listener {
   #run = 0;
   #capture: Capture | null = null;
   #detector: Detector | null = null;
+  // While set (a calibration hears its own clicks), strikes go here and
+  // are not judged.
+  #tap: ((strike: Strike) => void) | null = null;
 
   constructor(private readonly parts: ListenerParts) {}
 
@@ -112,6 +115,17 @@ export class Listener {
     this.#close({ kind: 'off' });
   }
 
+  /**
+   * Until the returned function is called, every strike heard goes to
+   * `tap` instead of being judged: none of them is the player's.
+   */
+  tapStrikes(tap: (strike: Strike) => void): () => void {
+    this.#tap = tap;
+    return () => {
+      if (this.#tap === tap) this.#tap = null;
+    };
+  }
+
   /** A beat handed out to the voices, sounding or in a silent bar. */
   count(beat: Beat): void {
     if (this.#state.kind === 'open') this.#beats.record(beat);
@@ -123,6 +137,7 @@ export class Listener {
   }
 
   #judge(strike: Strike): void {
+    if (this.#tap) return this.#tap(strike);
     const verdict = judgeStrike(strike, this.#beats.recent(), this.#beats.window(), this.#hearing);
     if (verdict.kind === 'hit') {
       const { beat, deviation } = verdict;

@@ -317,6 +317,22 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
     'Listening. Only timings are kept; the sound is never stored or sent.',
     'Escuchando. Solo se guardan los tiempos; el sonido nunca se guarda ni se envía.',
   ],
+  ['listenCalibrate', 'Calibrate', 'Calibrar'],
+  [
+    'listenCalibrating',
+    'Measuring the round trip: a few clicks…',
+    'Midiendo la ida y vuelta: unos clics…',
+  ],
+  [
+    'listenMeasured',
+    'Listening. Round trip {ms} ms, measured from the clicks heard back.',
+    'Escuchando. Ida y vuelta de {ms} ms, medida con los clics oídos.',
+  ],
+  [
+    'listenHeadphones',
+    'Listening. No click came back (headphones?), so the sound server’s {ms} ms are used.',
+    'Escuchando. No volvió ningún clic (¿auriculares?), así que se usan los {ms} ms del servidor de sonido.',
+  ],
   [
     'listenNoMicrophone',
     'No microphone was found, so listening stopped.',

@@ -202,6 +202,11 @@ export const EN = Object.freeze({
   listenMark: 'Microphone on',
   listenOpening: 'Opening the microphone…',
   listenListening: 'Listening. Only timings are kept; the sound is never stored or sent.',
+  listenCalibrate: 'Calibrate',
+  listenCalibrating: 'Measuring the round trip: a few clicks…',
+  listenMeasured: 'Listening. Round trip {ms} ms, measured from the clicks heard back.',
+  listenHeadphones:
+    'Listening. No click came back (headphones?), so the sound server’s {ms} ms are used.',
   listenNoMicrophone: 'No microphone was found, so listening stopped.',
   listenRefused: 'The microphone was refused, so listening stopped.',
   listenRemoved: 'The microphone went away, so listening stopped.',

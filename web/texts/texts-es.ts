@@ -197,6 +197,11 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   listenOpening: 'Abriendo el micrófono…',
   listenListening:
     'Escuchando. Solo se guardan los tiempos; el sonido nunca se guarda ni se envía.',
+  listenCalibrate: 'Calibrar',
+  listenCalibrating: 'Midiendo la ida y vuelta: unos clics…',
+  listenMeasured: 'Escuchando. Ida y vuelta de {ms} ms, medida con los clics oídos.',
+  listenHeadphones:
+    'Escuchando. No volvió ningún clic (¿auriculares?), así que se usan los {ms} ms del servidor de sonido.',
   listenNoMicrophone: 'No se encontró ningún micrófono, así que se dejó de escuchar.',
   listenRefused: 'Se denegó el micrófono, así que se dejó de escuchar.',
   listenRemoved: 'El micrófono desapareció, así que se dejó de escuchar.',

@@ -35,6 +35,7 @@ import { makeUndoNotice } from './undo-notice';
 import { scheduleMeasure, type StageSettings } from '../stage/settings';
 import type { HostFiles } from './host-files';
 import type { Listener } from '../listen/listener';
+import type { CalibrationParts } from '../listen/calibration-run';
 import { attachListenSwitch, type ListenSwitch } from './listen-switch';
 
 export interface Controls {
@@ -65,8 +66,10 @@ export interface ControlParts {
   languageChanged?: () => void;
   // The desktop's file dialog, for schemes to and from a file.
   files?: HostFiles | null;
-  // Hearing the player, switched in the Practice tab.
+  // Hearing the player, switched in the Practice tab, with what its
+  // calibration plays and knows.
   listener?: Listener | null;
+  calibration?: CalibrationParts | null;
 }
 
 export function installControls(parts: ControlParts): Controls {
@@ -118,7 +121,10 @@ export function installControls(parts: ControlParts): Controls {
   if (countIn) attachCountInRow(doc, countIn);
   if (parts.randomSilence) attachRandomSilenceRows(doc, parts.randomSilence);
   attachCountReadout(doc, stage, () => scheduleMeasure(settings), countIn);
-  const listen = parts.listener ? attachListenSwitch(doc, parts.listener, playback) : null;
+  const listen =
+    parts.listener && parts.calibration
+      ? attachListenSwitch(doc, parts.listener, playback, parts.calibration)
+      : null;
 
   const rebuildMenu = (): void => sheet?.rebuildMenu();
   // The notice's button and Ctrl+Z both undo.

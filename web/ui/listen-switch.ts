@@ -1,13 +1,24 @@
 // "Listen to my playing": the switch in the Practice tab, the line under it
-// saying what listening is doing (or why it stopped), and the mark on the
-// stage while the microphone is open. Listening runs while the switch is
-// on and the stage is not paused; a pause closes the microphone and the
-// end of it opens it again. A microphone that fails turns the switch off
-// and says why; nothing else on the stage changes.
+// saying what listening is doing (or why it stopped), its Calibrate button,
+// and the mark on the stage while the microphone is open. Listening runs
+// while the switch is on and the stage is not paused; a pause closes the
+// microphone and the end of it opens it again. A microphone that fails
+// turns the switch off and says why; nothing else on the stage changes.
+//
+// Strikes are judged a round trip after their beat: the one stored, else
+// the host's output + input latency. The first time the microphone opens
+// in a run, and at every press of Calibrate, the round trip is measured
+// from clicks played and heard back, and stored. Once a run and not only
+// without a stored figure: the level of the clicks heard back, which tells
+// them from the player's, is not stored, and the room or the device may
+// have changed since. With headphones nothing comes back; the host's
+// figures stand in for the run and are said to, and nothing is stored.
+import { runCalibration, type CalibrationParts } from '../listen/calibration-run';
 import type { ListenFailure, Listener, ListenState } from '../listen/listener';
+import type { Strike } from '../listen/strike-match';
 import type { Playback } from '../playback/playback';
 import { loadListen, saveListen, type ListenSettings } from '../storage';
-import { text, type TextKey } from '../texts/i18n';
+import { text, textWith, type TextKey } from '../texts/i18n';
 import { byId, setText } from './dom';
 
 const FAILURE_TEXTS: Readonly<Record<ListenFailure, TextKey>> = {
@@ -32,12 +43,22 @@ export function listenStatusKey(state: ListenState): TextKey | null {
   }
 }
 
+// What the last calibration found, said while listening goes on.
+type Measure = { kind: 'running' } | { kind: 'measured' | 'host'; ms: number } | null;
+
+function measureText(measure: Exclude<Measure, null>): string {
+  if (measure.kind === 'running') return text('listenCalibrating');
+  return textWith(measure.kind === 'measured' ? 'listenMeasured' : 'listenHeadphones', {
+    ms: measure.ms,
+  });
+}
+
 export interface ListenSwitch {
   readonly settings: Readonly<ListenSettings>;
   /** Listens if the switch is on and the stage plays: once at boot, after the stored pause. */
   follow(): void;
-  /** Stores a new round trip measured, in ms. */
-  setRoundTrip(ms: number | null): void;
+  /** Measures the round trip now (listening must be open); settles when stored. */
+  calibrate(): Promise<void>;
   refreshTexts(): void;
 }
 
@@ -45,35 +66,84 @@ export function attachListenSwitch(
   doc: Document,
   listener: Listener,
   playback: Pick<Playback, 'paused' | 'events'>,
+  calibration: CalibrationParts,
 ): ListenSwitch {
   const box = byId<HTMLInputElement>(doc, 'listen-on');
   const status = byId(doc, 'listen-status');
   const mark = byId(doc, 'listen-mark');
+  const button = byId<HTMLButtonElement>(doc, 'listen-calibrate');
   const settings: ListenSettings = loadListen();
+  let measure: Measure = null;
+  // The level of the clicks heard back, for telling them from the player's
+  // strikes; known only once measured in this run.
+  let clickLevel: number | null = null;
+  let calibratedThisRun = false;
 
   const follow = (): void => {
     if (settings.on && !playback.paused) void listener.start();
     else listener.stop();
   };
   const show = (state: ListenState): void => {
+    const open = state.kind === 'open';
     const key = listenStatusKey(state);
+    const words = open && measure ? measureText(measure) : key ? text(key) : '';
     if (status) {
-      setText(status, key ? text(key) : '');
-      status.hidden = key === null;
+      setText(status, words);
+      status.hidden = words === '';
     }
     if (mark) {
       setText(mark, text('listenMark'));
-      mark.hidden = state.kind !== 'open';
+      mark.hidden = !open;
     }
     if (box) box.checked = settings.on;
+    if (button) button.disabled = !open || measure?.kind === 'running';
+  };
+
+  const calibrate = async (): Promise<void> => {
+    if (listener.state.kind !== 'open' || measure?.kind === 'running') return;
+    calibratedThisRun = true;
+    measure = { kind: 'running' };
+    show(listener.state);
+    const heard: Strike[] = [];
+    const release = listener.tapStrikes((strike) => heard.push(strike));
+    try {
+      const result = await runCalibration(calibration, () => heard);
+      // Stopped meanwhile: what was heard is not the whole of it, and the
+      // next opening tries again.
+      if (listener.state.kind !== 'open') {
+        calibratedThisRun = false;
+        return;
+      }
+      clickLevel = result.kind === 'measured' ? result.clickLevel : null;
+      const ms = Math.round(result.roundTrip * 10000) / 10;
+      if (result.kind === 'measured') {
+        settings.roundTripMs = ms;
+        saveListen(settings);
+      }
+      listener.setHearing({ roundTrip: ms / 1000, clickLevel });
+      measure = { kind: result.kind, ms: Math.round(ms) };
+    } finally {
+      release();
+      if (measure?.kind === 'running') measure = null;
+      show(listener.state);
+    }
   };
 
   listener.changes.on('state', (state) => {
+    if (state.kind === 'opening') {
+      const ms = settings.roundTripMs;
+      listener.setHearing({
+        roundTrip: ms === null ? calibration.hostRoundTrip() : ms / 1000,
+        clickLevel,
+      });
+    }
+    if (state.kind !== 'open') measure = null;
     if (state.kind === 'failed' && settings.on) {
       settings.on = false;
       saveListen(settings);
     }
     show(state);
+    if (state.kind === 'open' && !calibratedThisRun) void calibrate();
   });
   box?.addEventListener('change', () => {
     settings.on = box.checked;
@@ -83,16 +153,14 @@ export function attachListenSwitch(
     follow();
     show(listener.state);
   });
+  button?.addEventListener('click', () => void calibrate());
   playback.events.on('paused', follow);
   show(listener.state);
 
   return {
     settings,
     follow,
-    setRoundTrip(ms) {
-      settings.roundTripMs = ms;
-      saveListen(settings);
-    },
+    calibrate,
     refreshTexts: () => show(listener.state),
   };
 }

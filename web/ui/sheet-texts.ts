@@ -56,6 +56,7 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['countin-label', 'countIn'],
   ['show-count-label', 'showCount'],
   ['listen-on-label', 'listenOn'],
+  ['listen-calibrate', 'listenCalibrate'],
   ['countin-0', 'countInNone'],
   ['countin-1', 'countIn1'],
   ['countin-2', 'countIn2'],

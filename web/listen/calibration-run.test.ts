@@ -1,0 +1,58 @@
+import { describe, expect, test } from 'vitest';
+import { runCalibration, type CalibrationParts } from './calibration-run';
+import type { Strike } from './strike-match';
+
+// A room on a fake audio clock: each click comes back `trip` later at
+// `level` (or never, with headphones), while a scene may sound its own
+// clicks every `period` s, heard back after the same trip and as loud.
+function room(trip: number | null, period: number | null) {
+  let clock = 0;
+  const sent: number[] = [];
+  const parts: CalibrationParts = {
+    now: () => clock,
+    wake: async () => {},
+    click: (time) => sent.push(time),
+    wait: async (ms) => {
+      clock += ms / 1000;
+    },
+    hostRoundTrip: () => 0.0423,
+  };
+  const heard = (): Strike[] => {
+    if (trip === null) return [];
+    const strikes = sent.map((time) => ({ time: time + trip, level: 0.05 }));
+    if (period !== null) {
+      for (let t = 0.013; t < clock; t += period) strikes.push({ time: t + trip, level: 0.05 });
+    }
+    return strikes.filter((s) => s.time <= clock).sort((a, b) => a.time - b.time);
+  };
+  return { parts, heard };
+}
+
+describe('the round trip measured from the clicks heard back', () => {
+  test('found whatever steady tempo the scene sounds meanwhile, its clicks as loud as ours', async () => {
+    // Every beat interval from a fast subdivision (20 ms) to 40 BPM, by
+    // half a millisecond: none may pass its own clicks off as the return.
+    const wrong: number[] = [];
+    for (let period = 0.02; period <= 1.5; period += 0.0005) {
+      const { parts, heard } = room(0.087, period);
+      const result = await runCalibration(parts, heard);
+      // 1 ms: well under a deviation a player would feel.
+      if (result.kind !== 'measured' || Math.abs(result.roundTrip - 0.087) > 0.001) {
+        wrong.push(Math.round(period * 10000) / 10);
+      }
+    }
+    expect(wrong).toEqual([]);
+  });
+
+  test('a round trip longer than the gap between clicks is found too', async () => {
+    const { parts, heard } = room(0.41, null);
+    const result = await runCalibration(parts, heard);
+    expect(result.kind).toBe('measured');
+    expect(result.roundTrip).toBeCloseTo(0.41, 3);
+  });
+
+  test('with headphones nothing comes back: the host’s output + input latency, said as such', async () => {
+    const { parts, heard } = room(null, null);
+    expect(await runCalibration(parts, heard)).toEqual({ kind: 'host', roundTrip: 0.0423 });
+  });
+});
