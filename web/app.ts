@@ -186,6 +186,7 @@ export function startApp(options: AppOptions = {}): App {
       pointer,
       languageChanged: () => keepAwake(playback.swinging),
       files: channel ? makeHostFiles(channel, window) : null,
+      log,
     });
     timing = controls.timing;
     scene.ready = true;

@@ -13,6 +13,7 @@ import { saveMaterial } from '../storage';
 import { addedWords, everyTempoWords, removedWords, spoken, tapTempoWords } from './announcements';
 import { makeAnnouncer } from './announcer';
 import { attachTimingStrip, type TimingStrip } from './timing-strip';
+import type { LogSource } from './log-view';
 import { MATERIAL_COLORS } from '../stage/render/palette';
 import { applyControlNames } from './control-names';
 import { attachCountInRow } from './count-in-row';
@@ -55,6 +56,8 @@ export interface ControlParts {
   languageChanged?: () => void;
   // The desktop's file dialog, for schemes to and from a file.
   files?: HostFiles | null;
+  /** The practice log, for the Log tab. */
+  log?: LogSource | null;
 }
 
 export function installControls(parts: ControlParts): Controls {
@@ -151,7 +154,14 @@ export function installControls(parts: ControlParts): Controls {
     },
     practice,
   );
-  sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo(), say, parts.files ?? null);
+  sheet = buildMenuSheet(
+    doc,
+    menu,
+    () => readouts.updateBallInfo(),
+    say,
+    parts.files ?? null,
+    parts.log ?? null,
+  );
   attachKeyboard(doc, stage, settings, { dock, materials, sheet, say, undo: undoer, practice });
   guardPage(doc);
   const practiceReadout = practice
