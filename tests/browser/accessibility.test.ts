@@ -145,6 +145,7 @@ const NAMES: [string, string, string][] = [
     'Timing per session while listening: mean and spread',
     'Tiempo por sesión con escucha: media y dispersión',
   ],
+  ['group', 'Show the figures', 'Mostrar las cifras'],
   ['button', 'Clear the log…', 'Borrar el registro…'],
 ];
 

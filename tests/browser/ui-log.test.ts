@@ -9,7 +9,8 @@ import { KEY } from './ui-page';
 
 const site = useDevSite();
 
-// Sessions begun `daysAgo` days before now, at the page's local 10:00.
+// Sessions begun `daysAgo` days before now, at the page's local 10:00:
+// the body of a function that returns them.
 const SESSIONS = `
   const at = (daysAgo) => {
     const d = new Date();
@@ -21,7 +22,7 @@ const SESSIONS = `
     start: at(daysAgo), seconds: 900, scheme: null, hits: 0, meanMs: null, spreadMs: null,
     silentMeanMs: null, routine: null, topBpm: null, ...more,
   });
-  [
+  return [
     s(70, { scheme: 'Evening', topBpm: 70 }),
     s(9, { scheme: 'Evening', topBpm: 90 }),
     s(9, { seconds: 300, scheme: 'Evening', topBpm: 94 }),
@@ -43,7 +44,7 @@ async function openLog(language: string, host = false): Promise<Page> {
   const p = await openStagePage(site, { [KEY.language]: language }, undefined, [
     ([text, host]: [string, boolean]) => {
       if (!localStorage.getItem('metronome.log.v1'))
-        localStorage.setItem('metronome.log.v1', JSON.stringify(new Function(`return ${text}`)()));
+        localStorage.setItem('metronome.log.v1', JSON.stringify(new Function(text)()));
       if (!host) return;
       const asked: unknown[] = [];
       (window as any).hostAsked = asked;

@@ -48,6 +48,15 @@ function svgEl<K extends keyof SVGElementTagNameMap>(
   return el;
 }
 
+// The charts stretch to the sheet's width, which would squash a circle;
+// a dot is a line of no length with round ends, whose width stays in
+// screen pixels.
+function dot(doc: Document, x: number, y: number, kind: string, colour?: string): SVGPathElement {
+  const path = svgEl(doc, 'path', { d: `M${x.toFixed(1)} ${y.toFixed(1)}h0`, class: kind });
+  if (colour) path.setAttribute('stroke', colour);
+  return path;
+}
+
 function drawMinutes(svg: SVGSVGElement, days: readonly DayMinutes[]): void {
   const doc = svg.ownerDocument;
   const top = Math.max(10, ...days.map((d) => d.minutes));
@@ -94,7 +103,7 @@ function drawTempos(svg: SVGSVGElement, lines: readonly TempoLine[], today: stri
       }),
     );
     for (const p of line.points) {
-      svg.append(svgEl(doc, 'circle', { cx: x(p.day), cy: y(p.bpm), r: 3, fill: colour }));
+      svg.append(dot(doc, x(p.day), y(p.bpm), 'log-point', colour));
     }
   });
 }
@@ -119,7 +128,7 @@ function drawTiming(svg: SVGSVGElement, sessions: readonly SessionTiming[]): voi
         class: 'log-spread',
       }),
     );
-    svg.append(svgEl(doc, 'circle', { cx, cy: y(s.meanMs), r: 3.5, class: 'log-mean' }));
+    svg.append(dot(doc, cx, y(s.meanMs), 'log-mean'));
   });
 }
 
