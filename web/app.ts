@@ -324,6 +324,7 @@ export function startApp(options: AppOptions = {}): App {
       files: channel ? makeHostFiles(channel, window) : null,
       listener,
       calibration,
+      log,
     });
     timing = controls.timing;
     // The strip shows strikes only while the microphone is open.

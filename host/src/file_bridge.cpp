@@ -8,6 +8,14 @@ std::optional<FileRequest> file_request(std::string_view type) {
   return std::nullopt;
 }
 
+FileKind file_kind(std::string_view suggested_name) {
+  constexpr std::string_view csv = ".csv";
+  const bool is_csv = suggested_name.size() > csv.size() &&
+                      suggested_name.substr(suggested_name.size() - csv.size()) == csv;
+  if (is_csv) return {"CSV", "*.csv"};
+  return {"JSON", "*.json"};
+}
+
 std::optional<std::string_view> size_refusal(std::uintmax_t size) {
   if (size > kFileReadLimitBytes) return "tooLarge";
   return std::nullopt;

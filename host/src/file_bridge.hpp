@@ -26,6 +26,15 @@ std::optional<FileRequest> file_request(std::string_view type);
 inline constexpr std::string_view kFileReplyScript =
     "window.dispatchEvent(new CustomEvent('zendula-file', {detail: reply}));";
 
+// The kind of file the dialog lists first: what a save's suggested name
+// ends in (a practice log goes to CSV), else JSON, the form of every file
+// the page reads. The chooser also offers every file.
+struct FileKind {
+  std::string_view name;     // the filter's name, as the dialog shows it
+  std::string_view pattern;  // its glob
+};
+FileKind file_kind(std::string_view suggested_name);
+
 // No file the page reads (a list of schemes is a few kilobytes) is near
 // this; a larger one is refused before it is read into memory.
 inline constexpr std::uintmax_t kFileReadLimitBytes = 50u * 1024u * 1024u;

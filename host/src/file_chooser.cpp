@@ -53,18 +53,24 @@ void FileChooser::page_message(JSCValue* message) {
       title.c_str(), parent_, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
       nullptr, nullptr));
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog_.get());
+  const std::string suggested = save ? string_property(message, "suggestedName") : std::string();
   if (save) {
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, string_property(message, "suggestedName").c_str());
+    gtk_file_chooser_set_current_name(chooser, suggested.c_str());
   }
-  // The kind of file the page names (a MIDI file), else its schemes' JSON.
-  std::string filter_name = string_property(message, "filterName");
-  std::string filter_pattern = string_property(message, "filterPattern");
-  if (filter_pattern.empty()) filter_name = "JSON", filter_pattern = "*.json";
-  GtkFileFilter* kind = gtk_file_filter_new();  // floating: the chooser takes it
-  gtk_file_filter_set_name(kind, filter_name.c_str());
-  gtk_file_filter_add_pattern(kind, filter_pattern.c_str());
-  gtk_file_chooser_add_filter(chooser, kind);
+  // The kind of file the page names (a MIDI file), else the one the
+  // suggested name ends in.
+  std::string kind_name = string_property(message, "filterName");
+  std::string kind_pattern = string_property(message, "filterPattern");
+  if (kind_pattern.empty()) {
+    const FileKind kind = file_kind(suggested);
+    kind_name = kind.name;
+    kind_pattern = kind.pattern;
+  }
+  GtkFileFilter* first = gtk_file_filter_new();  // floating: the chooser takes it
+  gtk_file_filter_set_name(first, kind_name.c_str());
+  gtk_file_filter_add_pattern(first, kind_pattern.c_str());
+  gtk_file_chooser_add_filter(chooser, first);
   GtkFileFilter* any = gtk_file_filter_new();
   gtk_file_filter_set_name(any, "*");
   gtk_file_filter_add_pattern(any, "*");

@@ -14,6 +14,21 @@ TEST(FileBridge, KnowsThePagesTwoRequestsOnly) {
   EXPECT_EQ(file_request("File-open"), std::nullopt);
 }
 
+TEST(FileBridge, TheDialogListsFirstTheKindOfFileBeingSaved) {
+  struct Case {
+    std::string_view suggested;
+    std::string_view pattern;
+  };
+  for (const Case c :
+       {Case{"zendula-practice-log.csv", "*.csv"}, Case{"zendula-schemes.json", "*.json"},
+        // An open has no name, and reads JSON.
+        Case{"", "*.json"}, Case{".csv", "*.json"}, Case{"log.csv.json", "*.json"},
+        Case{"log.CSV", "*.json"}}) {
+    EXPECT_EQ(file_kind(c.suggested).pattern, c.pattern) << c.suggested;
+  }
+  EXPECT_EQ(file_kind("a.csv").name, "CSV");
+}
+
 TEST(FileBridge, RefusesAFileOverTheLimitBeforeReadingIt) {
   EXPECT_EQ(size_refusal(kFileReadLimitBytes), std::nullopt);
   EXPECT_EQ(size_refusal(kFileReadLimitBytes + 1), "tooLarge");

@@ -66,7 +66,7 @@ async function controls(page: Page): Promise<AxNode[]> {
   };
   await take('body');
   await page.click('#menu-toggle');
-  for (const tab of ['scene', 'tempos', 'sets', 'schemes', 'practice', 'settings']) {
+  for (const tab of ['scene', 'tempos', 'sets', 'schemes', 'practice', 'log', 'settings']) {
     await page.click(`#tab-${tab}`);
     await take('#menu');
   }
@@ -129,6 +129,24 @@ const NAMES: [string, string, string][] = [
   ['spinbutton', 'Play (bars)', 'Sonar (compases)'],
   ['spinbutton', 'Silent (bars)', 'Callar (compases)'],
   ['spinbutton', 'Pause after (minutes, 0 = off)', 'Pausar tras (minutos, 0 = no)'],
+  ['tab', 'Log', 'Registro'],
+  [
+    'img',
+    'Minutes practised per day, last eight weeks',
+    'Minutos de práctica por día, últimas ocho semanas',
+  ],
+  [
+    'img',
+    'Top tempo the trainer reached, per scheme',
+    'Tempo más alto que alcanzó el entrenador, por esquema',
+  ],
+  [
+    'img',
+    'Timing per session while listening: mean and spread',
+    'Tiempo por sesión con escucha: media y dispersión',
+  ],
+  ['group', 'Show the figures', 'Mostrar las cifras'],
+  ['button', 'Clear the log…', 'Borrar el registro…'],
 ];
 
 describe('the accessibility tree', () => {

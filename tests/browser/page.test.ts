@@ -334,7 +334,7 @@ describe('document', () => {
     ]);
   });
 
-  test('the sheet holds header, six tabs and six panels paired by name, no tab active', async () => {
+  test('the sheet holds header, seven tabs and seven panels paired by name, no tab active', async () => {
     const sheet = await page.evaluate(() => {
       const describe = (el: Element) =>
         el.tagName.toLowerCase() +
@@ -380,6 +380,7 @@ describe('document', () => {
       ['tab', 'button', 'sets', 'tab-sets', 'Sets'],
       ['tab', 'button', 'schemes', 'tab-schemes', 'Schemes'],
       ['tab', 'button', 'practice', 'tab-practice', 'Practice'],
+      ['tab', 'button', 'log', 'tab-log', 'Log'],
       ['tab', 'button', 'settings', 'tab-settings', 'Settings'],
     ]);
     expect(sheet.panels).toEqual([
@@ -430,6 +431,30 @@ describe('document', () => {
         'panel-practice tabpanel tab-practice',
         true,
         ['p#practice-hint.panel-hint', 'div.settings-block'],
+      ],
+      [
+        'section',
+        'panel',
+        'log',
+        'panel-log tabpanel tab-log',
+        true,
+        [
+          'p#log-hint.panel-hint',
+          'p#log-empty.log-note',
+          'h2#log-minutes-title.log-title',
+          'svg#log-minutes.log-chart',
+          'h2#log-tempo-title.log-title',
+          'p#log-no-tempo.log-note',
+          'svg#log-tempo.log-chart',
+          'div#log-legend.log-legend',
+          'h2#log-timing-title.log-title',
+          'p#log-no-timing.log-note',
+          'div.log-timing',
+          'details#log-figures.log-figures',
+          'div.config-save log-actions',
+          'div#log-clear-ask.config-ask',
+          'p#log-status.scheme-file-status',
+        ],
       ],
       [
         'section',

@@ -528,6 +528,63 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
     'A MIDI file holds at most 60 minutes: choose fewer bars.',
     'Un archivo MIDI dura como mucho 60 minutos: elige menos compases.',
   ],
+  // The Log tab: what was practised.
+  ['tabLog', 'Log', 'Registro'],
+  [
+    'logHint',
+    'What you practised, drawn; the figures are below on request',
+    'Lo que has practicado, dibujado; las cifras, abajo si las quieres',
+  ],
+  [
+    'logMinutesTitle',
+    'Minutes practised per day, last eight weeks',
+    'Minutos de práctica por día, últimas ocho semanas',
+  ],
+  [
+    'logTempoTitle',
+    'Top tempo the trainer reached, per scheme',
+    'Tempo más alto que alcanzó el entrenador, por esquema',
+  ],
+  [
+    'logTimingTitle',
+    'Timing per session while listening: mean and spread',
+    'Tiempo por sesión con escucha: media y dispersión',
+  ],
+  ['logLate', 'late', 'tarde'],
+  ['logEarly', 'early', 'antes'],
+  ['logEmpty', 'Nothing practised yet.', 'Aún no hay práctica registrada.'],
+  ['logNoTempo', 'No session with the trainer yet.', 'Aún ninguna sesión con el entrenador.'],
+  ['logNoTiming', 'No session with listening yet.', 'Aún ninguna sesión con escucha.'],
+  ['logNoScheme', 'No scheme', 'Sin esquema'],
+  ['logFigures', 'Show the figures', 'Mostrar las cifras'],
+  ['logDay', 'Day', 'Día'],
+  ['logMinutes', 'Minutes', 'Minutos'],
+  ['logScheme', 'Scheme', 'Esquema'],
+  ['logTopBpm', 'Top BPM', 'BPM máximo'],
+  ['logSession', 'Session', 'Sesión'],
+  ['logMeanMs', 'Mean (ms, + late)', 'Media (ms, + tarde)'],
+  ['logSpreadMs', 'Spread (ms)', 'Dispersión (ms)'],
+  ['logClear', 'Clear the log…', 'Borrar el registro…'],
+  [
+    'logClearAsk',
+    'Clear the whole practice log? It cannot be brought back.',
+    '¿Borrar todo el registro de práctica? No se podrá recuperar.',
+  ],
+  ['logClearYes', 'Clear', 'Borrar'],
+  ['logClearNo', 'Keep', 'Conservar'],
+  ['logCleared', 'Practice log cleared', 'Registro de práctica borrado'],
+  ['logKept', 'Practice log kept', 'Registro de práctica conservado'],
+  ['logExport', 'Export as CSV…', 'Exportar como CSV…'],
+  [
+    'logExportNone',
+    'Nothing is in the practice log to export.',
+    'No hay nada en el registro de práctica que exportar.',
+  ],
+  [
+    'logExported',
+    'Practice log exported: {count} sessions, to {path}',
+    'Registro de práctica exportado: {count} sesiones, en {path}',
+  ],
   // Our own wording; it must name the sources of the recordings in
   // web/samples, so a change of recordings changes it.
   [

@@ -16,6 +16,7 @@ import { saveMaterial } from '../storage';
 import { addedWords, everyTempoWords, removedWords, spoken, tapTempoWords } from './announcements';
 import { makeAnnouncer } from './announcer';
 import { attachTimingStrip, type TimingStrip } from './timing-strip';
+import type { LogSource } from './log-view';
 import { MATERIAL_COLORS } from '../stage/render/palette';
 import { applyControlNames } from './control-names';
 import { attachCountInRow } from './count-in-row';
@@ -70,6 +71,8 @@ export interface ControlParts {
   // calibration plays and knows.
   listener?: Listener | null;
   calibration?: CalibrationParts | null;
+  /** The practice log, for the Log tab. */
+  log?: LogSource | null;
 }
 
 export function installControls(parts: ControlParts): Controls {
@@ -191,6 +194,7 @@ export function installControls(parts: ControlParts): Controls {
         say(noticeText(what));
       },
     },
+    parts.log ?? null,
   );
   attachKeyboard(doc, stage, settings, {
     dock,

@@ -17,8 +17,9 @@ import { wireSettingsTab } from './settings-tab';
 import { applySheetTexts } from './sheet-texts';
 import { buildTempoCards } from './tempo-cards';
 import { trapFocus } from './focus-trap';
+import { attachLogView, type LogSource } from './log-view';
 
-export type TabName = 'scene' | 'tempos' | 'sets' | 'schemes' | 'settings' | 'practice';
+export type TabName = 'scene' | 'tempos' | 'sets' | 'schemes' | 'settings' | 'practice' | 'log';
 
 export interface MenuSheet {
   /** Opens on a tab; closing gives the focus to the stage. */
@@ -41,7 +42,8 @@ export interface MenuSheet {
  * Builds the sheet and attaches its handlers. `visibilityChanged` runs after
  * the sheet opens or closes (the ball info hides while it is open); `say`
  * speaks through the live region; `files` are the desktop's, for schemes
- * to and from a file (none in a browser).
+ * to and from a file and the log to CSV (none in a browser); `log` is the
+ * practice log the Log tab draws.
  */
 export function buildMenuSheet(
   doc: Document,
@@ -50,6 +52,7 @@ export function buildMenuSheet(
   say: (message: string) => void = () => {},
   files: HostFiles | null = null,
   routines: Omit<RoutineActions, 'say'> | null = null,
+  log: LogSource | null = null,
 ): MenuSheet {
   const overlay = byId(doc, 'menu');
   const sceneGrid = byId(doc, 'scene-grid');
@@ -90,6 +93,7 @@ export function buildMenuSheet(
       t.tabIndex = on ? 0 : -1;
     }
     for (const p of panels) p.hidden = p.dataset.panel !== tab;
+    if (tab === 'log') logView?.redraw();
   };
   const activeTab = (): HTMLElement | undefined => tabs.find((t) => t.classList.contains('active'));
 
@@ -149,8 +153,10 @@ export function buildMenuSheet(
     rebuildTempos();
     rebuildSets();
     rebuildSchemes();
+    logView?.redraw();
   };
 
+  const logView = log ? attachLogView(doc, log, say, files) : null;
   const settingsTab = wireSettingsTab(doc, menu, rebuildMenu);
   const practiceTab = wirePracticeTab(doc, menu);
 

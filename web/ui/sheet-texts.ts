@@ -78,6 +78,20 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['export-formats', 'exportFormats'],
   ['export-start', 'exportStart'],
   ['export-cancel', 'exportCancel'],
+  ['tab-log', 'tabLog'],
+  ['log-hint', 'logHint'],
+  ['log-empty', 'logEmpty'],
+  ['log-minutes-title', 'logMinutesTitle'],
+  ['log-tempo-title', 'logTempoTitle'],
+  ['log-no-tempo', 'logNoTempo'],
+  ['log-timing-title', 'logTimingTitle'],
+  ['log-no-timing', 'logNoTiming'],
+  ['log-late', 'logLate'],
+  ['log-early', 'logEarly'],
+  ['log-figures-label', 'logFigures'],
+  ['log-clear', 'logClear'],
+  ['log-clear-yes', 'logClearYes'],
+  ['log-clear-no', 'logClearNo'],
 ];
 
 /** The product's name with its colon set apart for the raised-colon style. */
