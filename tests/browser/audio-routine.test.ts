@@ -1,6 +1,7 @@
 // A routine as heard: the real stage, playback, count-in and routine runner
 // on an offline context play two schemes of four bars with a one-bar count
-// before each, every strike on one grid.
+// before each, every strike on one grid, and nothing after the routine's
+// length as a render to a file would be told it.
 import { expect, test } from 'vitest';
 import { importModules } from '../support/inpage';
 import { RATE, useAudioSite } from './audio-support';
@@ -25,7 +26,7 @@ test('two schemes of four bars: the second’s first beat one count-in after the
     layout: '/web/stage/layout.ts',
     scales: '/web/stage/scales.ts',
   });
-  const seconds = 16;
+  const seconds = 22;
   const heard = await page.evaluate(
     async ({ seconds, schemes }) => {
       const {
@@ -62,17 +63,16 @@ test('two schemes of four bars: the second’s first beat one count-in after the
       scene.ready = true;
       countIn = new C.CountIn(scene, playback, engine, { measure: () => 4, startTimer: false });
       countIn.setBars(1);
-      runner = new R.RoutineRunner(scene, playback, countIn, {
-        routines: () => [
-          {
-            name: 'Two',
-            loop: false,
-            items: [
-              { scheme: 'First', bars: 4 },
-              { scheme: 'Second', bars: 4 },
-            ],
-          },
+      const routine = {
+        name: 'Two',
+        loop: false,
+        items: [
+          { scheme: 'First', bars: 4 },
+          { scheme: 'Second', bars: 4 },
         ],
+      };
+      runner = new R.RoutineRunner(scene, playback, countIn, {
+        routines: () => [routine],
         schemes: () => schemes,
         measure: () => 4,
         startTimer: false,
@@ -86,6 +86,7 @@ test('two schemes of four bars: the second’s first beat one count-in after the
       });
       return {
         onsets: A.onsets(data, 1e-5, 0.05) as number[],
+        length: R.routineSeconds(routine, schemes, 1, 4) as number,
         packed: await A.pack(data),
         first: scales.toneFrequency(9) as number,
         second: scales.toneFrequency(11) as number,
@@ -97,9 +98,11 @@ test('two schemes of four bars: the second’s first beat one count-in after the
   const data = unpack(heard.packed);
   // One grid of half seconds from 0.06: the count (4), the first scheme
   // (16), the count again from the first beat after its last bar (4), then
-  // the second scheme, to the end of the render.
+  // the second scheme (16), whose balls stop on the first beat after its
+  // last bar: the routine's length.
+  expect(heard.length).toBeCloseTo(20.06, 6);
   const expected: number[] = [];
-  for (let k = 0; 0.06 + 0.5 * k < seconds - 0.3; k++) expected.push((0.06 + 0.5 * k) * RATE);
+  for (let k = 0; k < 40; k++) expected.push((0.06 + 0.5 * k) * RATE);
   expect(heard.onsets).toHaveLength(expected.length);
   heard.onsets.forEach((frame, i) =>
     expect(Math.abs(frame - expected[i]!), `strike ${i}`).toBeLessThanOrEqual(1),
@@ -120,5 +123,5 @@ test('two schemes of four bars: the second’s first beat one count-in after the
   expect(tones.slice(0, 4)).toEqual(Array(4).fill('other'));
   expect(tones.slice(4, 20)).toEqual(Array(16).fill('first'));
   expect(tones.slice(20, 24)).toEqual(Array(4).fill('other'));
-  expect(tones.slice(24)).toEqual(Array(tones.length - 24).fill('second'));
+  expect(tones.slice(24)).toEqual(Array(16).fill('second'));
 });
