@@ -3,6 +3,7 @@
 import { AudioEngine, type AudioEngineOptions } from '../../web/audio/engine';
 import { MATERIAL_COUNT, VOICINGS } from '../../web/audio/clamps';
 import { createLimiter } from '../../web/audio/limiter';
+import { seededRandom } from '../../web/audio/random-source';
 import { ZoneBank } from '../../web/audio/recordings/zone-bank';
 import { initCore, WasmSchedule } from '../../web/core';
 import { makeLayout } from '../../web/stage/layout';
@@ -15,15 +16,7 @@ export * from './audio-analysis';
 
 // A reproducible stand-in for Math.random, so two engines make the same
 // strike noise and their renders can be compared sample for sample.
-export function seeded(seed: number): () => number {
-  let s = seed >>> 0 || 1;
-  return () => {
-    s ^= s << 13;
-    s ^= s >>> 17;
-    s ^= s << 5;
-    return (s >>> 0) / 4294967296;
-  };
-}
+export const seeded = seededRandom;
 
 // The metronome core, whose `WasmSchedule` is the beat clock the engine
 // plays from. `loadCore` once per page, then `schedule` makes one.

@@ -7,7 +7,8 @@
 // swings on a running stage.
 //
 // The draw comes from an unpredictable source in the app (the platform's
-// cryptographic one); tests hand in their own.
+// cryptographic one); tests and renders to a file hand in a seeded one.
+import { unpredictable, type RandomSource } from '../audio/random-source';
 import type { BeatSchedule } from '../audio/types';
 import type { Ball } from '../scene/ball';
 import { leadOf } from '../scene/lead';
@@ -35,17 +36,10 @@ export function unitIndex(phase: number, unit: MuteUnit, measure: number): numbe
   return Math.floor(unit === 'bar' ? beat / measure : beat);
 }
 
-/** A draw in [0, 1) that nobody listening can foresee. */
-export function unpredictable(): number {
-  const c = globalThis.crypto;
-  if (c?.getRandomValues) return c.getRandomValues(new Uint32Array(1))[0]! / 2 ** 32;
-  return Math.random();
-}
-
 export interface RandomSilenceOptions {
   measure(): number;
-  /** A draw in [0, 1); `unpredictable` unless a test hands in its own. */
-  random?: () => number;
+  /** A draw in [0, 1); `unpredictable` unless a test or a render hands in `seededRandom(seed)`. */
+  random?: RandomSource;
 }
 
 type Schedule = NonNullable<Ball['play']['schedule']>;
@@ -62,7 +56,7 @@ export class RandomSilence {
   // Seconds of sound before the current run, and when that run began.
   #sounded = 0;
   #runStart: number | null = null;
-  readonly #random: () => number;
+  readonly #random: RandomSource;
 
   constructor(
     private readonly scene: SceneModel,

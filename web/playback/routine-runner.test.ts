@@ -7,7 +7,13 @@ import {
 } from '../../tests/support/stage-fixture';
 import type { Routine, Scheme, SceneBall } from '../storage';
 import { CountIn } from './count-in';
-import { itemBars, nextPlayable, previousPlayable, RoutineRunner } from './routine-runner';
+import {
+  itemBars,
+  nextPlayable,
+  previousPlayable,
+  routineSeconds,
+  RoutineRunner,
+} from './routine-runner';
 
 beforeAll(loadCoreForTests);
 
@@ -155,6 +161,27 @@ describe('a routine running', () => {
     expect(t.runner.state).toMatchObject({ index: 0, scheme: 'Slow' });
     expect(t.runner.previous()).toBe(true);
     expect(t.runner.state).toMatchObject({ index: 2, scheme: 'Fast' });
+  });
+
+  // What a render of the routine to a file is told to last: the end the
+  // runner itself reaches, on the stage clock, to the microsecond.
+  test.each([
+    ['with a count', 1, 116.06],
+    ['without a count', 0, 111.06],
+  ])('its length %s is where it ends', (_, countBars, end) => {
+    expect(routineSeconds(routine, schemes, countBars, 4)).toBeCloseTo(end - 100, 6);
+    const t = running(routine, schemes, countBars);
+    t.runner.start('Warm-up');
+    runTo(t, end - 0.03);
+    expect(t.scene.balls.some((b) => b.play.sounding)).toBe(true);
+    runTo(t, end + 0.03);
+    expect(t.scene.balls.some((b) => b.play.sounding)).toBe(false);
+    expect(t.runner.currentRoutine()).toBeNull();
+  });
+
+  test('a routine around again, or with nothing to play, has no length', () => {
+    expect(routineSeconds({ ...routine, loop: true }, schemes, 1, 4)).toBeNull();
+    expect(routineSeconds(routine, [], 1, 4)).toBeNull();
   });
 
   test('a routine with no scheme left to play does not start', () => {

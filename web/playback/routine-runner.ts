@@ -77,6 +77,44 @@ export function previousPlayable(
   return playable.length > 0 ? playable[0]! : null;
 }
 
+/**
+ * How long a routine sounds from its start, in seconds, at its schemes'
+ * stored tempos: the first count START_DELAY from the start, each item's
+ * bars, and between items the next count (or, without one, a beat of the
+ * item left). Up to the first beat after the last item's last bar, when
+ * its balls stop; null for a routine that goes around again or has no
+ * scheme left to play. For whoever renders a routine to a file: the length
+ * of the render.
+ */
+export function routineSeconds(
+  routine: Routine,
+  schemes: readonly Scheme[],
+  countBars: number,
+  measure: number,
+  selectedSeq: number | null = null,
+): number | null {
+  const playable = playableItems(
+    routine,
+    schemes.map((s) => s.name),
+  );
+  if (routine.loop || playable.length === 0) return null;
+  let t = START_DELAY;
+  let lastBeat = 0;
+  playable.forEach((index, k) => {
+    const item = routine.items[index]!;
+    const bpm = leadTempo(
+      schemes.find((s) => s.name === item.scheme)!,
+      selectedSeq,
+    );
+    const beat = 60 / bpm;
+    if (countBars > 0) t += countBars * measure * beat;
+    else if (k > 0) t += lastBeat;
+    t += itemBars(item, bpm, measure) * measure * beat;
+    lastBeat = beat;
+  });
+  return t;
+}
+
 interface Running {
   routine: Routine;
   index: number;
