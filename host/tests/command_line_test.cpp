@@ -51,6 +51,7 @@ TEST(CommandLineTexts, NameTheProgramItsVersionAndEveryOption) {
   EXPECT_EQ(help.rfind("Usage: zendula", 0), 0u);
   EXPECT_NE(help.find("-h, --help"), std::string::npos);
   EXPECT_NE(help.find("--version"), std::string::npos);
+  EXPECT_NE(help.find("--export FILE"), std::string::npos);
   EXPECT_NE(help.find(std::string(kIdentifier)), std::string::npos);
   EXPECT_EQ(help.back(), '\n');
 }
