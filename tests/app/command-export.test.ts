@@ -18,14 +18,22 @@ const run = promisify(execFile);
 const RATE = 48000;
 const SCHEMES_KEY = 'metronome.configs.v1';
 const TRAINER_KEY = 'metronome.trainer.v1';
+const WOOD = 0;
 const MARIMBA = 8;
 const A4 = 14;
-// A Marimba A4 at 120 BPM: every beat 24000 samples after the last, from
-// the first at 0.06 s.
-const MARIMBA_SCHEME = {
+// A Wood ball at 120 BPM: a short click every 24000 samples from the first
+// at 0.06 s, each well clear of the last, so that each is found by its rise.
+const WOOD_SCHEME = {
   name: 'Take «one»',
   presets: [],
-  balls: [{ x: 0.5, length: 0.4, material: MARIMBA, note: A4, bpm: 120, seq: 1 }],
+  balls: [{ x: 0.5, length: 0.4, material: WOOD, bpm: 120, seq: 1 }],
+  savedAt: 2,
+};
+// A Marimba rings into its next beat; one bar of it carries its pitch.
+const MARIMBA_SCHEME = {
+  name: 'Marimba A4',
+  presets: [],
+  balls: [{ x: 0.5, length: 0.4, material: MARIMBA, note: A4, bpm: 60, seq: 1 }],
   savedAt: 1,
 };
 const FIRST = 0.06;
@@ -35,7 +43,7 @@ let session: DesktopSession;
 beforeAll(async () => {
   session = await DesktopSession.start();
   await session.seedLocalStorage({
-    [SCHEMES_KEY]: JSON.stringify([MARIMBA_SCHEME]),
+    [SCHEMES_KEY]: JSON.stringify([WOOD_SCHEME, MARIMBA_SCHEME]),
     // On in the Practice tab: an export plays it only with --practice.
     [TRAINER_KEY]: JSON.stringify({
       on: true,
@@ -100,10 +108,9 @@ function peakOf(samples: Float32Array): number {
 
 const cents = (hz: number, reference: number): number => 1200 * Math.log2(hz / reference);
 
-// Opus always decodes at a delay of its own (its pre-skip is taken off by
-// opusdec, but its resampler and the lossy codecs smear an attack by a
-// millisecond or two); a player notices a click off its beat from about
-// 10 ms. WAVE and FLAC keep every sample: their beats are to the sample.
+// WAVE and FLAC keep every sample: their beats are checked to the sample.
+// A lossy codec smears an attack by a millisecond or two; a player notices
+// a click off its beat from about 10 ms, so 3 ms is far inside that.
 const FORMATS = [
   { name: 'click.wav', bits: '16', exact: true },
   { name: 'click24.wav', bits: '24', exact: true },
@@ -114,11 +121,11 @@ const FORMATS = [
 
 describe('exported from the command line', () => {
   test.each(FORMATS)(
-    '$name: 8 bars of a Marimba scheme, its path and length printed, every beat in its place at its pitch',
+    '$name: 8 bars of a scheme, its path and length printed, every beat in its place; a Marimba at its pitch',
     async ({ name, bits, exact }) => {
       const dir = folder('cli-' + name);
       const file = join(dir, name);
-      const args = ['--export', file, '--scheme', MARIMBA_SCHEME.name, '--bars', '8'];
+      const args = ['--export', file, '--scheme', WOOD_SCHEME.name, '--bars', '8'];
       const ran = await zendula([...args, '--bits', bits]);
       expect(ran.stderr).toBe('');
       expect(ran.code).toBe(0);
@@ -155,9 +162,27 @@ describe('exported from the command line', () => {
           expect(Math.abs(at - expected[k]!) / RATE, `beat ${k}`).toBeLessThan(0.003),
         );
       }
-      // The tone between two strikes (from 50 ms after one, 0.3 s long):
-      // A4 within 10 cents, about a tenth of the step a player hears.
-      const hz = strongestFrequency(left, RATE, expected[4]! + 0.05 * RATE, 0.3 * RATE, 300, 600);
+
+      // One bar of the Marimba, its tone between the second and third
+      // strikes (from 50 ms after one, 0.3 s long): A4 within 10 cents,
+      // about a tenth of the smallest step a player hears.
+      const tone = join(dir, 'marimba.' + name.split('.')[1]);
+      const marimba = await zendula([
+        '--export',
+        tone,
+        '--scheme',
+        MARIMBA_SCHEME.name,
+        '--bars',
+        '1',
+        '--bits',
+        bits,
+      ]);
+      expect(marimba.stderr).toBe('');
+      expect(marimba.code).toBe(0);
+      const sound = await decode(tone);
+      expect(peakOf(sound)).toBeLessThan(0.97);
+      const from = Math.round((FIRST + 1 + 0.05) * RATE);
+      const hz = strongestFrequency(sound, RATE, from, 0.3 * RATE, 300, 600);
       expect(Math.abs(cents(hz, toneFrequency(A4))), `${hz} Hz`).toBeLessThan(10);
     },
   );
@@ -165,7 +190,7 @@ describe('exported from the command line', () => {
   test('with a bar of count-in and the stored trainer: four counts, then 120, 135 and 150 BPM two bars each', async () => {
     const dir = folder('cli-practice');
     const file = join(dir, 'practice.flac');
-    const args = ['--export', file, '--scheme', MARIMBA_SCHEME.name, '--count-in', '1'];
+    const args = ['--export', file, '--scheme', WOOD_SCHEME.name, '--count-in', '1'];
     const ran = await zendula([...args, '--practice', '--bars', '6']);
     expect(ran.stderr).toBe('');
     expect(ran.code).toBe(0);
@@ -188,7 +213,7 @@ describe('exported from the command line', () => {
     const left = await decode(file);
     expect(left.length).toBe(Math.round(t * RATE));
     expect(peakOf(left)).toBeLessThan(0.97);
-    const found = levelOnsets(left, coarseOnsets(left, 0.02, 0.3 * RATE));
+    const found = levelOnsets(left, coarseOnsets(left, 0.02, 0.25 * RATE));
     expect(found.length).toBe(times.length);
     // The count's voice is not the Marimba's, so each beat is placed by
     // its own rise, within 1 ms of the schedule: ten times closer than
