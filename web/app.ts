@@ -143,7 +143,7 @@ export function startCommandExport(): void {
           accent: settings.accent,
           measure: scheduleMeasure(settings),
           countInBars: job.countIn,
-          practice: false,
+          practice: job.practice,
           length:
             job.minutes > 0
               ? { unit: 'minutes', minutes: job.minutes }

@@ -87,6 +87,8 @@ struct Run {
       g_variant_builder_add(&job, "{sv}", "bars", g_variant_new_double(command->bars));
       g_variant_builder_add(&job, "{sv}", "minutes", g_variant_new_double(command->minutes));
       g_variant_builder_add(&job, "{sv}", "countIn", g_variant_new_double(command->count_in));
+      g_variant_builder_add(&job, "{sv}", "practice",
+                            g_variant_new_double(command->practice ? 1 : 0));
       reply(g_variant_builder_end(&job));
     } else if (type == "export-write") {
       const auto samples = decode_samples(string_property(message, "samples"));

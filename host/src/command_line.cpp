@@ -54,6 +54,10 @@ Result<ExportCommand> parse_export(std::span<const std::string_view> arguments) 
   bool have_length = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string_view option = arguments[i];
+    if (option == "--practice") {
+      command.practice = true;
+      continue;
+    }
     const bool known = option == "--export" || option == "--scheme" || option == "--set" ||
                        option == "--routine" || option == "--bars" || option == "--minutes" ||
                        option == "--count-in" || option == "--bits";
@@ -112,13 +116,15 @@ std::string help_text() {
          "  -h, --help     show this help and exit\n"
          "      --version  show the version and exit\n"
          "      --export FILE [--scheme NAME | --set NAME] [--bars N | --minutes M]\n"
-         "                [--count-in BARS] [--bits 16|24]\n"
+         "                [--count-in BARS] [--practice] [--bits 16|24]\n"
          "                 render a click track to FILE without a window or a sound\n"
          "                 device, even while Zendula is open, and print its path and\n"
          "                 length; the name's ending chooses the format (.wav, .flac,\n"
          "                 .ogg, .opus; 48 kHz stereo). Without --scheme or --set it is\n"
          "                 the current scene; 8 bars of the lead unless told, at most\n"
-         "                 60 minutes. Exit status 2 for a usage error, 1 for a failure\n"
+         "                 60 minutes. --practice plays the trainer and silent bars as\n"
+         "                 they are set in Zendula. Exit status 2 for a usage error,\n"
+         "                 1 for a failure\n"
          "\n"
          "Without an option, Zendula opens its window, or brings the window of the\n"
          "one already running to the front. Settings, the scene and saved schemes\n"

@@ -27,6 +27,8 @@ struct ExportCommand {
   int bars = 8;
   double minutes = 0;  // above 0: the length in minutes, instead of bars
   int count_in = 0;
+  // The trainer and silent bars as they are set in Zendula play along.
+  bool practice = false;
   int bits = 16;
 };
 

@@ -19,6 +19,8 @@ export interface CommandJob {
   /** Above 0: the length in minutes instead of bars. */
   minutes: number;
   countIn: number;
+  /** Whether the trainer and silent bars, as stored, play along. */
+  practice: boolean;
 }
 
 /** Asks the host for the command's job and waits for it. */
@@ -40,6 +42,7 @@ export function askCommandJob(
         bars: Number(detail.bars) || 8,
         minutes: Number(detail.minutes) || 0,
         countIn: Number(detail.countIn) || 0,
+        practice: Number(detail.practice) > 0,
       });
     };
     events.addEventListener(EXPORT_REPLY_EVENT, heard);
