@@ -2,6 +2,7 @@
 // stand-in for the canvas context.
 import { describe, expect, test } from 'vitest';
 import type { RenderBall, StageLayout } from '../types';
+import { BUBBLE_HEIGHT, BUBBLE_WIDTH } from './bubble';
 import { StageRenderer } from './renderer';
 
 interface Call {
@@ -330,6 +331,98 @@ describe('drawing only what changed', () => {
       expect(covers(copies, 0, 0)).toBe(false);
     },
   );
+
+  // The box the web engine takes as changed after a frame, as it counts
+  // it: the bounds of everything drawn, in device pixels, clip or no clip.
+  function drawnBounds(calls: Call[]): number[] | null {
+    let t = { a: 1, b: 0, c: 0, d: 1, e: 0, f: 0 };
+    let lineWidth = 1;
+    let path: number[] | null = null;
+    let box: number[] | null = null;
+    const grow = (b: number[] | null, q: number[]) =>
+      b
+        ? [
+            Math.min(b[0]!, q[0]!),
+            Math.min(b[1]!, q[1]!),
+            Math.max(b[2]!, q[2]!),
+            Math.max(b[3]!, q[3]!),
+          ]
+        : q;
+    const at = (x: number, y: number) => {
+      const px = t.a * x + t.c * y + t.e;
+      const py = t.b * x + t.d * y + t.f;
+      return [px, py, px, py];
+    };
+    const point = (x: number, y: number) => (path = grow(path, at(x, y)));
+    const unite = (b: number[] | null, pad: number) => {
+      if (b) box = grow(box, [b[0]! - pad, b[1]! - pad, b[2]! + pad, b[3]! + pad]);
+    };
+    const area = (x: number, y: number, w: number, h: number) =>
+      unite(grow(at(x, y), at(x + w, y + h)), 0);
+    for (const { op, args } of calls) {
+      const n = args as number[];
+      if (op === 'setTransform') {
+        t =
+          typeof args[0] === 'object'
+            ? { ...(args[0] as typeof t) }
+            : { a: n[0]!, b: n[1]!, c: n[2]!, d: n[3]!, e: n[4]!, f: n[5]! };
+      } else if (op === '=lineWidth') lineWidth = n[0]!;
+      else if (op === 'beginPath') path = null;
+      else if (['moveTo', 'lineTo', 'quadraticCurveTo', 'bezierCurveTo', 'arcTo'].includes(op)) {
+        for (let k = 0; k + 1 < n.length; k += 2) point(n[k]!, n[k + 1]!);
+      } else if (op === 'rect') {
+        point(n[0]!, n[1]!);
+        point(n[0]! + n[2]!, n[1]! + n[3]!);
+      } else if (op === 'arc' || op === 'ellipse') {
+        const r = op === 'arc' ? n[2]! : Math.max(n[2]!, n[3]!);
+        point(n[0]! - r, n[1]! - r);
+        point(n[0]! + r, n[1]! + r);
+      } else if (op === 'fill') unite(path, 0);
+      else if (op === 'stroke') unite(path, (lineWidth * t.a) / 2);
+      else if (op === 'fillRect') area(n[0]!, n[1]!, n[2]!, n[3]!);
+      else if (op === 'drawImage') {
+        const image = args[0] as FakeCanvas;
+        if (args.length === 3) area(n[1]!, n[2]!, image.width, image.height);
+        else if (args.length === 5) area(n[1]!, n[2]!, n[3]!, n[4]!);
+        else area(n[5]!, n[6]!, n[7]!, n[8]!);
+      }
+    }
+    return box;
+  }
+
+  // Balls standing round the one that swings; what a frame hands on must
+  // stay off them, or the page is painted again (and sent to the screen)
+  // over balls that did not move.
+  test.each([
+    ['a ball swinging', {}, {}],
+    ['a ball swinging with its bubble', { notation: true }, { notation: true }],
+    ['a ball swinging onto its beat', {}, { pulse: 0.9, accent: true }],
+    ['a ball far out on a slanting thread', { pivotX: 160 }, { pivotX: 160 }],
+  ])('%s: the area the frame hands on holds it and no standing ball', (_, before, after) => {
+    const standing = [ball(2, 80, 300), ball(3, 560, 120), ball(4, 480, 350)];
+    const was = ball(1, 230, 250, { pivotX: 240, ...before });
+    const is = ball(1, 238, 251, { pivotX: 240, ...after });
+    const { out } = frames([
+      [was, ...standing],
+      [is, ...standing],
+    ]);
+    const box = drawnBounds(out[1]!.stage)!;
+    expect(box).not.toBeNull();
+    // What the ball reaches, where it was and is: its shadow and pulse ring
+    // lie within two radii of its centre (and two pixels of anti-aliasing),
+    // its bubble beside it.
+    const reach = 2 * 20 + 2 + (is.notation ? BUBBLE_WIDTH : 0);
+    const drop = 2 * 20 + 2 + (is.notation ? BUBBLE_HEIGHT : 0);
+    const [x0, y0, x1, y1] = box;
+    expect(x0).toBeGreaterThanOrEqual(Math.min(was.x, was.pivotX) - reach);
+    expect(x1).toBeLessThanOrEqual(Math.max(is.x, is.pivotX) + reach);
+    expect(y0).toBeGreaterThanOrEqual(was.pivotY - 6);
+    expect(y1).toBeLessThanOrEqual(is.y + drop);
+    for (const s of standing) {
+      const off = s.x + 20 < x0! || s.x - 20 > x1! || s.y + 20 < y0! || s.y - 20 > y1!;
+      expect(off, `ball at ${s.x}, ${s.y}`).toBe(true);
+    }
+  });
 
   test('a focus ring coming and going repaints around its ball only', () => {
     const plain = ball(1, 200, 200);
