@@ -21,6 +21,7 @@ import { attachKeyboard } from './keyboard';
 import { buildMaterialsMenu } from './materials-menu';
 import { makeMenuInterface } from './menu-interface';
 import { guardPage } from './page-guard';
+import { installSelectLists } from './select-lists';
 import { buildMenuSheet, type MenuSheet, type TabName } from './menu-sheet';
 import { attachPracticeReadout } from './practice-readout';
 import { makeReadouts } from './readouts';
@@ -139,6 +140,7 @@ export function installControls(parts: ControlParts): Controls {
   sheet = buildMenuSheet(doc, menu, () => readouts.updateBallInfo(), say, parts.files ?? null);
   attachKeyboard(doc, stage, settings, { dock, materials, sheet, say, undo: undoer, practice });
   guardPage(doc);
+  installSelectLists(doc);
   const practiceReadout = practice
     ? attachPracticeReadout(doc, practice, say, () => settings.musical)
     : null;
