@@ -242,19 +242,18 @@ function namesShown(p: Page, names: string[]) {
         .join('');
       const name = wanted.find((w) => own.includes(w));
       if (!name) continue;
-      // Cut: by its own box or by any box around it that clips.
-      let cut = false;
-      for (let a: HTMLElement | null = el; a && a !== document.body; a = a.parentElement) {
+      // Cut: by its own box (an ellipsis), or by a box around it that
+      // clips without scrolling. A panel that scrolls cuts nothing.
+      const style = getComputedStyle(el);
+      let cut =
+        (style.overflowX !== 'visible' && el.scrollWidth > el.clientWidth + 1) ||
+        (style.overflowY !== 'visible' && el.scrollHeight > el.clientHeight + 1);
+      const inner = el.getBoundingClientRect();
+      for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
         const s = getComputedStyle(a);
-        const clips = s.overflowX !== 'visible' || s.overflowY !== 'visible';
-        if (a === el || clips) {
-          cut ||= a.scrollWidth > a.clientWidth + 1 || a.scrollHeight > a.clientHeight + 1;
-        }
-        if (clips) {
-          const inner = el.getBoundingClientRect();
-          const outer = a.getBoundingClientRect();
-          cut ||= inner.left < outer.left - 1 || inner.right > outer.right + 1;
-        }
+        if (s.overflowX !== 'hidden' && s.overflowX !== 'clip') continue;
+        const outer = a.getBoundingClientRect();
+        cut ||= inner.left < outer.left - 1 || inner.right > outer.right + 1;
       }
       const titled = el.closest<HTMLElement>('[title]')?.title.includes(name) ?? false;
       const label = el.getAttribute('aria-label');
