@@ -28,6 +28,7 @@ import { attachKeyboard } from './keyboard';
 import { buildMaterialsMenu } from './materials-menu';
 import { makeMenuInterface } from './menu-interface';
 import { guardPage } from './page-guard';
+import { installSelectLists } from './select-lists';
 import { buildMenuSheet, type MenuSheet, type TabName } from './menu-sheet';
 import { attachPracticeReadout } from './practice-readout';
 import { makeReadouts } from './readouts';
@@ -209,6 +210,7 @@ export function installControls(parts: ControlParts): Controls {
   const routineReadout = routines ? attachRoutineReadout(doc, stage, routines, say) : null;
   routines?.events.on('changed', () => sheet?.rebuildRoutines());
   guardPage(doc);
+  installSelectLists(doc);
   const practiceReadout = practice
     ? attachPracticeReadout(doc, practice, say, () => settings.musical, frames)
     : null;

@@ -79,6 +79,9 @@ export function makeReadouts(
       const name = setLabelName(scene.label);
       if (setName) {
         setName.textContent = name;
+        // A name cut short by a narrow window is whole on hover (a screen
+        // reader reads the whole text anyway).
+        setName.title = name;
         setName.hidden = name === '';
       }
     },

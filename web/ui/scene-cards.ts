@@ -106,13 +106,16 @@ function sceneCard(doc: Document, ball: BallSummary, i: number, menu: MenuInterf
     menu.onEditBall(i, { offset });
   });
 
-  card.append(
+  // One grid for the card's rows, so that its labels share a column.
+  const fields = make(doc, 'div', 'field-grid');
+  fields.append(
     fieldRow(doc, 'fieldTempo', tempo),
     fieldRow(doc, 'fieldTone', tone),
     fieldRow(doc, 'fieldInstrument', material),
     fieldRow(doc, 'fieldChord', chord),
     fieldRow(doc, 'fieldEntry', entry),
   );
+  card.append(fields);
   return card;
 }
 

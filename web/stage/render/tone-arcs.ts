@@ -11,8 +11,10 @@ const FAN_ALPHA = 0.09;
 const OWN_QUIET_ALPHA = 0.16;
 const OWN_STROKE_SHOWN = 'rgba(154, 164, 184, 0.5)';
 const LABEL_FONT = '500 10px ui-monospace, SFMono-Regular, Menlo, monospace';
-const LABEL_COLOR_SHOWN = 'rgba(205, 213, 226, 0.85)';
-const LABEL_COLOR_QUIET = 'rgba(138, 148, 170, 0.6)';
+// Opaque greys that keep 4.5:1 against the stage and against a thread
+// crossing the label (#39414f), measured by the legibility test.
+const LABEL_COLOR_SHOWN = '#e8ecf4';
+const LABEL_COLOR_QUIET = '#a9b3c6';
 
 // The label sits down and to the right of the pivot, on the ball's arc.
 const LABEL_ANGLE = 0.36 * Math.PI;
