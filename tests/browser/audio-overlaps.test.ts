@@ -99,11 +99,12 @@ describe('overlapping bells through the limiter', () => {
       expect(row.after, `after the strike at ${row.t} s`).toBeLessThan(row.own + 1);
     // In the same run, after the strikes the bells share (-76 dB with no
     // limiter): the bend's ticks stood 18 dB over the sum left unlimited;
-    // the ride stays within 1 dB of it, a tenth of the rise heard.
+    // the ride, which turns the pair down, adds no more than 1 dB to it,
+    // a tenth of the rise heard.
     rows.none.forEach((plain, i) => {
       if (!SHARED_STRIKES.includes(plain.t)) return;
       expect(rows.bend[i]!.after, `bend at ${plain.t} s`).toBeGreaterThan(plain.after + 10);
-      expect(Math.abs(rows.ride[i]!.after - plain.after), `ride at ${plain.t} s`).toBeLessThan(1);
+      expect(rows.ride[i]!.after, `ride at ${plain.t} s`).toBeLessThan(plain.after + 1);
     });
   });
 
