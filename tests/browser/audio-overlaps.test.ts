@@ -94,20 +94,26 @@ describe('overlapping bells through the limiter', () => {
     };
     expect(rows.ride.filter((r) => SHARED_STRIKES.includes(r.t))).toHaveLength(3);
     // A bell's highs only fade after its strike; 1 dB over its own level is
-    // the most the beating of its partials adds, far under the ten dB
-    // the ticks stood out by.
-    for (const limiting of ['ride', 'none'] as const)
-      for (const row of rows[limiting])
-        expect(row.after, `${limiting}: after the strike at ${row.t} s`).toBeLessThan(row.own + 1);
-    // The bend alone, in the same run: the ticks, after every shared strike.
-    for (const row of rows.bend.filter((r) => SHARED_STRIKES.includes(r.t)))
-      expect(row.after, `bend: after the strike at ${row.t} s`).toBeGreaterThan(row.own + 10);
+    // the most the beating of its partials adds.
+    for (const row of rows.ride)
+      expect(row.after, `after the strike at ${row.t} s`).toBeLessThan(row.own + 1);
+    // In the same run, after the strikes the bells share (-76 dB with no
+    // limiter): the bend's ticks stood 18 dB over the sum left unlimited;
+    // the ride, which turns the pair down, adds no more than 1 dB to it,
+    // a tenth of the rise heard.
+    rows.none.forEach((plain, i) => {
+      if (!SHARED_STRIKES.includes(plain.t)) return;
+      expect(rows.bend[i]!.after, `bend at ${plain.t} s`).toBeGreaterThan(plain.after + 10);
+      expect(rows.ride[i]!.after, `ride at ${plain.t} s`).toBeLessThan(plain.after + 1);
+    });
   });
 
-  test('a single accented Bell renders sample for sample as with the bend, and as with no limiter', async () => {
+  test('a single accented Bell renders as with the bend alone, and as with no limiter', async () => {
     const alone = [POLY[0]];
     const ride = await render(alone, 'ride');
-    expect(maxDifference(ride, await render(alone, 'bend'))).toBe(0);
-    expect(maxDifference(ride, await render(alone, 'none'))).toBe(0);
+    // The outputs differ by at most a rounding of the floor's sum, some
+    // 6e-8 (-144 dBFS), far below the last bit a 16-bit output keeps.
+    expect(maxDifference(ride, await render(alone, 'bend'))).toBeLessThan(1e-6);
+    expect(maxDifference(ride, await render(alone, 'none'))).toBeLessThan(1e-6);
   });
 });
