@@ -160,15 +160,16 @@ describe('under PulseAudio', () => {
   test('the recording figure is that of the given process’s recording stream, within 5 ms of the server’s, and follows it to another source', async () => {
     // PulseAudio tells a recording's latency by its source: what the sink
     // it monitors takes at a time, and nothing while the sink is idle. So
-    // the two recordings each hear a sink that plays, one in short blocks
-    // and one in long.
+    // the two recordings each hear a sink that plays; what a recording asks
+    // for sets how much its monitor takes at a time (by hand: 40 ms asked
+    // gave about 10 ms, 400 ms about 40 ms).
     await server.pactl('load-module', 'module-null-sink', 'sink_name=slow');
     const ours = recorder(40, server.clientEnv, 'capture.monitor');
     const theirs = recorder(400, server.clientEnv, 'slow.monitor');
     children.push(
       ours,
       theirs,
-      player(60, server.clientEnv),
+      player(300, server.clientEnv),
       player(300, server.clientEnv, 'slow'),
     );
     await waitFor(
