@@ -11,7 +11,8 @@ import type { Strike } from './strike-match';
  * shorter than patience, and uneven, so that a scene playing meanwhile at
  * any steady tempo cannot put its own clicks one same lag after every one
  * of them (an even gap of 0.3 s would be matched by 200 BPM). Eight clicks:
- * enough that a few lost (a cough, a beat of the scene) leave a majority.
+ * enough that a few lost (a cough, a beat of the scene) leave a majority;
+ * after the last, no gap.
  */
 export const CLICK_GAPS: readonly number[] = [0.31, 0.43, 0.29, 0.37, 0.47, 0.33, 0.41, 0];
 /** How far ahead of the audio clock a click is put, so that none is late. */
