@@ -1,6 +1,6 @@
 # `make package`: a Debian package made by CPack from the same install rules
 # as `make install`, with every file under /usr. Its Depends are what
-# dpkg-shlibdeps finds for the executable's libraries, plus the GStreamer
+# dpkg-shlibdeps finds for the executable's libraries (libsndfile1 among them), plus the GStreamer
 # plugins through which the web view's Web Audio plays.
 
 set(ZENDULA_MAINTAINER "Quillbrook <zendula@quillbrook.com>")

@@ -21,6 +21,7 @@ import {
   loadPictureDelay,
   loadPresets,
   loadScene,
+  loadSchemes,
   loadSetLabel,
   loadShowTempo,
   loadVoicing,
@@ -41,6 +42,13 @@ import { installControls } from './ui/controls';
 import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
 import { makeHostFiles } from './ui/host-files';
+import { makeHostExport } from './ui/host-export';
+import { wireExport } from './ui/export-controls';
+import { ZoneBank } from './audio/recordings/zone-bank';
+import { defaultSampleBase } from './audio/recordings/sample-loader';
+import { EXPORT_CHANNELS, EXPORT_RATE } from './export/formats';
+import { renderExport } from './export/export-run';
+import { askCommandJob, commandBalls } from './export/command-job';
 
 // The longest the stored scene waits at start for steady sound and for its
 // recordings; on a machine slower than that it starts anyway, and a sampled
@@ -68,14 +76,8 @@ export interface AppOptions {
   audioClock?: AudioClock;
 }
 
-export function startApp(options: AppOptions = {}): App {
-  const canvas = document.getElementById('stage') as HTMLCanvasElement | null;
-  const ctx = canvas?.getContext('2d', { alpha: false });
-  if (!canvas || !ctx) throw new Error('2D context unavailable');
-  const hint = document.getElementById('hint');
-
-  const radius = initialBallRadius(innerWidth, innerHeight);
-  const settings: StageSettings = {
+function loadStageSettings(): StageSettings {
+  return {
     material: loadMaterial(),
     voicing: loadVoicing(),
     showTempo: loadShowTempo(),
@@ -86,6 +88,64 @@ export function startApp(options: AppOptions = {}): App {
     presets: loadPresets(),
     pictureDelayMs: loadPictureDelay(),
   };
+}
+
+/**
+ * `zendula --export`: the page in a window that is never shown renders the
+ * click track the host asks for, from the user's own stored scene, schemes
+ * and settings, and hands it over piece by piece; no sound device is
+ * opened. A name that is not found is told to the host, which says so.
+ */
+export function startCommandExport(): void {
+  const channel = hostChannel();
+  if (!channel) return;
+  const host = makeHostExport(channel, window);
+  const fail = (reason: string): void => channel.postMessage({ type: 'export-fail', reason });
+  void initCore()
+    .then(() => askCommandJob(channel))
+    .then(async (job) => {
+      const settings = loadStageSettings();
+      const width = 1280;
+      const height = 720;
+      const layout = makeLayout(width, height, initialBallRadius(width, height));
+      const balls = commandBalls(job, layout);
+      if (typeof balls === 'string') return fail(balls);
+      if (balls.length === 0) return fail('there is no ball to export');
+      const sampleBase = defaultSampleBase() ?? '';
+      const outcome = await renderExport(
+        host,
+        job.id,
+        {
+          balls,
+          layout,
+          settings,
+          accent: settings.accent,
+          measure: scheduleMeasure(settings),
+          countInBars: job.countIn,
+          practice: job.practice,
+          length:
+            job.minutes > 0
+              ? { unit: 'minutes', minutes: job.minutes }
+              : { unit: 'bars', bars: job.bars },
+          zones: new ZoneBank(new OfflineAudioContext(EXPORT_CHANNELS, 1, EXPORT_RATE), sampleBase),
+          sampleBase,
+        },
+        () => {},
+        new AbortController().signal,
+      );
+      if (outcome.outcome === 'failed') fail(outcome.reason);
+    })
+    .catch((error: unknown) => fail(String(error)));
+}
+
+export function startApp(options: AppOptions = {}): App {
+  const canvas = document.getElementById('stage') as HTMLCanvasElement | null;
+  const ctx = canvas?.getContext('2d', { alpha: false });
+  if (!canvas || !ctx) throw new Error('2D context unavailable');
+  const hint = document.getElementById('hint');
+
+  const radius = initialBallRadius(innerWidth, innerHeight);
+  const settings = loadStageSettings();
   const measure = (): number => scheduleMeasure(settings);
 
   // Practice is made with the stage, below; the engine asks it only as it
@@ -154,6 +214,25 @@ export function startApp(options: AppOptions = {}): App {
     } else {
       playing = placeScene(stage, stored);
     }
+    // A click track renders the scene as the user made it (not as practice
+    // trains it now) on the stage's own layout, so its tones are the ones
+    // heard; its recordings are decoded afresh at the file's rate.
+    const exports = wireExport(document, channel ? makeHostExport(channel, window) : null, {
+      currentScene: () => storedScene(scene.balls, scene.layout, (b) => practice.tempoBefore(b)),
+      schemes: () => loadSchemes(),
+      countInBars: () => countIn.bars,
+      job: () => ({
+        layout: scene.layout,
+        settings,
+        accent: settings.accent,
+        measure: measure(),
+        zones: new ZoneBank(
+          new OfflineAudioContext(EXPORT_CHANNELS, 1, EXPORT_RATE),
+          defaultSampleBase() ?? '',
+        ),
+        sampleBase: defaultSampleBase() ?? '',
+      }),
+    });
     installControls({
       stage,
       settings,
@@ -161,7 +240,10 @@ export function startApp(options: AppOptions = {}): App {
       practice,
       countIn,
       pointer,
-      languageChanged: () => keepAwake(playback.swinging),
+      languageChanged: () => {
+        keepAwake(playback.swinging);
+        exports.applyTexts();
+      },
       files: channel ? makeHostFiles(channel, window) : null,
     });
     scene.ready = true;

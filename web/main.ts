@@ -1,4 +1,6 @@
 // The page's one script.
-import { startApp } from './app';
+import { startApp, startCommandExport } from './app';
 
-startApp();
+// The host opens the page with "?export" for `zendula --export`.
+if (new URLSearchParams(location.search).has('export')) startCommandExport();
+else startApp();

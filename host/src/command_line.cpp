@@ -1,6 +1,10 @@
 #include "command_line.hpp"
 
+#include <cstdlib>
+#include <optional>
+
 #include "identity.hpp"
+#include "sound_file.hpp"
 
 namespace zendula {
 
@@ -11,7 +15,96 @@ CommandAction command_action(std::span<const std::string_view> arguments) {
     if (argument == "-h" || argument == "--help") return CommandAction::Help;
     if (argument == "--version") return CommandAction::Version;
   }
+  for (std::string_view argument : arguments) {
+    if (argument == "--") break;
+    if (argument == "--export") return CommandAction::Export;
+  }
   return CommandAction::Run;
+}
+
+namespace {
+
+std::optional<long> whole_number(std::string_view text) {
+  if (text.empty() || text.size() > 9) return std::nullopt;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+std::optional<double> decimal(std::string_view text) {
+  const std::string copy(text);
+  if (copy.empty() || copy.find_first_not_of("0123456789.") != std::string::npos) {
+    return std::nullopt;
+  }
+  char* end = nullptr;
+  const double value = std::strtod(copy.c_str(), &end);
+  if (end != copy.c_str() + copy.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+Result<ExportCommand> parse_export(std::span<const std::string_view> arguments) {
+  ExportCommand command;
+  bool have_file = false;
+  bool have_source = false;
+  bool have_length = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view option = arguments[i];
+    if (option == "--practice") {
+      command.practice = true;
+      continue;
+    }
+    const bool known = option == "--export" || option == "--scheme" || option == "--set" ||
+                       option == "--routine" || option == "--bars" || option == "--minutes" ||
+                       option == "--count-in" || option == "--bits";
+    if (!known) return Error{"unknown option for --export: " + std::string(option)};
+    if (i + 1 >= arguments.size()) return Error{std::string(option) + " needs a value"};
+    const std::string_view value = arguments[++i];
+    if (option == "--export") {
+      if (have_file) return Error{"--export given twice"};
+      if (value.empty()) return Error{"--export needs a file name"};
+      if (!sound_format_for(value)) {
+        return Error{"unknown format of " + std::string(value) +
+                     ": the name must end in .wav, .flac, .ogg or .opus"};
+      }
+      command.file = value;
+      have_file = true;
+    } else if (option == "--scheme" || option == "--set" || option == "--routine") {
+      if (have_source) return Error{"only one of --scheme, --set and --routine"};
+      have_source = true;
+      command.source = option == "--scheme" ? ExportCommand::Source::Scheme
+                       : option == "--set"  ? ExportCommand::Source::Set
+                                            : ExportCommand::Source::Routine;
+      command.name = value;
+    } else if (option == "--bars" || option == "--minutes") {
+      if (have_length) return Error{"only one of --bars and --minutes"};
+      have_length = true;
+      if (option == "--bars") {
+        const auto bars = whole_number(value);
+        if (!bars || *bars < 1) return Error{"bad length: --bars takes a whole number from 1"};
+        command.bars = static_cast<int>(*bars);
+      } else {
+        const auto minutes = decimal(value);
+        if (!minutes || !(*minutes > 0) || *minutes > kMaxExportMinutes) {
+          return Error{"bad length: --minutes takes a number above 0 and at most 60"};
+        }
+        command.minutes = *minutes;
+      }
+    } else if (option == "--count-in") {
+      const auto bars = whole_number(value);
+      if (!bars || *bars > kMaxCountInBars) return Error{"bad count-in: 0 to 4 bars"};
+      command.count_in = static_cast<int>(*bars);
+    } else {
+      if (value != "16" && value != "24") return Error{"bad sample size: --bits is 16 or 24"};
+      command.bits = value == "24" ? 24 : 16;
+    }
+  }
+  if (!have_file) return Error{"--export needs a file name"};
+  return command;
 }
 
 std::string help_text() {
@@ -22,6 +115,16 @@ std::string help_text() {
          "\n"
          "  -h, --help     show this help and exit\n"
          "      --version  show the version and exit\n"
+         "      --export FILE [--scheme NAME | --set NAME] [--bars N | --minutes M]\n"
+         "                [--count-in BARS] [--practice] [--bits 16|24]\n"
+         "                 render a click track to FILE without a window or a sound\n"
+         "                 device, even while Zendula is open, and print its path and\n"
+         "                 length; the name's ending chooses the format (.wav, .flac,\n"
+         "                 .ogg, .opus; 48 kHz stereo). Without --scheme or --set it is\n"
+         "                 the current scene; 8 bars of the lead unless told, at most\n"
+         "                 60 minutes. --practice plays the trainer and silent bars as\n"
+         "                 they are set in Zendula. Exit status 2 for a usage error,\n"
+         "                 1 for a failure\n"
          "\n"
          "Without an option, Zendula opens its window, or brings the window of the\n"
          "one already running to the front. Settings, the scene and saved schemes\n"

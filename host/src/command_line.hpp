@@ -7,13 +7,34 @@
 #include <string>
 #include <string_view>
 
+#include "result.hpp"
+
 namespace zendula {
 
-enum class CommandAction { Run, Help, Version };
+enum class CommandAction { Run, Help, Version, Export };
 
 // The action of the arguments after the program's name. The first of
 // -h, --help and --version before a "--" decides; anything else runs.
 CommandAction command_action(std::span<const std::string_view> arguments);
+
+// `--export FILE` with its options: a click track rendered without a
+// window. The length is the lead's bars or minutes (8 bars unless told).
+struct ExportCommand {
+  enum class Source { Scene, Scheme, Set, Routine };
+  std::string file;
+  Source source = Source::Scene;
+  std::string name;  // of the scheme, set or routine
+  int bars = 8;
+  double minutes = 0;  // above 0: the length in minutes, instead of bars
+  int count_in = 0;
+  // The trainer and silent bars as they are set in Zendula play along.
+  bool practice = false;
+  int bits = 16;
+};
+
+// The export the arguments ask for, or the usage error in one line (the
+// program then exits with status 2). Only for CommandAction::Export.
+Result<ExportCommand> parse_export(std::span<const std::string_view> arguments);
 
 // What --help and --version print, each ending in a newline.
 std::string help_text();

@@ -17,6 +17,7 @@
 
 #include "app_context.hpp"
 #include "close_signals.hpp"
+#include "command_export.hpp"
 #include "command_line.hpp"
 #include "file_chooser.hpp"
 #include "idle_inhibit.hpp"
@@ -25,6 +26,7 @@
 #include "output_latency_watch.hpp"
 #include "session_bus.hpp"
 #include "single_instance.hpp"
+#include "sound_export.hpp"
 #include "theme_portal.hpp"
 #include "web_processes.hpp"
 
@@ -84,7 +86,8 @@ struct Shell {
   IdleInhibitor* idle = nullptr;
   GMainLoop* loop = nullptr;
   std::unique_ptr<MainWindow> window;
-  std::unique_ptr<FileChooser> files;  // released before the window it belongs to
+  std::unique_ptr<FileChooser> files;    // released before the window it belongs to
+  std::unique_ptr<SoundExport> exports;  // the same
   std::unique_ptr<OutputLatencyWatch> latency;
   bool closing = false;
   int status = 0;
@@ -96,6 +99,7 @@ struct Shell {
         [this](JSCValue* message) {
           idle->page_message(message);
           if (files) files->page_message(message);
+          if (exports) exports->page_message(message);
         });
     if (!created) {
       std::fprintf(stderr, "Failed to setup app: %s\n", created.error().message.c_str());
@@ -106,6 +110,7 @@ struct Shell {
     window = created.take();
     idle->follow(window->window());
     files = std::make_unique<FileChooser>(window->window(), window->web_view());
+    exports = std::make_unique<SoundExport>(window->window(), window->web_view());
     // The page's sound plays from the web engine's processes, below this one.
     latency = std::make_unique<OutputLatencyWatch>(
         [] { return descendants(process_parents(), getpid()); },
@@ -136,6 +141,7 @@ std::optional<int> answer_command_line(int argc, char** argv) {
   std::string out;
   switch (command_action(arguments)) {
     case CommandAction::Run:
+    case CommandAction::Export:
       return std::nullopt;
     case CommandAction::Help:
       out = help_text();
@@ -153,8 +159,37 @@ std::optional<int> answer_command_line(int argc, char** argv) {
   return 0;
 }
 
+constexpr int kUsageError = 2;
+
+// `--export`: no window shown, no sound device, no single instance (it
+// runs beside an open Zendula and never hands over to it).
+int export_from_command_line(int argc, char** argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  auto command = parse_export(arguments);
+  if (!command) {
+    return fail("zendula: " + command.error().message + " (see zendula --help)", kUsageError);
+  }
+  settle_session_bus();
+  auto context = build_context_on_thread();
+  if (!context) return fail(context.error().message);
+  if (auto toolkit = init_toolkit(argc > 0 ? argv[0] : "zendula"); !toolkit) {
+    return fail(toolkit.error().message);
+  }
+  const int status = run_command_export(context.value(), command.value());
+  wait_for_child_processes(std::chrono::seconds(5));
+  return status;
+}
+
 int run(int argc, char** argv) {
   if (auto answered = answer_command_line(argc, argv)) return *answered;
+  {
+    std::vector<std::string_view> arguments;
+    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+    if (command_action(arguments) == CommandAction::Export) {
+      return export_from_command_line(argc, argv);
+    }
+  }
   // Assets are unpacked into buffers that live only until the web engine has
   // read them. With the allocator's sliding threshold, after the first large
   // one is freed the next ones come from a worker thread's heap and stay
@@ -212,6 +247,7 @@ int run(int argc, char** argv) {
   // its processes write what the page stored as they end, so wait for them.
   shell.latency.reset();
   shell.files.reset();
+  shell.exports.reset();
   shell.window.reset();
   wait_for_child_processes(std::chrono::seconds(5));
   return shell.status;

@@ -9,12 +9,11 @@
 #include "scheme_handler.hpp"
 
 namespace zendula {
-namespace {
 
 // Local storage lives in the per-user data directory named by the
 // identifier, whatever the executable is called, so settings survive
 // restarts and renames.
-GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
+GObjectPtr<WebKitWebsiteDataManager> user_data_manager() {
   const std::string id(kIdentifier);
   GCharPtr data(g_build_filename(g_get_user_data_dir(), id.c_str(), nullptr));
   GCharPtr cache(g_build_filename(g_get_user_cache_dir(), id.c_str(), nullptr));
@@ -22,6 +21,8 @@ GObjectPtr<WebKitWebsiteDataManager> make_data_manager() {
       g_object_new(WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.get(),
                    "base-cache-directory", cache.get(), nullptr)));
 }
+
+namespace {
 
 // The page speaks the desktop's language on a first start: it reads it from
 // the web view's preferred languages, which follow the locale only when
@@ -39,7 +40,9 @@ void set_preferred_languages(WebKitWebContext* web_context) {
   webkit_web_context_set_preferred_languages(web_context, list.data());
 }
 
-GObjectPtr<WebKitSettings> make_settings() {
+}  // namespace
+
+GObjectPtr<WebKitSettings> page_settings() {
   auto settings = adopt(webkit_settings_new());
   WebKitSettings* s = settings.get();
   webkit_settings_set_enable_javascript(s, TRUE);
@@ -65,6 +68,8 @@ GObjectPtr<WebKitSettings> make_settings() {
   webkit_settings_set_media_playback_requires_user_gesture(s, FALSE);
   return settings;
 }
+
+namespace {
 
 Result<GObjectPtr<GdkPixbuf>> decode_icon(std::span<const uint8_t> png) {
   GError* raw = nullptr;
@@ -105,14 +110,14 @@ Result<std::unique_ptr<MainWindow>> MainWindow::create(const AppContext& context
   std::unique_ptr<MainWindow> self(new MainWindow());
   self->on_close_ = std::move(on_close);
   self->on_message_ = std::move(on_message);
-  self->data_manager_ = make_data_manager();
+  self->data_manager_ = user_data_manager();
   self->web_context_ =
       adopt(webkit_web_context_new_with_website_data_manager(self->data_manager_.get()));
   if (!self->web_context_) return Error{"the web context could not be created"};
   register_asset_scheme(self->web_context_.get(), *context.bundle);
   set_preferred_languages(self->web_context_.get());
 
-  auto settings = make_settings();
+  auto settings = page_settings();
   auto policies =
       adopt(webkit_website_policies_new_with_policies("autoplay", WEBKIT_AUTOPLAY_ALLOW, nullptr));
   GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context",

@@ -14,6 +14,12 @@
 
 namespace zendula {
 
+// The user's website data (local storage: settings, the scene, schemes),
+// the same for every web view of the program.
+GObjectPtr<WebKitWebsiteDataManager> user_data_manager();
+// The page's web settings.
+GObjectPtr<WebKitSettings> page_settings();
+
 class MainWindow {
  public:
   // Creates and shows the window. `on_close` runs when the window is asked

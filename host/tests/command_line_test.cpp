@@ -51,9 +51,78 @@ TEST(CommandLineTexts, NameTheProgramItsVersionAndEveryOption) {
   EXPECT_EQ(help.rfind("Usage: zendula", 0), 0u);
   EXPECT_NE(help.find("-h, --help"), std::string::npos);
   EXPECT_NE(help.find("--version"), std::string::npos);
+  EXPECT_NE(help.find("--export FILE"), std::string::npos);
   EXPECT_NE(help.find(std::string(kIdentifier)), std::string::npos);
   EXPECT_EQ(help.back(), '\n');
 }
+
+TEST(CommandLine, ExportIsItsOwnAction) {
+  const std::vector<std::string_view> export_args{"--export", "a.wav"};
+  EXPECT_EQ(command_action(export_args), CommandAction::Export);
+  const std::vector<std::string_view> help_too{"--export", "a.wav", "--help"};
+  EXPECT_EQ(command_action(help_too), CommandAction::Help);
+  const std::vector<std::string_view> operand{"--", "--export", "a.wav"};
+  EXPECT_EQ(command_action(operand), CommandAction::Run);
+}
+
+TEST(CommandLine, ExportTakesItsOptionsWithDefaults) {
+  const std::vector<std::string_view> least{"--export", "/t/a.flac"};
+  auto plain = parse_export(least);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain.value().file, "/t/a.flac");
+  EXPECT_EQ(plain.value().source, ExportCommand::Source::Scene);
+  EXPECT_EQ(plain.value().bars, 8);
+  EXPECT_EQ(plain.value().minutes, 0);
+  EXPECT_EQ(plain.value().count_in, 0);
+  EXPECT_EQ(plain.value().bits, 16);
+  EXPECT_FALSE(plain.value().practice);
+  const std::vector<std::string_view> most{"--scheme",   "Take 1",   "--minutes",  "2.5",
+                                           "--count-in", "2",        "--practice", "--bits",
+                                           "24",         "--export", "x.WAV"};
+  auto full = parse_export(most);
+  ASSERT_TRUE(full);
+  EXPECT_EQ(full.value().source, ExportCommand::Source::Scheme);
+  EXPECT_EQ(full.value().name, "Take 1");
+  EXPECT_EQ(full.value().minutes, 2.5);
+  EXPECT_EQ(full.value().count_in, 2);
+  EXPECT_EQ(full.value().bits, 24);
+  EXPECT_TRUE(full.value().practice);
+}
+
+struct BadExport {
+  std::vector<std::string_view> arguments;
+  const char* says;
+};
+
+void PrintTo(const BadExport& c, std::ostream* out) { *out << c.says; }
+
+class BadExports : public testing::TestWithParam<BadExport> {};
+
+TEST_P(BadExports, AreUsageErrorsNamingTheProblem) {
+  const BadExport& c = GetParam();
+  auto parsed = parse_export(c.arguments);
+  ASSERT_FALSE(parsed);
+  EXPECT_NE(parsed.error().message.find(c.says), std::string::npos) << parsed.error().message;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arguments, BadExports,
+    testing::Values(BadExport{{"--export"}, "--export needs a value"},
+                    BadExport{{"--bars", "4"}, "needs a file name"},
+                    BadExport{{"--export", "a.mp3"}, "unknown format"},
+                    BadExport{{"--export", "a"}, "unknown format"},
+                    BadExport{{"--export", "a.wav", "--bars", "0"}, "bad length"},
+                    BadExport{{"--export", "a.wav", "--bars", "2.5"}, "bad length"},
+                    BadExport{{"--export", "a.wav", "--minutes", "61"}, "bad length"},
+                    BadExport{{"--export", "a.wav", "--minutes", "0"}, "bad length"},
+                    BadExport{{"--export", "a.wav", "--minutes", "-1"}, "bad length"},
+                    BadExport{{"--export", "a.wav", "--bars", "4", "--minutes", "1"},
+                              "only one of"},
+                    BadExport{{"--export", "a.wav", "--set", "x", "--scheme", "y"}, "only one of"},
+                    BadExport{{"--export", "a.wav", "--count-in", "5"}, "bad count-in"},
+                    BadExport{{"--export", "a.wav", "--bits", "20"}, "bad sample size"},
+                    BadExport{{"--export", "a.wav", "--loud"}, "unknown option"},
+                    BadExport{{"--export", "a.wav", "--export", "b.wav"}, "twice"}));
 
 }  // namespace
 }  // namespace zendula

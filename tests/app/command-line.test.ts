@@ -36,7 +36,7 @@ function answer(args: string[], env: NodeJS.ProcessEnv): Promise<Answer> {
 }
 
 const OPTIONS = [
-  { args: ['--help'], out: /^Usage: zendula \[OPTION\]\n[\s\S]*--version/ },
+  { args: ['--help'], out: /^Usage: zendula \[OPTION\]\n[\s\S]*--version[\s\S]*--export FILE/ },
   { args: ['-h'], out: /^Usage: zendula \[OPTION\]\n[\s\S]*-h, --help/ },
   { args: ['--version'], out: new RegExp(`^Zendula ${VERSION.replace(/\./g, '\\.')}\\n$`) },
   { args: ['some file.txt', '--version'], out: /^Zendula / },

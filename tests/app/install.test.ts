@@ -306,7 +306,11 @@ describe('the Debian package', () => {
   test('depends on the package of every library the executable links, and on the GStreamer plugins of Web Audio', async () => {
     const depends = (await field('Depends')).split(',').map((d) => d.trim().split(' ')[0]);
     expect(depends).toEqual(
-      expect.arrayContaining(['gstreamer1.0-plugins-base', 'gstreamer1.0-plugins-good']),
+      expect.arrayContaining([
+        'gstreamer1.0-plugins-base',
+        'gstreamer1.0-plugins-good',
+        'libsndfile1',
+      ]),
     );
     const needed = [
       ...(await ok('objdump', '-p', join(unpacked, 'usr/bin/zendula'))).matchAll(/NEEDED\s+(\S+)/g),

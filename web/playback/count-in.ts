@@ -111,6 +111,9 @@ export interface CountInOptions {
   measure(): number;
   // False lets whoever renders offline call `poll` themselves.
   startTimer?: boolean;
+  // Bars counted, fixed for this count-in alone (an export's), instead of
+  // the stored setting.
+  bars?: number;
 }
 
 export interface CountInEvents {
@@ -141,6 +144,7 @@ export class CountIn {
     private readonly audio: CountInAudio,
     private readonly options: CountInOptions,
   ) {
+    if (options.bars !== undefined) this.#bars = sanitizeCountIn({ bars: options.bars }).bars;
     playback.events.on('started', () => {
       if (!this.#starting && this.#counting) this.#interrupt();
     });

@@ -194,6 +194,30 @@ export const EN = Object.freeze({
   midiFileSaved: 'MIDI file of {bars} bars saved to {path}',
   midiFileEmpty: 'There is no ball on the stage to export.',
   midiFileTooLong: 'A MIDI file holds at most 60 minutes: choose fewer bars.',
+  // A click track to a sound file, in the Schemes tab.
+  exportTrack: 'Export…',
+  exportWhat: 'What',
+  exportCurrent: 'The current scene',
+  exportSchemeOption: 'Scheme “{name}”',
+  exportLength: 'Length',
+  exportBars: 'bars of the lead ball',
+  exportMinutes: 'minutes',
+  exportCountIn: 'Count-in',
+  exportPractice: 'With practice: the tempo trainer and silent bars as set',
+  exportBits: 'WAVE samples',
+  exportFormats:
+    'The file name’s ending chooses the format: .wav, .flac, .ogg (Vorbis) or .opus, 48 kHz stereo; at most 60 minutes.',
+  exportStart: 'Choose the file and export…',
+  exportCancel: 'Cancel',
+  exportDialogTitle: 'Export a click track',
+  exportProgress: 'Exporting… {percent} %',
+  exportSaved: 'Exported {seconds} s to {path}',
+  exportCancelled: 'Export cancelled: no file was left.',
+  exportFailed: 'The export failed, and no file was left: {reason}',
+  exportUnknownFormat:
+    'That file name has no ending Zendula can write: use .wav, .flac, .ogg or .opus.',
+  exportBadLength: 'Give a length: whole bars from 1, or minutes above 0 and up to 60.',
+  exportNoBalls: 'There is no ball to export.',
   credits:
     'Zendula is a metronome instrument with a ball on a string.\n' +
     'The sampled instruments (woodblock, bell, triangle, deep bell, marimba, cowbell, timpani and gong) are rendered with FluidSynth from the Fluid (R3) General MIDI SoundFont by Frank Wen (MIT licence); the gong combines a synthesised gong body with a Fluid (R3) cymbal.',

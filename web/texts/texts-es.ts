@@ -190,6 +190,31 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   midiFileSaved: 'Archivo MIDI de {bars} compases guardado en {path}',
   midiFileEmpty: 'No hay ninguna bola en el escenario que exportar.',
   midiFileTooLong: 'Un archivo MIDI dura como mucho 60 minutos: elige menos compases.',
+  // A click track to a sound file, in the Schemes tab.
+  exportTrack: 'Exportar…',
+  exportWhat: 'Qué',
+  exportCurrent: 'La escena actual',
+  exportSchemeOption: 'Esquema «{name}»',
+  exportLength: 'Duración',
+  exportBars: 'compases de la bola guía',
+  exportMinutes: 'minutos',
+  exportCountIn: 'Entrada',
+  exportPractice: 'Con la práctica: el entrenador de tempo y los compases en silencio como están',
+  exportBits: 'Muestras WAVE',
+  exportFormats:
+    'La terminación del nombre del archivo elige el formato: .wav, .flac, .ogg (Vorbis) u .opus, 48 kHz estéreo; 60 minutos como mucho.',
+  exportStart: 'Elegir el archivo y exportar…',
+  exportCancel: 'Cancelar',
+  exportDialogTitle: 'Exportar una pista de clic',
+  exportProgress: 'Exportando… {percent} %',
+  exportSaved: 'Exportados {seconds} s en {path}',
+  exportCancelled: 'Exportación cancelada: no ha quedado ningún archivo.',
+  exportFailed: 'La exportación ha fallado y no ha quedado ningún archivo: {reason}',
+  exportUnknownFormat:
+    'Ese nombre de archivo no tiene una terminación que Zendula sepa escribir: usa .wav, .flac, .ogg u .opus.',
+  exportBadLength:
+    'Indica una duración: compases enteros desde 1, o minutos por encima de 0 y hasta 60.',
+  exportNoBalls: 'No hay ninguna bola que exportar.',
   credits:
     'Zendula es un instrumento metrónomo con una bola colgada de un hilo.\n' +
     'Los instrumentos muestreados (caja china, campana, triángulo, campana grave, marimba, cencerro, timbal y gong) están generados con FluidSynth a partir de la SoundFont Fluid (R3) General MIDI de Frank Wen (licencia MIT); el gong combina un cuerpo de gong sintetizado con un platillo de Fluid (R3).',

@@ -50,6 +50,22 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['countin-2', 'countIn2'],
   ['countin-3', 'countIn3'],
   ['countin-4', 'countIn4'],
+  ['export-track', 'exportTrack'],
+  ['export-what-label', 'exportWhat'],
+  ['export-length-label', 'exportLength'],
+  ['export-unit-bars', 'exportBars'],
+  ['export-unit-minutes', 'exportMinutes'],
+  ['export-countin-label', 'exportCountIn'],
+  ['export-countin-0', 'countInNone'],
+  ['export-countin-1', 'countIn1'],
+  ['export-countin-2', 'countIn2'],
+  ['export-countin-3', 'countIn3'],
+  ['export-countin-4', 'countIn4'],
+  ['export-practice-label', 'exportPractice'],
+  ['export-bits-label', 'exportBits'],
+  ['export-formats', 'exportFormats'],
+  ['export-start', 'exportStart'],
+  ['export-cancel', 'exportCancel'],
 ];
 
 /** The product's name with its colon set apart for the raised-colon style. */

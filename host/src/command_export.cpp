@@ -1,0 +1,163 @@
+#include "command_export.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "gobject_ptr.hpp"
+#include "identity.hpp"
+#include "main_window.hpp"
+#include "scheme_handler.hpp"
+#include "sound_export.hpp"
+#include "sound_file.hpp"
+
+namespace zendula {
+namespace {
+
+constexpr double kExportId = 1;
+
+std::string string_property(JSCValue* object, const char* name) {
+  auto value = adopt(jsc_value_object_get_property(object, name));
+  if (!jsc_value_is_string(value.get())) return {};
+  GCharPtr text(jsc_value_to_string(value.get()));
+  return text.get();
+}
+
+const char* source_name(ExportCommand::Source source) {
+  switch (source) {
+    case ExportCommand::Source::Scene:
+      return "scene";
+    case ExportCommand::Source::Scheme:
+      return "scheme";
+    case ExportCommand::Source::Set:
+      return "set";
+    case ExportCommand::Source::Routine:
+      return "routine";
+  }
+  return "scene";
+}
+
+struct Run {
+  const ExportCommand* command = nullptr;
+  std::optional<SoundFileWriter> writer;
+  WebKitWebView* view = nullptr;
+  GMainLoop* loop = nullptr;
+  int status = 1;
+
+  void end(int code, const std::string& line) {
+    std::FILE* out = code == 0 ? stdout : stderr;
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fflush(out);
+    status = code;
+    writer.reset();  // an unfinished file goes with it
+    g_main_loop_quit(loop);
+  }
+
+  void reply(GVariant* fields) {
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "reply", fields);
+    const std::string script(kExportReplyScript);
+    webkit_web_view_call_async_javascript_function(view, script.c_str(), -1,
+                                                   g_variant_builder_end(&arguments), nullptr,
+                                                   nullptr, nullptr, nullptr, nullptr);
+  }
+
+  GVariantBuilder fields(const char* outcome) {
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_double(kExportId));
+    g_variant_builder_add(&builder, "{sv}", "outcome", g_variant_new_string(outcome));
+    return builder;
+  }
+
+  void message(JSCValue* message) {
+    if (!writer || message == nullptr || !jsc_value_is_object(message)) return;
+    const std::string type = string_property(message, "type");
+    if (type == "export-job") {
+      auto job = fields("job");
+      g_variant_builder_add(&job, "{sv}", "source",
+                            g_variant_new_string(source_name(command->source)));
+      GCharPtr name(g_utf8_make_valid(command->name.c_str(), -1));
+      g_variant_builder_add(&job, "{sv}", "name", g_variant_new_string(name.get()));
+      g_variant_builder_add(&job, "{sv}", "bars", g_variant_new_double(command->bars));
+      g_variant_builder_add(&job, "{sv}", "minutes", g_variant_new_double(command->minutes));
+      g_variant_builder_add(&job, "{sv}", "countIn", g_variant_new_double(command->count_in));
+      g_variant_builder_add(&job, "{sv}", "practice", g_variant_new_boolean(command->practice));
+      reply(g_variant_builder_end(&job));
+    } else if (type == "export-write") {
+      const auto samples = decode_samples(string_property(message, "samples"));
+      if (!samples) return end(1, "zendula: the page handed over no samples");
+      auto written = writer->write(*samples);
+      if (!written) return end(1, "zendula: " + written.error().message);
+      auto answer = fields("written");
+      g_variant_builder_add(&answer, "{sv}", "frames",
+                            g_variant_new_double(static_cast<double>(writer->frames())));
+      reply(g_variant_builder_end(&answer));
+    } else if (type == "export-finish") {
+      const double seconds = static_cast<double>(writer->frames()) / kExportRate;
+      auto done = writer->finish();
+      if (!done) return end(1, "zendula: " + done.error().message);
+      char length[32];
+      std::snprintf(length, sizeof length, "%.3f", seconds);
+      end(0, command->file + "\t" + length + " s");
+    } else if (type == "export-cancel" || type == "export-fail") {
+      const std::string reason = string_property(message, "reason");
+      end(1, "zendula: " + (reason.empty() ? std::string("the export was cancelled") : reason));
+    }
+  }
+};
+
+void on_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  static_cast<Run*>(data)->message(webkit_javascript_result_get_js_value(result));
+}
+
+void on_crash(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) {
+  static_cast<Run*>(data)->end(1, "zendula: the page rendering the export stopped");
+}
+
+}  // namespace
+
+int run_command_export(const AppContext& context, const ExportCommand& command) {
+  auto opened = SoundFileWriter::open(command.file, command.bits);
+  if (!opened) {
+    std::fprintf(stderr, "zendula: cannot write %s: %s\n", command.file.c_str(),
+                 opened.error().message.c_str());
+    return 1;
+  }
+  Run run;
+  run.command = &command;
+  run.writer.emplace(opened.take());
+  GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
+  run.loop = loop.get();
+
+  auto data = user_data_manager();
+  auto web_context = adopt(webkit_web_context_new_with_website_data_manager(data.get()));
+  register_asset_scheme(web_context.get(), *context.bundle);
+  auto settings = page_settings();
+  // Offscreen: mapped, so that the page runs as a shown one would, and
+  // never on the screen.
+  GtkWidget* window = gtk_offscreen_window_new();
+  GtkWidget* view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context.get(),
+                                            "settings", settings.get(), nullptr));
+  gtk_container_add(GTK_CONTAINER(window), view);
+  run.view = WEBKIT_WEB_VIEW(view);
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(run.view);
+  g_signal_connect(content, "script-message-received::zendula", G_CALLBACK(on_message), &run);
+  webkit_user_content_manager_register_script_message_handler(content, "zendula");
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_crash), &run);
+  const std::string uri = std::string(kStartUri) + "?export";
+  webkit_web_view_load_uri(run.view, uri.c_str());
+  gtk_widget_show_all(window);
+  g_main_loop_run(loop.get());
+  g_signal_handlers_disconnect_by_data(content, &run);
+  g_signal_handlers_disconnect_by_data(view, &run);
+  gtk_widget_destroy(window);
+  return run.status;
+}
+
+}  // namespace zendula

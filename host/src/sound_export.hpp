@@ -1,0 +1,61 @@
+// Click tracks to a file, for the page: on "export-choose" it shows GTK's
+// native save dialog (the desktop portal's where there is one) and opens a
+// sound file of the chosen name's format; the page then hands over what it
+// renders, piece by piece ("export-write", interleaved 32-bit floats in
+// base64), and
+// ends with "export-finish" or "export-cancel". Each message is answered
+// once, on the page's "zendula-export" event (web/ui/host-export.ts lists
+// the same names), and the page sends the next piece only after the answer
+// to the last, so no more than one piece is held here at a time. One export
+// at a time; the page going away, a cancel or any failure leaves no file.
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "gobject_ptr.hpp"
+#include "sound_file.hpp"
+
+namespace zendula {
+
+inline constexpr std::string_view kExportChooseMessage = "export-choose";
+inline constexpr std::string_view kExportWriteMessage = "export-write";
+inline constexpr std::string_view kExportFinishMessage = "export-finish";
+inline constexpr std::string_view kExportCancelMessage = "export-cancel";
+inline constexpr std::string_view kExportReplyScript =
+    "window.dispatchEvent(new CustomEvent('zendula-export', {detail: reply}));";
+
+class SoundExport {
+ public:
+  // Both outlive this object.
+  SoundExport(GtkWindow* parent, WebKitWebView* view) : parent_(parent), view_(view) {}
+  ~SoundExport();
+  SoundExport(const SoundExport&) = delete;
+  SoundExport& operator=(const SoundExport&) = delete;
+
+  // Takes a message the page posted; a message of another kind is ignored.
+  void page_message(JSCValue* message);
+
+ private:
+  static void on_response(GtkNativeDialog* dialog, gint response, gpointer self);
+  void chosen(const std::string& path);
+  void write(double id, const std::string& base64);
+  void finish(double id);
+  void reply(double id, std::string_view outcome, std::string_view path = {},
+             std::string_view reason = {}, double frames = -1);
+
+  GtkWindow* parent_;
+  WebKitWebView* view_;
+  GObjectPtr<GtkFileChooserNative> dialog_;
+  double dialog_id_ = 0;
+  int bits_ = 16;
+  // The export under way, and the id the page gave it.
+  std::optional<SoundFileWriter> writer_;
+  double id_ = 0;
+};
+
+}  // namespace zendula

@@ -1,0 +1,277 @@
+// `zendula --export` from a terminal under Xvfb: no window shown, no sound
+// server asked, the user's stored schemes and practice read, the file
+// decoded by tools the program does not write (sox, opusdec) with every
+// beat where the schedule puts it and the tone at its pitch; each wrong
+// argument is one line on standard error, its own exit status and no file;
+// and an export while Zendula is open.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { execFile } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { DesktopSession, EXECUTABLE, TITLE } from '../support/desktop';
+import { coarseOnsets, levelOnsets, matchOnsets, strongestFrequency } from '../support/onsets';
+import { waitForStage } from '../support/stage-shots';
+import { toneFrequency } from '../../web/stage/scales';
+
+const run = promisify(execFile);
+const RATE = 48000;
+const SCHEMES_KEY = 'metronome.configs.v1';
+const TRAINER_KEY = 'metronome.trainer.v1';
+const WOOD = 0;
+const MARIMBA = 8;
+const A4 = 14;
+// A Wood ball at 120 BPM: a short click every 24000 samples from the first
+// at 0.06 s, each well clear of the last, so that each is found by its rise.
+const WOOD_SCHEME = {
+  name: 'Take «one»',
+  presets: [],
+  balls: [{ x: 0.5, length: 0.4, material: WOOD, bpm: 120, seq: 1 }],
+  savedAt: 2,
+};
+// A Marimba rings into its next beat; one bar of it carries its pitch.
+const MARIMBA_SCHEME = {
+  name: 'Marimba A4',
+  presets: [],
+  balls: [{ x: 0.5, length: 0.4, material: MARIMBA, note: A4, bpm: 60, seq: 1 }],
+  savedAt: 1,
+};
+const FIRST = 0.06;
+const BEAT = 0.5;
+
+let session: DesktopSession;
+beforeAll(async () => {
+  session = await DesktopSession.start();
+  await session.seedLocalStorage({
+    [SCHEMES_KEY]: JSON.stringify([WOOD_SCHEME, MARIMBA_SCHEME]),
+    // On in the Practice tab: an export plays it only with --practice.
+    [TRAINER_KEY]: JSON.stringify({
+      on: true,
+      from: 120,
+      to: 150,
+      step: 15,
+      bars: 2,
+      mode: 'step',
+    }),
+  });
+});
+afterAll(async () => {
+  await session?.stop();
+});
+
+interface Ran {
+  code: number | null;
+  stdout: string;
+  stderr: string;
+}
+
+function zendula(args: string[]): Promise<Ran> {
+  return new Promise((resolve) => {
+    execFile(EXECUTABLE, args, { env: session.env, timeout: 60_000 }, (error, stdout, stderr) => {
+      const code = error ? ((error as { code?: number }).code ?? null) : 0;
+      resolve({ code: typeof code === 'number' ? code : null, stdout, stderr });
+    });
+  });
+}
+
+function folder(name: string): string {
+  const path = join(session.home, name);
+  rmSync(path, { recursive: true, force: true });
+  mkdirSync(path, { recursive: true });
+  return path;
+}
+
+// The first channel as floats, decoded by sox, or by opusdec for Opus.
+async function decode(file: string): Promise<Float32Array> {
+  let bytes: Buffer;
+  if (file.endsWith('.opus')) {
+    const raw = file + '.raw';
+    await run('opusdec', ['--quiet', '--rate', '48000', '--float', file, raw]);
+    bytes = readFileSync(raw);
+    rmSync(raw);
+  } else {
+    const out = await run('sox', [file, '-t', 'f32', '-'], {
+      encoding: 'buffer',
+      maxBuffer: 64 << 20,
+    });
+    bytes = out.stdout as Buffer;
+  }
+  const both = new Float32Array(bytes.buffer, bytes.byteOffset, bytes.byteLength / 4);
+  return both.filter((_, i) => i % 2 === 0);
+}
+
+function peakOf(samples: Float32Array): number {
+  let peak = 0;
+  for (const x of samples) peak = Math.max(peak, Math.abs(x));
+  return peak;
+}
+
+const cents = (hz: number, reference: number): number => 1200 * Math.log2(hz / reference);
+
+// WAVE and FLAC keep every sample: their beats are checked to the sample.
+// A lossy codec smears an attack by a millisecond or two; a player notices
+// a click off its beat from about 10 ms, so 3 ms is far inside that.
+const FORMATS = [
+  { name: 'click.wav', bits: '16', exact: true },
+  { name: 'click24.wav', bits: '24', exact: true },
+  { name: 'click.flac', bits: '16', exact: true },
+  { name: 'click.ogg', bits: '16', exact: false },
+  { name: 'click.opus', bits: '16', exact: false },
+];
+
+describe('exported from the command line', () => {
+  test.each(FORMATS)(
+    '$name: 8 bars of a scheme, its path and length printed, every beat in its place; a Marimba at its pitch',
+    async ({ name, bits, exact }) => {
+      const dir = folder('cli-' + name);
+      const file = join(dir, name);
+      const args = ['--export', file, '--scheme', WOOD_SCHEME.name, '--bars', '8'];
+      const ran = await zendula([...args, '--bits', bits]);
+      expect(ran.stderr).toBe('');
+      expect(ran.code).toBe(0);
+      // Eight bars of four: the file ends on the 33rd beat.
+      const end = FIRST + 32 * BEAT;
+      expect(ran.stdout).toBe(`${file}\t${end.toFixed(3)} s\n`);
+      expect(readdirSync(dir)).toEqual([name]);
+      if (name.endsWith('.wav')) {
+        expect((await run('soxi', ['-b', file])).stdout.trim()).toBe(bits);
+      }
+      const left = await decode(file);
+      if (exact) expect(left.length).toBe(Math.round(end * RATE));
+      else expect(Math.abs(left.length / RATE - end)).toBeLessThan(0.001);
+      // The limiter keeps a margin under full scale; a lossy codec's
+      // overshoot stays under it too.
+      const peak = peakOf(left);
+      expect(peak).toBeGreaterThan(0.05);
+      expect(peak).toBeLessThan(0.97);
+      const found = levelOnsets(left, coarseOnsets(left, 0.02, 0.3 * RATE));
+      expect(found.length).toBe(32);
+      const expected = found.map((_, k) => Math.round((FIRST + k * BEAT) * RATE));
+      if (exact) {
+        // Each beat's opening matched to the others to the sample: a beat
+        // off by one sample is a fault of the render or of its pieces.
+        const matched = matchOnsets(left, found);
+        matched.forEach((at, k) =>
+          expect(at - matched[0]!, `beat ${k}`).toBe(expected[k]! - expected[0]!),
+        );
+        // And where the schedule puts the first, within the rise of the
+        // strike found at 5 % of its peak (1 ms).
+        expect(Math.abs(matched[0]! - expected[0]!)).toBeLessThan(RATE / 1000);
+      } else {
+        found.forEach((at, k) =>
+          expect(Math.abs(at - expected[k]!) / RATE, `beat ${k}`).toBeLessThan(0.003),
+        );
+      }
+
+      // One bar of the Marimba, its tone between the second and third
+      // strikes (from 50 ms after one, 0.3 s long): A4 within 10 cents,
+      // about a tenth of the smallest step a player hears.
+      const tone = join(dir, 'marimba.' + name.split('.')[1]);
+      const marimba = await zendula([
+        '--export',
+        tone,
+        '--scheme',
+        MARIMBA_SCHEME.name,
+        '--bars',
+        '1',
+        '--bits',
+        bits,
+      ]);
+      expect(marimba.stderr).toBe('');
+      expect(marimba.code).toBe(0);
+      const sound = await decode(tone);
+      expect(peakOf(sound)).toBeLessThan(0.97);
+      const from = Math.round((FIRST + 1 + 0.05) * RATE);
+      const hz = strongestFrequency(sound, RATE, from, 0.3 * RATE, 300, 600);
+      expect(Math.abs(cents(hz, toneFrequency(A4))), `${hz} Hz`).toBeLessThan(10);
+    },
+  );
+
+  test('with a bar of count-in and the stored trainer: four counts, then 120, 135 and 150 BPM two bars each', async () => {
+    const dir = folder('cli-practice');
+    const file = join(dir, 'practice.flac');
+    const args = ['--export', file, '--scheme', WOOD_SCHEME.name, '--count-in', '1'];
+    const ran = await zendula([...args, '--practice', '--bars', '6']);
+    expect(ran.stderr).toBe('');
+    expect(ran.code).toBe(0);
+    // The count at the trainer's first tempo, then the lead's beats by the
+    // trainer's steps, each on the bar line.
+    const times: number[] = [];
+    let t = FIRST;
+    for (const [beats, bpm] of [
+      [4, 120],
+      [8, 120],
+      [8, 135],
+      [8, 150],
+    ] as const) {
+      for (let k = 0; k < beats; k++) {
+        times.push(t);
+        t += 60 / bpm;
+      }
+    }
+    expect(ran.stdout).toBe(`${file}\t${t.toFixed(3)} s\n`);
+    const left = await decode(file);
+    expect(left.length).toBe(Math.round(t * RATE));
+    expect(peakOf(left)).toBeLessThan(0.97);
+    const found = levelOnsets(left, coarseOnsets(left, 0.02, 0.25 * RATE));
+    expect(found.length).toBe(times.length);
+    // The count's voice is not the Marimba's, so each beat is placed by
+    // its own rise, within 1 ms of the schedule: ten times closer than
+    // the smallest asynchrony a player hears against a click.
+    found.forEach((at, k) =>
+      expect(Math.abs(at / RATE - times[k]!), `beat ${k} at ${at / RATE}`).toBeLessThan(0.001),
+    );
+  });
+
+  test.each([
+    { args: ['--set', 'no such set'], code: 1, says: /^zendula: no set named “no such set”\n$/ },
+    { args: ['--scheme', 'Take'], code: 1, says: /^zendula: no scheme named “Take”\n$/ },
+    { args: ['--routine', 'Warm-up'], code: 1, says: /^zendula: no routine named “Warm-up”/ },
+    { args: ['--bars', '0'], code: 2, says: /^zendula: bad length: .*\n$/ },
+    { args: ['--minutes', '90'], code: 2, says: /^zendula: bad length: .*\n$/ },
+    { args: ['--count-in', 'x'], code: 2, says: /^zendula: bad count-in: .*\n$/ },
+    { args: ['--bits', '8'], code: 2, says: /^zendula: bad sample size: .*\n$/ },
+    { args: ['--set', 'metro60', '--scheme', 'x'], code: 2, says: /^zendula: only one of / },
+    { args: ['--tempo', '90'], code: 2, says: /^zendula: unknown option for --export: --tempo/ },
+  ])('$args: exit $code, one line, no file', async ({ args, code, says }) => {
+    const dir = folder('bad');
+    const ran = await zendula(['--export', join(dir, 'a.wav'), ...args]);
+    expect(ran.code).toBe(code);
+    expect(ran.stdout).toBe('');
+    expect(ran.stderr).toMatch(says);
+    expect(ran.stderr.trim().split('\n')).toHaveLength(1);
+    expect(readdirSync(dir)).toEqual([]);
+  });
+
+  test('a format by its name’s ending only, and a folder that is not there', async () => {
+    const dir = folder('bad');
+    const mp3 = await zendula(['--export', join(dir, 'a.mp3')]);
+    expect(mp3.code).toBe(2);
+    expect(mp3.stderr).toMatch(/^zendula: unknown format of .*a\.mp3: .*\n$/);
+    const nowhere = await zendula(['--export', join(dir, 'missing', 'a.wav')]);
+    expect(nowhere.code).toBe(1);
+    expect(nowhere.stderr).toMatch(/^zendula: cannot write .*missing\/a\.wav: .*\n$/);
+    expect(readdirSync(dir)).toEqual([]);
+  });
+
+  test('while Zendula is open: a starter set exported, the window left as it was', async () => {
+    const app = session.launch();
+    const id = await session.waitForWindow();
+    await waitForStage(session, id);
+    const dir = folder('open');
+    const file = join(dir, 'metro90.flac');
+    const ran = await zendula(['--export', file, '--set', 'metro90', '--minutes', '0.1']);
+    expect(ran.stderr).toBe('');
+    expect(ran.code).toBe(0);
+    // Six seconds from the first beat at 0.06 s.
+    expect(ran.stdout).toBe(`${file}\t6.060 s\n`);
+    const left = await decode(file);
+    const onsets = matchOnsets(left, levelOnsets(left, coarseOnsets(left, 0.02, 0.3 * RATE)));
+    // 90 BPM from 0.06 s: 40000 samples a beat.
+    expect(onsets.length).toBe(9);
+    onsets.forEach((at, k) => expect(at - onsets[0]!, `beat ${k}`).toBe(k * 40000));
+    expect(await session.windows()).toEqual([id]);
+    await session.exec('wmctrl', ['-c', TITLE]);
+    expect((await app.exited).code).toBe(0);
+  });
+});

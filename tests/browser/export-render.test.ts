@@ -1,0 +1,293 @@
+// A click track rendered in pieces is the same sound as one render of the
+// whole: the notes that ring across a seam, the count-in, a trainer's steps
+// and silent bars all land where a single render puts them.
+import { expect, test } from 'vitest';
+import { importModules } from '../support/inpage';
+import { unpack, useAudioSite } from './audio-support';
+
+const shared = useAudioSite();
+
+interface Render {
+  pieceSeconds: number;
+  countInBars: number;
+  practice: boolean;
+}
+
+// A scene of a sampled Marimba (its recordings loaded), a Bell chord and a
+// Wood ball at 3 against 2, eight bars of the lead, rendered through the
+// export's own beat source and renderer; the left channel comes back.
+async function renderExport(runs: Render[]): Promise<{ left: string; frames: number }[]> {
+  const page = await shared.site.page();
+  await importModules(page, {
+    source: '/web/export/beat-source.ts',
+    render: '/web/export/render.ts',
+    layout: '/web/stage/layout.ts',
+    storage: '/web/storage/index.ts',
+    bank: '/web/audio/recordings/zone-bank.ts',
+  });
+  return page.evaluate(async (runs) => {
+    const {
+      audio: A,
+      source: S,
+      render: R,
+      layout: L,
+      storage: St,
+      bank: Z,
+    } = (window as any).mods;
+    await A.loadCore();
+    St.saveTrainer({ on: true, from: 100, to: 130, step: 10, bars: 2, mode: 'step' });
+    St.saveSilence({ on: true, play: 3, rest: 1 });
+    const layout = L.makeLayout(1280, 720, 36);
+    const balls = [
+      { x: 0.3, length: 0.5, material: 8, bpm: 100, playing: true },
+      { x: 0.5, length: 0.35, material: 1, bpm: 150, voicing: 3, playing: true },
+      { x: 0.7, length: 0.6, material: 0, bpm: 66.5, offset: 0.5, playing: true },
+    ];
+    const zones = new Z.ZoneBank(new OfflineAudioContext(2, 1, 48000), A.withSamples());
+    for (const m of [8, 1, 0]) await zones.prepare(m);
+    const settings = {
+      material: 0,
+      voicing: 0,
+      showTempo: false,
+      haptics: false,
+      musical: false,
+      measure: 4,
+      presets: [],
+    };
+    const out = [];
+    for (const run of runs) {
+      const source = new S.BeatSource({
+        balls,
+        layout,
+        settings,
+        accent: 'soft',
+        measure: 4,
+        countInBars: run.countInBars,
+        practice: run.practice,
+      });
+      const lefts: Float32Array[] = [];
+      let frames = 0;
+      for await (const piece of R.renderPieces({
+        source,
+        length: { unit: 'bars', bars: 8 },
+        measure: 4,
+        zones,
+        sampleBase: A.withoutSamples(),
+        pieceSeconds: run.pieceSeconds,
+      })) {
+        const left = new Float32Array(piece.samples.length / 2);
+        for (let i = 0; i < left.length; i++) left[i] = piece.samples[2 * i];
+        lefts.push(left);
+        frames += left.length;
+      }
+      source.dispose();
+      const all = new Float32Array(frames);
+      let at = 0;
+      for (const l of lefts) {
+        all.set(l, at);
+        at += l.length;
+      }
+      out.push({ left: await A.pack(all), frames });
+    }
+    return out;
+  }, runs);
+}
+
+test('pieces of 0.7 s give the samples of one render, across every seam, with a count-in and practice', async () => {
+  const [whole, pieces] = await renderExport([
+    { pieceSeconds: 600, countInBars: 1, practice: true },
+    { pieceSeconds: 0.7, countInBars: 1, practice: true },
+  ]);
+  const a = unpack(whole!.left);
+  const b = unpack(pieces!.left);
+  // One bar of count-in at 100 BPM, then eight bars of the lead trained
+  // 100, 100, 110, 110, 120, 120, 130, 130 BPM.
+  const expected = 0.06 + (4 * 60) / 100 + 8 * (60 / 100 + 60 / 110 + 60 / 120 + 60 / 130);
+  expect(whole!.frames).toBe(pieces!.frames);
+  expect(Math.abs(whole!.frames / 48000 - expected)).toBeLessThan(1 / 48000 + 1e-9);
+  let worst = 0;
+  let loud = 0;
+  for (let i = 0; i < a.length; i++) {
+    worst = Math.max(worst, Math.abs(a[i]! - b[i]!));
+    loud = Math.max(loud, Math.abs(a[i]!));
+  }
+  expect(loud).toBeGreaterThan(0.1);
+  // The pieces' voices run their envelopes from another origin, so the
+  // rounding of their times differs by a hair: measured 1.1e-6 at worst.
+  // 1e-5 is 100 dB below full scale and a third of a 16-bit file's last
+  // bit: no listener can hear it, and a note out of place is thousands of
+  // times louder.
+  expect(worst).toBeLessThan(1e-5);
+});
+
+// The same scene played live by the stage's owners on one offline context
+// of the engine's own (its scheduler ticking every 25 ms as its timer
+// would), against the export's render.
+test('the export sounds as the engine’s own render of the same scene', async () => {
+  const page = await shared.site.page();
+  await importModules(page, {
+    source: '/web/export/beat-source.ts',
+    render: '/web/export/render.ts',
+    layout: '/web/stage/layout.ts',
+    scene: '/web/scene/model.ts',
+    playback: '/web/playback/playback.ts',
+    bank: '/web/audio/recordings/zone-bank.ts',
+  });
+  const result = await page.evaluate(async () => {
+    const {
+      audio: A,
+      source: S,
+      render: R,
+      layout: L,
+      scene: M,
+      playback: P,
+      bank: Z,
+    } = (window as any).mods;
+    await A.loadCore();
+    const layout = L.makeLayout(1280, 720, 36);
+    const balls = [
+      { x: 0.3, length: 0.5, material: 8, bpm: 100, playing: true },
+      { x: 0.5, length: 0.35, material: 3, bpm: 150, voicing: 4, playing: true },
+      { x: 0.7, length: 0.6, material: 0, bpm: 66.5, offset: 0.5, playing: true },
+    ];
+    const settings = {
+      material: 0,
+      voicing: 0,
+      showTempo: false,
+      haptics: false,
+      musical: false,
+      measure: 4,
+      presets: [],
+    };
+    const zones = new Z.ZoneBank(new OfflineAudioContext(2, 1, 48000), A.withSamples());
+    for (const m of [8, 3, 0]) await zones.prepare(m);
+    const source = new S.BeatSource({
+      balls,
+      layout,
+      settings,
+      accent: 'ring',
+      measure: 4,
+      countInBars: 0,
+      practice: false,
+    });
+    const parts: Float32Array[] = [];
+    for await (const piece of R.renderPieces({
+      source,
+      length: { unit: 'minutes', minutes: 0.1 },
+      measure: 4,
+      zones,
+      sampleBase: A.withoutSamples(),
+      pieceSeconds: 2.5,
+    }))
+      parts.push(piece.samples);
+    source.dispose();
+    const frames = parts.reduce((n, p) => n + p.length / 2, 0);
+
+    const ctx = new OfflineAudioContext(2, frames, 48000);
+    const engine = new (window as any).mods.engine.AudioEngine(ctx, {
+      startTimer: false,
+      random: R.seeded(0x5eed),
+      sampleBase: A.withoutSamples(),
+    });
+    engine.zones.adopt(zones);
+    engine.setAccent('ring');
+    const scene = new M.SceneModel(layout, settings);
+    const playback = new P.Playback(engine, scene, { measure: () => 4 });
+    scene.ready = true;
+    playback.startAll(scene.replace(balls));
+    const rendered = await new Promise<AudioBuffer>((resolve) => {
+      for (let k = 1; k * 0.025 < frames / 48000; k++) {
+        ctx.suspend(k * 0.025).then(() => {
+          engine.tick();
+          void ctx.resume();
+        });
+      }
+      void ctx.startRendering().then(resolve);
+    });
+    let worst = 0;
+    let loud = 0;
+    let at = 0;
+    for (const p of parts) {
+      for (let i = 0; i < p.length / 2; i++, at++) {
+        for (let c = 0; c < 2; c++) {
+          const own = rendered.getChannelData(c)[at]!;
+          worst = Math.max(worst, Math.abs(p[2 * i + c]! - own));
+          loud = Math.max(loud, Math.abs(own));
+        }
+      }
+    }
+    return { worst, loud, frames };
+  });
+  // Six seconds from the first beat, at 0.06 s.
+  expect(result.frames).toBe((0.06 + 6) * 48000);
+  expect(result.loud).toBeGreaterThan(0.1);
+  // The tolerance of the test above.
+  expect(result.worst).toBeLessThan(1e-5);
+});
+
+// A host that writes nothing, but keeps what it is asked.
+test('a cancel part-way tells the host to drop the file, and a name it cannot encode is dropped too', async () => {
+  const page = await shared.site.page();
+  await importModules(page, {
+    run: '/web/export/export-run.ts',
+    layout: '/web/stage/layout.ts',
+    bank: '/web/audio/recordings/zone-bank.ts',
+  });
+  const result = await page.evaluate(async () => {
+    const { audio: A, run: X, layout: L, bank: Z } = (window as any).mods;
+    await A.loadCore();
+    const exportAs = async (ext: string, cancelAfter: number) => {
+      const asked: string[] = [];
+      let frames = 0;
+      const abort = new AbortController();
+      const host = {
+        choose: async () => (asked.push('choose'), { id: 1, outcome: 'ready', path: 'x', ext }),
+        write: async (_id: number, samples: Float32Array) => {
+          asked.push('write');
+          frames += samples.length / 2;
+          if (asked.length > cancelAfter) abort.abort();
+          return { id: 1, outcome: 'written', frames };
+        },
+        finish: async () => (asked.push('finish'), { id: 1, outcome: 'saved', path: 'x', frames }),
+        cancel: async () => (asked.push('cancel'), { id: 1, outcome: 'cancelled' }),
+      };
+      const progress: number[] = [];
+      const outcome = await X.runExport(
+        host,
+        {
+          balls: [{ x: 0.5, length: 0.5, material: 0, bpm: 120, playing: true }],
+          layout: L.makeLayout(1280, 720, 36),
+          settings: { material: 0, voicing: 0, measure: 4, musical: false, presets: [] },
+          accent: 'soft',
+          measure: 4,
+          countInBars: 0,
+          practice: false,
+          length: { unit: 'bars', bars: 4 },
+          bits: 16,
+          title: 't',
+          suggestedName: 'a.wav',
+          zones: new Z.ZoneBank(new OfflineAudioContext(2, 1, 48000), A.withoutSamples()),
+          sampleBase: A.withoutSamples(),
+          pieceSeconds: 1,
+        },
+        (done: number) => progress.push(done),
+        abort.signal,
+      );
+      return { asked, outcome, progress };
+    };
+    return {
+      whole: await exportAs('wav', 100),
+      cancelled: await exportAs('flac', 2),
+      unknown: await exportAs('mp3', 100),
+    };
+  });
+  // Four bars at 120: 8.06 s, in pieces of a second.
+  expect(result.whole.asked).toEqual(['choose', ...Array(9).fill('write'), 'finish']);
+  expect(result.whole.outcome).toEqual({ outcome: 'saved', path: 'x', seconds: 8.06 });
+  expect(result.whole.progress.at(-1)).toBe(1);
+  expect(result.whole.progress).toEqual([...result.whole.progress].sort((a, b) => a - b));
+  expect(result.cancelled.asked).toEqual(['choose', 'write', 'write', 'cancel']);
+  expect(result.cancelled.outcome).toEqual({ outcome: 'cancelled' });
+  expect(result.unknown.asked).toEqual(['choose', 'cancel']);
+  expect(result.unknown.outcome).toEqual({ outcome: 'failed', reason: 'unknownFormat' });
+});

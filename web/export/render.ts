@@ -1,0 +1,117 @@
+// The click track rendered offline, piece by piece: each piece is an
+// offline audio context of its own with an audio engine of its own (the
+// same voices, mixer and limiter as live sound), so memory holds one piece
+// whatever the length. A note struck before a piece that still rings into
+// it is struck again in that piece's lead-in, which is rendered and thrown
+// away: the limiter bends each sample by itself, with no memory, and every
+// voice depends only on its own start, so the piece's kept samples are the
+// ones a single render of the whole would have.
+import { AudioEngine } from '../audio/engine';
+import type { ZoneBank } from '../audio/recordings/zone-bank';
+import type { BeatSource } from './beat-source';
+import { EXPORT_CHANNELS, EXPORT_RATE } from './formats';
+import { exportEnd, MAX_EXPORT_SECONDS, type ExportLength } from './length';
+
+// About 5 MB of samples per piece at 48 kHz stereo; the lead-in comes on
+// top, at most a ring's length (7 s).
+export const PIECE_SECONDS = 10;
+// A piece starts on a render quantum, so that every piece's quanta line up
+// with those of a single render.
+const QUANTUM = 128;
+// The strike noise is the same in every piece, and in every export.
+const NOISE_SEED = 0x5eed;
+
+/** A reproducible source for the strike noise. */
+export function seeded(seed: number): () => number {
+  let s = seed >>> 0 || 1;
+  return () => {
+    s ^= s << 13;
+    s ^= s >>> 17;
+    s ^= s << 5;
+    return (s >>> 0) / 4294967296;
+  };
+}
+
+export interface Piece {
+  /** Interleaved stereo frames, full scale at ±1. */
+  samples: Float32Array<ArrayBuffer>;
+  /** Frames from the start of the file before this piece. */
+  firstFrame: number;
+  /** The file's length in frames, once it is known. */
+  totalFrames: number | null;
+}
+
+export interface RenderOptions {
+  source: BeatSource;
+  length: ExportLength;
+  measure: number;
+  /** The decoded recordings of every material the scene plays. */
+  zones: ZoneBank;
+  /** Where an engine would fetch recordings it has not got: none are needed. */
+  sampleBase: string | URL;
+  pieceSeconds?: number;
+}
+
+/** The export's pieces in order; the last ends where its length does. */
+export async function* renderPieces(options: RenderOptions): AsyncGenerator<Piece> {
+  const { source } = options;
+  const pieceFrames = Math.max(
+    QUANTUM,
+    Math.round(((options.pieceSeconds ?? PIECE_SECONDS) * EXPORT_RATE) / QUANTUM) * QUANTUM,
+  );
+  const cap = source.start + MAX_EXPORT_SECONDS;
+  let from = 0;
+  for (;;) {
+    const target = from + pieceFrames;
+    // Run past the piece's end, so that no beat inside it can still be
+    // taken back.
+    source.runTo(target / EXPORT_RATE + 0.05);
+    let end = exportEnd(options.length, source.start, options.measure, (n) => source.leadBeat(n));
+    if (end === null && source.now >= cap) end = cap;
+    const endFrame = end === null ? null : Math.round(end * EXPORT_RATE);
+    const to = endFrame === null ? target : Math.min(target, endFrame);
+    if (to <= from) return;
+    const samples = await renderPiece(options, from, to);
+    source.forget(to / EXPORT_RATE);
+    yield { samples, firstFrame: from, totalFrames: endFrame };
+    from = to;
+    if (to === endFrame) return;
+  }
+}
+
+async function renderPiece(
+  options: RenderOptions,
+  from: number,
+  to: number,
+): Promise<Float32Array<ArrayBuffer>> {
+  const beats = options.source.beatsFor(from / EXPORT_RATE, to / EXPORT_RATE);
+  const earliest = beats.length > 0 ? Math.floor(beats[0]!.time * EXPORT_RATE) : from;
+  const leadIn = Math.max(0, Math.floor(Math.min(earliest, from) / QUANTUM) * QUANTUM);
+  const ctx = new OfflineAudioContext(EXPORT_CHANNELS, to - leadIn, EXPORT_RATE);
+  const engine = new AudioEngine(ctx, {
+    startTimer: false,
+    restSleep: false,
+    random: seeded(NOISE_SEED),
+    sampleBase: options.sampleBase,
+  });
+  try {
+    engine.zones.adopt(options.zones);
+    engine.setAccent(options.source.accent);
+    const origin = leadIn / EXPORT_RATE;
+    // Each beat through a bus of its own, as the scheduler hands it on live.
+    for (const b of beats) {
+      engine.router.click(b.time - origin, b.accented, b.tone, b.decay, engine.mixer.bus());
+    }
+    const rendered = await ctx.startRendering();
+    const skip = from - leadIn;
+    const frames = to - from;
+    const out = new Float32Array(frames * EXPORT_CHANNELS);
+    for (let c = 0; c < EXPORT_CHANNELS; c++) {
+      const channel = rendered.getChannelData(c);
+      for (let i = 0; i < frames; i++) out[i * EXPORT_CHANNELS + c] = channel[skip + i]!;
+    }
+    return out;
+  } finally {
+    engine.dispose();
+  }
+}

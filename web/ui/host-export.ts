@@ -1,0 +1,87 @@
+// Click tracks through the desktop: the page renders, the host shows the
+// save dialog, encodes what it is handed and writes the file. The messages
+// and their replies are listed here once; host/src/sound_export.hpp lists
+// them on the host's side. A piece is sent only once the last one is
+// answered, so neither side holds more than one.
+import type { HostChannel } from './keep-awake';
+
+export const EXPORT_REQUESTS = Object.freeze({
+  choose: 'export-choose',
+  write: 'export-write',
+  finish: 'export-finish',
+  cancel: 'export-cancel',
+});
+/** The window event on which the host answers, with the reply as its detail. */
+export const EXPORT_REPLY_EVENT = 'zendula-export';
+
+/**
+ * The host's answer: the file chosen and opened (`ext` its extension), a
+ * piece written (`frames` so far), the file saved, the dialog or the export
+ * cancelled, or a failure with why ("unknownFormat" for a name whose
+ * extension has no encoder, else the system's words).
+ */
+export type ExportReply =
+  | { id: number; outcome: 'ready'; path: string; ext: string }
+  | { id: number; outcome: 'written'; frames: number }
+  | { id: number; outcome: 'saved'; path: string; frames: number }
+  | { id: number; outcome: 'cancelled' }
+  | { id: number; outcome: 'failed'; reason: string; path?: string; ext?: string };
+
+export interface HostExport {
+  /** Shows the save dialog; on "ready" the export `id` is open for pieces. */
+  choose(request: { title: string; suggestedName: string; bits: 16 | 24 }): Promise<ExportReply>;
+  write(id: number, samples: Float32Array<ArrayBuffer>): Promise<ExportReply>;
+  finish(id: number): Promise<ExportReply>;
+  cancel(id: number): Promise<ExportReply>;
+}
+
+/**
+ * A piece as the host takes it: the bytes of its floats in base64. The
+ * channel to the host carries strings quickly, but a typed array only as
+ * an object of numbered fields.
+ */
+export function samplesText(samples: Float32Array<ArrayBuffer>): string {
+  const bytes = new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength);
+  const parts: string[] = [];
+  const CHUNK = 0x6000; // a multiple of 3: no padding inside the text
+  for (let i = 0; i < bytes.length; i += CHUNK) {
+    parts.push(btoa(String.fromCharCode(...bytes.subarray(i, i + CHUNK))));
+  }
+  return parts.join('');
+}
+
+function isReply(value: unknown): value is ExportReply {
+  const v = value as { id?: unknown; outcome?: unknown } | null;
+  return (
+    typeof v === 'object' && v !== null && typeof v.id === 'number' && typeof v.outcome === 'string'
+  );
+}
+
+export function makeHostExport(channel: HostChannel, events: EventTarget): HostExport {
+  let nextId = 1;
+  // One answer at a time per id: each request waits for its own.
+  const waiting = new Map<number, (reply: ExportReply) => void>();
+  events.addEventListener(EXPORT_REPLY_EVENT, (event) => {
+    const reply = (event as CustomEvent<unknown>).detail;
+    if (!isReply(reply)) return;
+    const settle = waiting.get(reply.id);
+    waiting.delete(reply.id);
+    settle?.(reply);
+  });
+  const ask = (message: { type: string; id: number } & Record<string, unknown>) =>
+    new Promise<ExportReply>((resolve) => {
+      waiting.set(message.id, resolve);
+      try {
+        channel.postMessage(message);
+      } catch (error) {
+        waiting.delete(message.id);
+        resolve({ id: message.id, outcome: 'failed', reason: String(error) });
+      }
+    });
+  return {
+    choose: (request) => ask({ type: EXPORT_REQUESTS.choose, id: nextId++, ...request }),
+    write: (id, samples) => ask({ type: EXPORT_REQUESTS.write, id, samples: samplesText(samples) }),
+    finish: (id) => ask({ type: EXPORT_REQUESTS.finish, id }),
+    cancel: (id) => ask({ type: EXPORT_REQUESTS.cancel, id }),
+  };
+}
