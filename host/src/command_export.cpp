@@ -48,13 +48,6 @@ double number_property(JSCValue* object, const char* name) {
   return jsc_value_is_number(value.get()) ? jsc_value_to_double(value.get()) : 0;
 }
 
-// A file's length as the command prints it: seconds to the millisecond.
-std::string length_text(double seconds) {
-  char length[32];
-  std::snprintf(length, sizeof length, "%.3f", seconds);
-  return length;
-}
-
 struct Run {
   const ExportCommand* command = nullptr;
   std::optional<SoundFileWriter> writer;
@@ -111,10 +104,12 @@ struct Run {
     } else if (type == kExportMidiMessage && midi) {
       const auto bytes = decode_content("base64", string_property(message, "content"));
       if (!bytes || bytes->empty()) return end(1, "zendula: the page handed over no MIDI file");
-      const double seconds = number_property(message, "seconds");
       auto done = midi->finish(*bytes);
       if (!done) return end(1, "zendula: " + done.error().message);
-      end(0, command->file + "\t" + length_text(seconds) + " s");
+      // Its length as a click track's is printed: seconds to the millisecond.
+      char length[32];
+      std::snprintf(length, sizeof length, "%.3f", number_property(message, "seconds"));
+      end(0, command->file + "\t" + length + " s");
     } else if (!writer) {
       // Nothing else is asked of a MIDI file but its end.
       if (type == "export-cancel" || type == "export-fail") {
@@ -134,7 +129,9 @@ struct Run {
       const double seconds = static_cast<double>(writer->frames()) / kExportRate;
       auto done = writer->finish();
       if (!done) return end(1, "zendula: " + done.error().message);
-      end(0, command->file + "\t" + length_text(seconds) + " s");
+      char length[32];
+      std::snprintf(length, sizeof length, "%.3f", seconds);
+      end(0, command->file + "\t" + length + " s");
     } else if (type == "export-cancel" || type == "export-fail") {
       const std::string reason = string_property(message, "reason");
       end(1, "zendula: " + (reason.empty() ? std::string("the export was cancelled") : reason));
@@ -160,16 +157,18 @@ int run_command_export(const AppContext& context, const ExportCommand& command) 
   std::optional<Error> refused;
   if (command.midi) {
     auto opened = WholeFile::open(command.file);
-    if (opened)
+    if (opened) {
       run.midi.emplace(opened.take());
-    else
+    } else {
       refused = opened.error();
+    }
   } else {
     auto opened = SoundFileWriter::open(command.file, command.bits);
-    if (opened)
+    if (opened) {
       run.writer.emplace(opened.take());
-    else
+    } else {
       refused = opened.error();
+    }
   }
   if (refused) {
     std::fprintf(stderr, "zendula: cannot write %s: %s\n", command.file.c_str(),
