@@ -6,7 +6,7 @@
 //     sampled every 50 ms; the 10-minute export against the 1-minute one
 //     says whether memory grows with the length (it must not: the render
 //     and the hand-over are in pieces).
-// Run after `make build`: node bench/export-bench.mjs
+// Run after `make build`: node bench/export-bench.mjs [long minutes, 10] [formats, flac,wav]
 import { spawn } from 'node:child_process';
 import { rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
@@ -17,6 +17,8 @@ const vite = await moduleLoader();
 const { DesktopSession, EXECUTABLE, sleep } = await vite.ssrLoadModule('/tests/support/desktop.ts');
 const { KEYS } = await vite.ssrLoadModule('/web/storage/stored.ts');
 
+const LONG = Number(process.argv[2] ?? 10);
+const FORMATS = (process.argv[3] ?? 'flac,wav').split(',');
 const NAME = 'Twelve';
 const TEMPOS = [60, 72, 84, 90, 96, 108, 120, 132, 144, 150, 168, 180];
 const SCHEME = {
@@ -64,9 +66,9 @@ const session = await DesktopSession.start();
 const rows = [];
 try {
   await session.seedLocalStorage({ [KEYS.schemes]: JSON.stringify([SCHEME]) });
-  for (const ext of ['flac', 'wav']) {
+  for (const ext of FORMATS) {
     const short = await exportOnce(session, join(session.home, `short.${ext}`), 1);
-    const long = await exportOnce(session, join(session.home, `long.${ext}`), 10);
+    const long = await exportOnce(session, join(session.home, `long.${ext}`), LONG);
     rows.push({ ext, short, long });
   }
 } finally {
@@ -79,7 +81,7 @@ for (const { ext, short, long } of rows) {
   console.log(`twelve balls to ${ext.toUpperCase()}:`);
   for (const [label, r] of [
     ['1 min ', short],
-    ['10 min', long],
+    [`${LONG} min`, long],
   ]) {
     console.log(
       `  ${label}: ${f(r.seconds)} s of sound in ${f(r.wall)} s = ${f(r.speed)} × real time, ` +
@@ -87,6 +89,6 @@ for (const { ext, short, long } of rows) {
     );
   }
   console.log(
-    `  10 min / 1 min: speed ${f(long.speed / short.speed, 2)}, peak memory ${f(long.peakMb / short.peakMb, 2)}`,
+    `  ${LONG} min / 1 min: speed ${f(long.speed / short.speed, 2)}, peak memory ${f(long.peakMb / short.peakMb, 2)}`,
   );
 }

@@ -1,5 +1,6 @@
 #include "command_export.hpp"
 
+#include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -7,7 +8,9 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "close_signals.hpp"
 #include "file_bridge.hpp"
 #include "gobject_ptr.hpp"
 #include "identity.hpp"
@@ -55,9 +58,14 @@ struct Run {
   std::optional<WholeFile> midi;
   WebKitWebView* view = nullptr;
   GMainLoop* loop = nullptr;
+  // Cancelled when the run ends, so that no late answer reaches it.
+  GObjectPtr<GCancellable> cancellable = adopt(g_cancellable_new());
   int status = 1;
+  bool ended = false;
 
   void end(int code, const std::string& line) {
+    if (ended) return;
+    ended = true;
     std::FILE* out = code == 0 ? stdout : stderr;
     std::fprintf(out, "%s\n", line.c_str());
     std::fflush(out);
@@ -74,7 +82,17 @@ struct Run {
     const std::string script(kExportReplyScript);
     webkit_web_view_call_async_javascript_function(view, script.c_str(), -1,
                                                    g_variant_builder_end(&arguments), nullptr,
-                                                   nullptr, nullptr, nullptr, nullptr);
+                                                   nullptr, cancellable.get(), on_replied, this);
+  }
+
+  // A reply the page never hears would leave the export waiting for ever.
+  static void on_replied(GObject* view, GAsyncResult* result, gpointer data) {
+    GError* raw = nullptr;
+    auto value = adopt(
+        webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &raw));
+    GErrorPtr error(raw);
+    if (!error || g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
+    static_cast<Run*>(data)->end(1, "zendula: the page could not be answered: " + describe(error));
   }
 
   GVariantBuilder fields(const char* outcome) {
@@ -97,7 +115,8 @@ struct Run {
       g_variant_builder_add(&job, "{sv}", "bars", g_variant_new_double(command->bars));
       g_variant_builder_add(&job, "{sv}", "minutes", g_variant_new_double(command->minutes));
       g_variant_builder_add(&job, "{sv}", "countIn", g_variant_new_double(command->count_in));
-      g_variant_builder_add(&job, "{sv}", "practice", g_variant_new_boolean(command->practice));
+      g_variant_builder_add(&job, "{sv}", "practice",
+                            g_variant_new_double(command->practice ? 1 : 0));
       g_variant_builder_add(&job, "{sv}", "format",
                             g_variant_new_string(command->midi ? "midi" : "sound"));
       reply(g_variant_builder_end(&job));
@@ -196,7 +215,20 @@ int run_command_export(const AppContext& context, const ExportCommand& command) 
   const std::string uri = std::string(kStartUri) + "?export";
   webkit_web_view_load_uri(run.view, uri.c_str());
   gtk_widget_show_all(window);
+  // Ctrl+C, a closed terminal or a logout part-way end it as a failure
+  // does: the unfinished file goes.
+  std::vector<SourceHandle> signal_sources;
+  for (int signal : kCloseSignals) {
+    signal_sources.emplace_back(g_unix_signal_add(
+        signal,
+        [](gpointer data) -> gboolean {
+          static_cast<Run*>(data)->end(1, "zendula: stopped before the file was whole");
+          return G_SOURCE_CONTINUE;
+        },
+        &run));
+  }
   g_main_loop_run(loop.get());
+  g_cancellable_cancel(run.cancellable.get());
   g_signal_handlers_disconnect_by_data(content, &run);
   g_signal_handlers_disconnect_by_data(view, &run);
   gtk_widget_destroy(window);

@@ -171,6 +171,9 @@ int export_from_command_line(int argc, char** argv) {
     return fail("zendula: " + command.error().message + " (see zendula --help)", kUsageError);
   }
   settle_session_bus();
+  // The web engine's processes leave Ctrl+C and a logout to this one,
+  // which removes the unfinished file before it ends.
+  take_close_signals_on_own_thread();
   auto context = build_context_on_thread();
   if (!context) return fail(context.error().message);
   if (auto toolkit = init_toolkit(argc > 0 ? argv[0] : "zendula"); !toolkit) {

@@ -2,14 +2,14 @@
 // server asked, the user's stored schemes and practice read, the file
 // decoded by tools the program does not write (sox, opusdec) with every
 // beat where the schedule puts it and the tone at its pitch; each wrong
-// argument is one line on standard error, its own exit status and no file;
-// and an export while Zendula is open.
+// argument or a stop part-way is one line on standard error, its own exit
+// status and no file; and an export while Zendula is open.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { execFile } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { execFile, spawn } from 'node:child_process';
+import { mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import { DesktopSession, EXECUTABLE, TITLE } from '../support/desktop';
+import { DesktopSession, EXECUTABLE, TITLE, waitFor } from '../support/desktop';
 import { coarseOnsets, levelOnsets, matchOnsets, strongestFrequency } from '../support/onsets';
 import { waitForStage } from '../support/stage-shots';
 import { toneFrequency } from '../../web/stage/scales';
@@ -254,22 +254,68 @@ describe('exported from the command line', () => {
     expect(readdirSync(dir)).toEqual([]);
   });
 
-  test('while Zendula is open: a starter set exported, the window left as it was', async () => {
+  test('stopped part-way by Ctrl+C or a logout: exit 1, one line, no file', async () => {
+    const dir = folder('stopped');
+    const file = join(dir, 'long.flac');
+    const child = spawn(EXECUTABLE, ['--export', file, '--set', 'wave8', '--minutes', '30'], {
+      env: session.env,
+    });
+    let stderr = '';
+    child.stderr.on('data', (d) => (stderr += d));
+    const exited = new Promise<number | null>((resolve) =>
+      child.on('exit', (code) => resolve(code)),
+    );
+    // Once the first pieces are in the hidden file.
+    await waitFor('the first pieces written', () =>
+      readdirSync(dir).some((f) => statSync(join(dir, f)).size > 1 << 20),
+    );
+    child.kill('SIGTERM');
+    expect(await exited).toBe(1);
+    expect(stderr).toMatch(/^zendula: stopped before the file was whole\n$/);
+    expect(readdirSync(dir)).toEqual([]);
+  });
+
+  test('a starter set by its id or its name in either language: the same file', async () => {
+    const dir = folder('sets');
+    const files = ['metro60', 'Metronome 60', 'metrónomo 60'].map(async (name, k) => {
+      const file = join(dir, `${k}.wav`);
+      const ran = await zendula(['--export', file, '--set', name, '--bars', '1']);
+      expect(ran.stderr).toBe('');
+      expect(ran.stdout).toBe(`${file}\t4.060 s\n`);
+      return readFileSync(file);
+    });
+    const [byId, english, spanish] = await Promise.all(files);
+    expect(byId!.length).toBe(44 + Math.round(4.06 * RATE) * 4);
+    // The same sound: a sample may round the other way between two renders
+    // (one step of 16 bits, 96 dB down), never more.
+    const pcm = (b: Buffer) => new Int16Array(b.buffer, b.byteOffset + 44, (b.length - 44) / 2);
+    for (const other of [english!, spanish!]) {
+      expect(other.length).toBe(byId!.length);
+      const a = pcm(byId!);
+      const b = pcm(other);
+      let worst = 0;
+      for (let i = 0; i < a.length; i++) worst = Math.max(worst, Math.abs(a[i]! - b[i]!));
+      expect(worst).toBeLessThanOrEqual(1);
+    }
+    expect(pcm(byId!).reduce((most, x) => Math.max(most, Math.abs(x)), 0)).toBeGreaterThan(1000);
+  });
+
+  test('while Zendula is open: the stored scheme exported, the window left as it was', async () => {
     const app = session.launch();
     const id = await session.waitForWindow();
     await waitForStage(session, id);
     const dir = folder('open');
-    const file = join(dir, 'metro90.flac');
-    const ran = await zendula(['--export', file, '--set', 'metro90', '--minutes', '0.1']);
+    const file = join(dir, 'take.flac');
+    const ran = await zendula(['--export', file, '--scheme', WOOD_SCHEME.name, '--minutes', '0.1']);
     expect(ran.stderr).toBe('');
     expect(ran.code).toBe(0);
     // Six seconds from the first beat at 0.06 s.
     expect(ran.stdout).toBe(`${file}\t6.060 s\n`);
     const left = await decode(file);
     const onsets = matchOnsets(left, levelOnsets(left, coarseOnsets(left, 0.02, 0.3 * RATE)));
-    // 90 BPM from 0.06 s: 40000 samples a beat.
-    expect(onsets.length).toBe(9);
-    onsets.forEach((at, k) => expect(at - onsets[0]!, `beat ${k}`).toBe(k * 40000));
+    // 120 BPM from 0.06 s: 24000 samples a beat.
+    expect(onsets.length).toBe(12);
+    onsets.forEach((at, k) => expect(at - onsets[0]!, `beat ${k}`).toBe(k * 24000));
     expect(await session.windows()).toEqual([id]);
     await session.exec('wmctrl', ['-c', TITLE]);
     expect((await app.exited).code).toBe(0);

@@ -44,7 +44,7 @@ export function askCommandJob(
         bars: Number(detail.bars) || 8,
         minutes: Number(detail.minutes) || 0,
         countIn: Number(detail.countIn) || 0,
-        practice: detail.practice === true,
+        practice: Number(detail.practice) > 0,
         format: detail.format === 'midi' ? 'midi' : 'sound',
       });
     };
