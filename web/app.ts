@@ -29,6 +29,8 @@ import {
   loadSetLabel,
   loadShowTempo,
   loadStored,
+  loadSilence,
+  loadTrainer,
   loadVoicing,
   savePaused,
   saveScene,
@@ -60,6 +62,7 @@ import { defaultSampleBase } from './audio/recordings/sample-loader';
 import { EXPORT_CHANNELS, EXPORT_RATE } from './export/formats';
 import { renderExport } from './export/export-run';
 import { askCommandJob, commandBalls } from './export/command-job';
+import { commandMidi } from './export/command-midi';
 
 // The longest the stored scene waits at start for steady sound and for its
 // recordings; on a machine slower than that it starts anyway, and a sampled
@@ -132,6 +135,12 @@ export function startCommandExport(): void {
       const balls = commandBalls(job, layout);
       if (typeof balls === 'string') return fail(balls);
       if (balls.length === 0) return fail('there is no ball to export');
+      if (job.format === 'midi') {
+        const trainer = loadTrainer();
+        const silence = loadSilence();
+        const options = { layout, measure: scheduleMeasure(settings), accent: settings.accent };
+        return channel.postMessage(commandMidi(job, balls, { ...options, trainer, silence }));
+      }
       const sampleBase = defaultSampleBase() ?? '';
       const outcome = await renderExport(
         host,

@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "close_signals.hpp"
+#include "file_bridge.hpp"
 #include "gobject_ptr.hpp"
 #include "identity.hpp"
 #include "main_window.hpp"
 #include "scheme_handler.hpp"
 #include "sound_export.hpp"
 #include "sound_file.hpp"
+#include "whole_file.hpp"
 
 namespace zendula {
 namespace {
@@ -44,9 +46,16 @@ const char* source_name(ExportCommand::Source source) {
   return "scene";
 }
 
+double number_property(JSCValue* object, const char* name) {
+  auto value = adopt(jsc_value_object_get_property(object, name));
+  return jsc_value_is_number(value.get()) ? jsc_value_to_double(value.get()) : 0;
+}
+
 struct Run {
   const ExportCommand* command = nullptr;
   std::optional<SoundFileWriter> writer;
+  // A MIDI file instead: the page hands over its bytes in one message.
+  std::optional<WholeFile> midi;
   WebKitWebView* view = nullptr;
   GMainLoop* loop = nullptr;
   // Cancelled when the run ends, so that no late answer reaches it.
@@ -62,6 +71,7 @@ struct Run {
     std::fflush(out);
     status = code;
     writer.reset();  // an unfinished file goes with it
+    midi.reset();
     g_main_loop_quit(loop);
   }
 
@@ -94,7 +104,7 @@ struct Run {
   }
 
   void message(JSCValue* message) {
-    if (!writer || message == nullptr || !jsc_value_is_object(message)) return;
+    if ((!writer && !midi) || message == nullptr || !jsc_value_is_object(message)) return;
     const std::string type = string_property(message, "type");
     if (type == "export-job") {
       auto job = fields("job");
@@ -107,7 +117,24 @@ struct Run {
       g_variant_builder_add(&job, "{sv}", "countIn", g_variant_new_double(command->count_in));
       g_variant_builder_add(&job, "{sv}", "practice",
                             g_variant_new_double(command->practice ? 1 : 0));
+      g_variant_builder_add(&job, "{sv}", "format",
+                            g_variant_new_string(command->midi ? "midi" : "sound"));
       reply(g_variant_builder_end(&job));
+    } else if (type == kExportMidiMessage && midi) {
+      const auto bytes = decode_content("base64", string_property(message, "content"));
+      if (!bytes || bytes->empty()) return end(1, "zendula: the page handed over no MIDI file");
+      auto done = midi->finish(*bytes);
+      if (!done) return end(1, "zendula: " + done.error().message);
+      // Its length as a click track's is printed: seconds to the millisecond.
+      char length[32];
+      std::snprintf(length, sizeof length, "%.3f", number_property(message, "seconds"));
+      end(0, command->file + "\t" + length + " s");
+    } else if (!writer) {
+      // Nothing else is asked of a MIDI file but its end.
+      if (type == "export-cancel" || type == "export-fail") {
+        const std::string reason = string_property(message, "reason");
+        end(1, "zendula: " + (reason.empty() ? std::string("the export was cancelled") : reason));
+      }
     } else if (type == "export-write") {
       const auto samples = decode_samples(string_property(message, "samples"));
       if (!samples) return end(1, "zendula: the page handed over no samples");
@@ -142,15 +169,31 @@ void on_crash(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer data) 
 }  // namespace
 
 int run_command_export(const AppContext& context, const ExportCommand& command) {
-  auto opened = SoundFileWriter::open(command.file, command.bits);
-  if (!opened) {
-    std::fprintf(stderr, "zendula: cannot write %s: %s\n", command.file.c_str(),
-                 opened.error().message.c_str());
-    return 1;
-  }
+  // The file is opened (under its temporary name) before the page loads,
+  // so that a folder that cannot be written to is told at once.
   Run run;
   run.command = &command;
-  run.writer.emplace(opened.take());
+  std::optional<Error> refused;
+  if (command.midi) {
+    auto opened = WholeFile::open(command.file);
+    if (opened) {
+      run.midi.emplace(opened.take());
+    } else {
+      refused = opened.error();
+    }
+  } else {
+    auto opened = SoundFileWriter::open(command.file, command.bits);
+    if (opened) {
+      run.writer.emplace(opened.take());
+    } else {
+      refused = opened.error();
+    }
+  }
+  if (refused) {
+    std::fprintf(stderr, "zendula: cannot write %s: %s\n", command.file.c_str(),
+                 refused->message.c_str());
+    return 1;
+  }
   GMainLoopPtr loop(g_main_loop_new(nullptr, FALSE));
   run.loop = loop.get();
 

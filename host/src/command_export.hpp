@@ -5,7 +5,9 @@
 // is shared between its processes, and this works while Zendula is open:
 // this mode never claims the single instance's name). The page renders and
 // hands the pieces over as in an export from the sheet; this side writes
-// them to the file given, prints its path and length, and ends.
+// them to the file given, prints its path and length, and ends. For a
+// name ending in .mid the page makes the MIDI file of the same scene and
+// hands it over whole; it is written as the others, with no partial file.
 #pragma once
 
 #include "app_context.hpp"

@@ -45,6 +45,18 @@ std::optional<double> decimal(std::string_view text) {
   return value;
 }
 
+// A name ending in .mid (any case) asks for a MIDI file.
+bool names_midi_file(std::string_view file_name) {
+  const auto slash = file_name.rfind('/');
+  const std::string_view base =
+      slash == std::string_view::npos ? file_name : file_name.substr(slash + 1);
+  const auto dot = base.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return false;
+  const std::string_view ext = base.substr(dot + 1);
+  return ext.size() == 3 && (ext[0] | 0x20) == 'm' && (ext[1] | 0x20) == 'i' &&
+         (ext[2] | 0x20) == 'd';
+}
+
 }  // namespace
 
 Result<ExportCommand> parse_export(std::span<const std::string_view> arguments) {
@@ -67,9 +79,10 @@ Result<ExportCommand> parse_export(std::span<const std::string_view> arguments) 
     if (option == "--export") {
       if (have_file) return Error{"--export given twice"};
       if (value.empty()) return Error{"--export needs a file name"};
-      if (!sound_format_for(value)) {
+      command.midi = names_midi_file(value);
+      if (!command.midi && !sound_format_for(value)) {
         return Error{"unknown format of " + std::string(value) +
-                     ": the name must end in .wav, .flac, .ogg or .opus"};
+                     ": the name must end in .wav, .flac, .ogg, .opus or .mid"};
       }
       command.file = value;
       have_file = true;
@@ -120,7 +133,8 @@ std::string help_text() {
          "                 render a click track to FILE without a window or a sound\n"
          "                 device, even while Zendula is open, and print its path and\n"
          "                 length; the name's ending chooses the format (.wav, .flac,\n"
-         "                 .ogg, .opus; 48 kHz stereo). Without --scheme or --set it is\n"
+         "                 .ogg, .opus; 48 kHz stereo; or .mid, a MIDI file of the\n"
+         "                 scene's beats). Without --scheme or --set it is\n"
          "                 the current scene; 8 bars of the lead unless told, at most\n"
          "                 60 minutes. --practice plays the trainer and silent bars as\n"
          "                 they are set in Zendula. Exit status 2 for a usage error,\n"

@@ -30,6 +30,9 @@ struct ExportCommand {
   // The trainer and silent bars as they are set in Zendula play along.
   bool practice = false;
   int bits = 16;
+  // FILE ends in .mid: a MIDI file, which the page makes whole; nothing is
+  // rendered and --bits does not apply.
+  bool midi = false;
 };
 
 // The export the arguments ask for, or the usage error in one line (the

@@ -26,6 +26,9 @@ inline constexpr std::string_view kExportChooseMessage = "export-choose";
 inline constexpr std::string_view kExportWriteMessage = "export-write";
 inline constexpr std::string_view kExportFinishMessage = "export-finish";
 inline constexpr std::string_view kExportCancelMessage = "export-cancel";
+// `zendula --export x.mid`: the page hands over the whole MIDI file at once
+// (its bytes in base64, and the seconds it plays).
+inline constexpr std::string_view kExportMidiMessage = "export-midi";
 inline constexpr std::string_view kExportReplyScript =
     "window.dispatchEvent(new CustomEvent('zendula-export', {detail: reply}));";
 

@@ -76,6 +76,7 @@ TEST(CommandLine, ExportTakesItsOptionsWithDefaults) {
   EXPECT_EQ(plain.value().count_in, 0);
   EXPECT_EQ(plain.value().bits, 16);
   EXPECT_FALSE(plain.value().practice);
+  EXPECT_FALSE(plain.value().midi);
   const std::vector<std::string_view> most{"--scheme",   "Take 1",   "--minutes",  "2.5",
                                            "--count-in", "2",        "--practice", "--bits",
                                            "24",         "--export", "x.WAV"};
@@ -87,6 +88,22 @@ TEST(CommandLine, ExportTakesItsOptionsWithDefaults) {
   EXPECT_EQ(full.value().count_in, 2);
   EXPECT_EQ(full.value().bits, 24);
   EXPECT_TRUE(full.value().practice);
+}
+
+TEST(CommandLine, ANameEndingInMidIsAMidiFile) {
+  for (std::string_view name : {"/t/take.mid", "TAKE.MID", "a.b/c.Mid"}) {
+    const std::vector<std::string_view> args{"--export", name, "--set", "metro60"};
+    auto parsed = parse_export(args);
+    ASSERT_TRUE(parsed) << name;
+    EXPECT_TRUE(parsed.value().midi) << name;
+  }
+  // Only the name's own ending counts, not a folder's.
+  for (std::string_view name : {"a.midi", "mid", ".mid", "/t/x.mid/a"}) {
+    const std::vector<std::string_view> args{"--export", name};
+    auto parsed = parse_export(args);
+    ASSERT_FALSE(parsed) << name;
+    EXPECT_NE(parsed.error().message.find("unknown format"), std::string::npos) << name;
+  }
 }
 
 struct BadExport {

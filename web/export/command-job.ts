@@ -21,6 +21,8 @@ export interface CommandJob {
   countIn: number;
   /** Whether the trainer and silent bars, as stored, play along. */
   practice: boolean;
+  /** A sound file rendered, or a MIDI file (a name ending in .mid) made whole. */
+  format: 'sound' | 'midi';
 }
 
 /** Asks the host for the command's job and waits for it. */
@@ -43,6 +45,7 @@ export function askCommandJob(
         minutes: Number(detail.minutes) || 0,
         countIn: Number(detail.countIn) || 0,
         practice: Number(detail.practice) > 0,
+        format: detail.format === 'midi' ? 'midi' : 'sound',
       });
     };
     events.addEventListener(EXPORT_REPLY_EVENT, heard);

@@ -19,7 +19,7 @@ import type { AccentMode } from '../audio/types';
 import type { SceneBall } from '../storage';
 import { DRUM_CHANNEL, GM_VOICES } from './gm-programs';
 import { MAX_DRIFT_US } from './tempo-map';
-import { midiExport, PPQ, type MidiExportRequest } from './midi-export';
+import { midiExport, midiFile, PPQ, type MidiExportRequest } from './midi-export';
 
 beforeAll(loadCoreForTests);
 
@@ -294,16 +294,18 @@ describe('a scene as a MIDI file', () => {
   test('a silent bar has no notes; a count-in counts on the drum channel before the balls', () => {
     const scene = [ball(120, { note: 8 }), ball(180, { material: 3 })];
     const silence = { play: 2, rest: 1 };
-    const file = read(
-      midiExport(
-        request(scene, {
-          bars: 9,
-          countInBars: 2,
-          practice: true,
-          silence: { on: true, ...silence },
-        }),
-      ),
+    const made = midiFile(
+      request(scene, {
+        bars: 9,
+        countInBars: 2,
+        practice: true,
+        silence: { on: true, ...silence },
+      }),
     );
+    const file = read(made.bytes);
+    // The length told is the file's own: the count's 4 s and 9 bars of 2 s.
+    expect(made.seconds).toBeCloseTo(22, 6);
+    expect(Math.abs(file.end - made.seconds)).toBeLessThan(MAX_DRIFT_US / 1e6);
     expect(file.midi.tracks).toHaveLength(scene.length + 2);
     const [count, ...balls] = file.notes;
     expect(count!.map((n) => n.key)).toEqual([34, 33, 33, 33, 34, 33, 33, 33]);

@@ -177,6 +177,11 @@ function ballTrack(
 
 /** The bytes of the MIDI file of a scene played as the app plays it. */
 export function midiExport(request: MidiExportRequest): Uint8Array {
+  return midiFile(request).bytes;
+}
+
+/** The file's bytes and how long it plays, in seconds from its start (the count-in's too). */
+export function midiFile(request: MidiExportRequest): { bytes: Uint8Array; seconds: number } {
   const scene = request.scene;
   if (scene.length === 0) throw new RangeError('an empty scene has nothing to export');
   const layout = request.layout ?? makeLayout(1280, 720, initialBallRadius(1280, 720));
@@ -236,5 +241,5 @@ export function midiExport(request: MidiExportRequest): Uint8Array {
     const name = `${i + 1}. ${materialName(tone.material)}`;
     tracks.push(ballTrack(plan.beats[i]!, tone, toneIndex, accent, channel, map, endTick, name));
   });
-  return writeSmf(PPQ, tracks);
+  return { bytes: writeSmf(PPQ, tracks), seconds: plan.end };
 }

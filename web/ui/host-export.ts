@@ -10,6 +10,8 @@ export const EXPORT_REQUESTS = Object.freeze({
   write: 'export-write',
   finish: 'export-finish',
   cancel: 'export-cancel',
+  /** `zendula --export x.mid`: the whole MIDI file at once (see web/export/command-midi.ts). */
+  midi: 'export-midi',
 });
 /** The window event on which the host answers, with the reply as its detail. */
 export const EXPORT_REPLY_EVENT = 'zendula-export';
