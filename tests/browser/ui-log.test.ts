@@ -199,7 +199,8 @@ describe('the Log tab', () => {
     // While the dialog is open the last line is gone, and no second dialog is asked for.
     expect(await page.textContent('#log-status')).toBe('');
     expect(await page.getAttribute('#log-export', 'aria-disabled')).toBe('true');
-    await page.click('#log-export');
+    // Marked so, it can still be pressed: the press is ignored.
+    await page.click('#log-export', { force: true });
     await answer(page, { id: refused.id, outcome: 'failed', reason: 'Permission denied' });
     expect(await statusSaid(page)).toBe('The file could not be written: Permission denied');
     expect(await fileRequests(page)).toEqual([]);
