@@ -75,7 +75,7 @@ function fieldLooks(p: Page): Promise<FieldLook[]> {
             s.backgroundColor,
             s.color,
             s.fontSize,
-            s.appearance,
+            s.paddingLeft,
           ].join(' '),
         };
       }),
