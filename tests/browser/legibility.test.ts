@@ -164,6 +164,19 @@ async function pageTextContrast(
       opacity *= +getComputedStyle(a).opacity;
     const texts: { color: string; px: number; weight: number }[] = [];
     const boxes: { x: number; y: number; width: number; height: number }[] = [];
+    // A select shows its chosen option, which has no box of its own.
+    if (el instanceof HTMLSelectElement) {
+      const style = getComputedStyle(el);
+      const r = el.getBoundingClientRect();
+      const pad = (k: string) => parseFloat(style.getPropertyValue(k));
+      texts.push({ color: style.color, px: parseFloat(style.fontSize), weight: +style.fontWeight });
+      boxes.push({
+        x: r.x + pad('padding-left') + 1,
+        y: r.y + 4,
+        width: r.width - pad('padding-left') - pad('padding-right') - 2,
+        height: r.height - 8,
+      });
+    }
     const walker = document.createTreeWalker(el, NodeFilter.SHOW_TEXT);
     for (let node = walker.nextNode(); node; node = walker.nextNode()) {
       if (!node.textContent?.trim()) continue;
@@ -278,7 +291,10 @@ describe('the arithmetic of contrast', () => {
       3,
     );
     // The worst pixel decides.
-    expect(leastContrast(grey, [0, 0, 0, 255, 200, 200, 200, 255])).toBeLessThan(1.2);
+    expect(leastContrast(grey, [0, 0, 0, 255, 200, 200, 200, 255])).toBeCloseTo(
+      contrastRatio([227.5, 227.5, 227.5], [200, 200, 200]),
+      3,
+    );
   });
 });
 

@@ -75,7 +75,7 @@ function fieldLooks(p: Page): Promise<FieldLook[]> {
             s.backgroundColor,
             s.color,
             s.fontSize,
-            s.appearance,
+            s.paddingLeft,
           ].join(' '),
         };
       }),
@@ -231,41 +231,44 @@ describe.each(LANGUAGES)('the fields of the sheet (%s)', (lang) => {
 
 // Whether each element showing a set's or scheme's name shows it whole, or
 // else has it whole on hover and for a screen reader.
-function namesShown(p: Page, names: string[]) {
-  return p.evaluate((wanted) => {
-    const out: { name: string; where: string; whole: boolean; reachable: boolean }[] = [];
-    for (const el of document.querySelectorAll<HTMLElement>('body *')) {
-      if (el.getClientRects().length === 0 || el.closest('.visually-hidden')) continue;
-      const own = [...el.childNodes]
-        .filter((n) => n.nodeType === Node.TEXT_NODE)
-        .map((n) => n.textContent)
-        .join('');
-      const name = wanted.find((w) => own.includes(w));
-      if (!name) continue;
-      // Cut: by its own box (an ellipsis), or by a box around it that
-      // clips without scrolling. A panel that scrolls cuts nothing.
-      const style = getComputedStyle(el);
-      let cut =
-        (style.overflowX !== 'visible' && el.scrollWidth > el.clientWidth + 1) ||
-        (style.overflowY !== 'visible' && el.scrollHeight > el.clientHeight + 1);
-      const inner = el.getBoundingClientRect();
-      for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
-        const s = getComputedStyle(a);
-        if (s.overflowX !== 'hidden' && s.overflowX !== 'clip') continue;
-        const outer = a.getBoundingClientRect();
-        cut ||= inner.left < outer.left - 1 || inner.right > outer.right + 1;
+function namesShown(p: Page, names: string[], scope = 'body') {
+  return p.evaluate(
+    ({ wanted, scope }) => {
+      const out: { name: string; where: string; whole: boolean; reachable: boolean }[] = [];
+      for (const el of document.querySelectorAll<HTMLElement>(`${scope} *`)) {
+        if (el.getClientRects().length === 0 || el.closest('.visually-hidden')) continue;
+        const own = [...el.childNodes]
+          .filter((n) => n.nodeType === Node.TEXT_NODE)
+          .map((n) => n.textContent)
+          .join('');
+        const name = wanted.find((w) => own.includes(w));
+        if (!name) continue;
+        // Cut: by its own box (an ellipsis), or by a box around it that
+        // clips without scrolling. A panel that scrolls cuts nothing.
+        const style = getComputedStyle(el);
+        let cut =
+          (style.overflowX !== 'visible' && el.scrollWidth > el.clientWidth + 1) ||
+          (style.overflowY !== 'visible' && el.scrollHeight > el.clientHeight + 1);
+        const inner = el.getBoundingClientRect();
+        for (let a = el.parentElement; a && a !== document.body; a = a.parentElement) {
+          const s = getComputedStyle(a);
+          if (s.overflowX !== 'hidden' && s.overflowX !== 'clip') continue;
+          const outer = a.getBoundingClientRect();
+          cut ||= inner.left < outer.left - 1 || inner.right > outer.right + 1;
+        }
+        const titled = el.closest<HTMLElement>('[title]')?.title.includes(name) ?? false;
+        const label = el.getAttribute('aria-label');
+        out.push({
+          name,
+          where: el.id || el.className,
+          whole: !cut,
+          reachable: titled && (label === null || label.includes(name)),
+        });
       }
-      const titled = el.closest<HTMLElement>('[title]')?.title.includes(name) ?? false;
-      const label = el.getAttribute('aria-label');
-      out.push({
-        name,
-        where: el.id || el.className,
-        whole: !cut,
-        reachable: titled && (label === null || label.includes(name)),
-      });
-    }
-    return out;
-  }, names);
+      return out;
+    },
+    { wanted: names, scope },
+  );
 }
 
 describe.each(LANGUAGES)('set and scheme names (%s)', (lang) => {
@@ -282,9 +285,9 @@ describe.each(LANGUAGES)('set and scheme names (%s)', (lang) => {
       cards.map((c) => c.getAttribute('aria-label')!),
     );
     expect(setNames.length).toBeGreaterThan(10);
-    const inSets = await namesShown(page, setNames);
+    const inSets = await namesShown(page, setNames, '#menu');
     await showTab(page, 'schemes');
-    const inSchemes = await namesShown(page, [LONG_NAME]);
+    const inSchemes = await namesShown(page, [LONG_NAME], '#menu');
     // Each name is found where it is shown.
     expect(onStage.map((n) => n.where)).toContain('set-name');
     expect(new Set(inSets.map((n) => n.name))).toEqual(new Set(setNames));
