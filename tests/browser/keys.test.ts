@@ -331,7 +331,7 @@ describe('the keys of the table, on the page', () => {
       const rows = await page.$$eval('#keys-table tr', (trs) =>
         trs.map((tr) => [tr.querySelector('th')!.textContent, tr.querySelector('td')!.textContent]),
       );
-      expect(rows).toHaveLength(14);
+      expect(rows).toHaveLength(15);
       expect(rows.map(([k]) => k)).toEqual(
         lang === 'en'
           ? [
@@ -343,6 +343,7 @@ describe('the keys of the table, on the page', () => {
               'Up / Down',
               'Left / Right',
               'Page Up / Page Down',
+              'End / Home',
               'Delete',
               'N',
               '1 … 9, 0, -, =',
@@ -359,6 +360,7 @@ describe('the keys of the table, on the page', () => {
               'Arriba / Abajo',
               'Izquierda / Derecha',
               'Re Pág / Av Pág',
+              'Fin / Inicio',
               'Supr',
               'N',
               '1 … 9, 0, -, =',

@@ -162,6 +162,8 @@ describe('document', () => {
       'materials-menu',
       'sets-toggle',
       'ball-count',
+      'listen-mark',
+      'routine-now',
       'dock',
       'count-in',
       'timing',
@@ -390,7 +392,13 @@ describe('document', () => {
         'scene',
         'panel-scene tabpanel tab-scene',
         true,
-        ['p#scene-hint.panel-hint', 'div#scene-grid.grid', 'div.menu-actions'],
+        [
+          'p#scene-hint.panel-hint',
+          'div#scene-grid.grid',
+          'div.menu-actions',
+          'div#scene-midi.config-save scheme-file scene-midi',
+          'p#scene-midi-status.scheme-file-status',
+        ],
       ],
       [
         'section',
@@ -419,9 +427,12 @@ describe('document', () => {
           'p#config-limit.name-limit',
           'div#config-ask.config-ask',
           'div#scheme-file.config-save scheme-file',
+          'div#export-form.card export-form',
           'p#scheme-file-status.scheme-file-status',
           'div#scheme-clash.card scheme-clash',
           'div#config-grid.grid',
+          'h3#routines-title.panel-hint',
+          'div#routine-grid.grid',
         ],
       ],
       [
@@ -523,6 +534,10 @@ describe('document', () => {
       ['setting-row', ['timer-minutes']],
       ['setting-row', ['countin-select']],
       ['toggle-row', ['show-count']],
+      // Listening: its switch, Calibrate, and the line that says what it heard.
+      ['toggle-row', ['listen-on']],
+      ['setting-row', []],
+      ['', []],
     ]);
   });
 
@@ -645,7 +660,7 @@ const WIDE: Placement[] = [
   { selector: '#materials-menu', top: 114, right: 14, zIndex: '7' },
   { selector: '#dock', bottom: 14, zIndex: '6' },
   { selector: '#foot', bottom: 64, zIndex: '4' },
-  { selector: '#ball-info', top: 60, left: 14, zIndex: '4' },
+  { selector: '#ball-info', top: 56, left: 8, zIndex: '4' },
 ];
 
 async function expectPlacements(
