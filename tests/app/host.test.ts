@@ -181,8 +181,9 @@ describe('without a session bus', () => {
   // directory: when both look it up at once, one is told the file is locked.
   // The page loads only from the app's own scheme, so nothing rests on that
   // list.
+  // Or, when one is still making the file, that its table is not there yet.
   const sharedProfileWarning =
-    /^\(process:\d+\): libsoup-WARNING \*\*: [\d:.]+: Failed to execute query: database is locked$/;
+    /^\(process:\d+\): libsoup-WARNING \*\*: [\d:.]+: Failed to execute query: (database is locked|no such table: soup_hsts_policies)$/;
   const unexplainedLines = (stderr: string) =>
     stderr
       .split('\n')
@@ -262,17 +263,9 @@ describe('local storage', () => {
     const before = await waitForStage(session, id);
     expect(pauseRed(before)).toBe(0);
 
-    // Press Pause and close at once: the write must still reach the disk.
-    const g = await session.geometry(id);
-    await session.exec('xdotool', [
-      'mousemove',
-      '--window',
-      id,
-      String(g.width / 2 + 30),
-      String(g.height - 32),
-      'click',
-      '1',
-    ]);
+    // Pause (its key, as the dock's button moves with its neighbours' words)
+    // and close at once: the write must still reach the disk.
+    await session.exec('xdotool', ['key', 'space']);
     await session.exec('wmctrl', ['-c', TITLE]);
     expect((await first.exited).code).toBe(0);
     const stored = await session.localStorage();

@@ -77,13 +77,14 @@ describe('the scheme in the real web view', () => {
     await session?.stop();
   });
 
-  test('the bundle holds the page, the script, the core and the forty recordings', () => {
-    // Five key zones for each of the eight recorded instruments.
+  test('the bundle holds the page, the script, its two audio worklets, the core and the forty recordings', () => {
+    // Five key zones for each of the eight recorded instruments; the
+    // limiter's and the onset detector's worklets, each a module of its own.
     expect(assets.map((a) => a.type).sort()).toEqual([
       'application/wasm',
       ...Array(40).fill('audio/x-wav'),
       'text/html',
-      'text/javascript',
+      ...Array(3).fill('text/javascript'),
     ]);
   });
 
