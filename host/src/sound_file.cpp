@@ -72,7 +72,8 @@ std::optional<std::vector<float>> decode_samples(std::string_view base64) {
   }
   if (bytes.size() % sizeof(float) != 0) return std::nullopt;
   std::vector<float> out(bytes.size() / sizeof(float));
-  std::memcpy(out.data(), bytes.data(), bytes.size());
+  // An empty piece has no buffer to copy from: memcpy takes no null pointer.
+  if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
   return out;
 }
 
