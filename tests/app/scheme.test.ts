@@ -77,14 +77,14 @@ describe('the scheme in the real web view', () => {
     await session?.stop();
   });
 
-  test('the bundle holds the page, the script, its two audio worklets, the core and the forty recordings', () => {
-    // Five key zones for each of the eight recorded instruments; the
-    // limiter's and the onset detector's worklets, each a module of its own.
+  test('the bundle holds the page, the script, its audio worklet, the core and the forty recordings', () => {
+    // Five key zones for each of the eight recorded instruments; the onset
+    // detector's worklet, a module of its own.
     expect(assets.map((a) => a.type).sort()).toEqual([
       'application/wasm',
       ...Array(40).fill('audio/x-wav'),
       'text/html',
-      ...Array(3).fill('text/javascript'),
+      ...Array(2).fill('text/javascript'),
     ]);
   });
 

@@ -4,14 +4,12 @@
 // A ball alone peaks near 0.69 (an accented bell); two balls striking
 // together already pass 1, and twelve in phase reach 5. Below the knee the
 // limiter passes the sound untouched, so one ball sounds exactly as loud as
-// without it. Above the knee the riding limiter (`GainRider`, run in an
-// audio worklet) turns the whole sound down by one gain; where no worklet
-// runs, and for the few crests the gain has not yet caught, a fixed bend
-// applied sample by sample takes the level smoothly towards a ceiling it
-// never reaches. Neither looks ahead: a dynamics compressor would need a
-// look-ahead delay (6 ms in Chromium) that moves every beat off the clock
-// the stage swings by, and a gain following the count of balls would still
-// clip when their strikes happen to line up.
+// without it; above the knee the level bends smoothly towards a ceiling it
+// never reaches. The bend is a fixed curve applied sample by sample, with
+// no look-ahead: a dynamics compressor would need a look-ahead delay (6 ms
+// in Chromium) that moves every beat off the clock the stage swings by,
+// and a gain following the count of balls would still clip when their
+// strikes happen to line up.
 
 // Below this level a sample passes unchanged: above the peak of every
 // single ball, of any instrument, chord and accent.
@@ -26,84 +24,17 @@ export const LIMIT_RANGE = 16;
 // straight part is reproduced exactly and the bend to within 1e-6.
 export const LIMIT_POINTS = 16385;
 
-// A level a above `knee`, bent towards `ceiling` without reaching it. The
-// bend u / (1 + u) leaves the knee with slope 1 and approaches 1 without
-// reaching it for any finite level (tanh would: it rounds to 1 in doubles
-// from about 19 on): no corner where the bend starts, and the ceiling is
-// never touched.
-function bend(a: number, knee: number, ceiling: number): number {
-  const room = ceiling - knee;
-  const u = (a - knee) / room;
-  return knee + (room * u) / (1 + u);
-}
-
 /** The limiter's output for one input sample. */
 export function limitSample(x: number): number {
   const a = Math.abs(x);
   if (!(a > LIMIT_KNEE)) return Number.isNaN(x) ? 0 : x;
-  return Math.sign(x) * bend(a, LIMIT_KNEE, LIMIT_CEILING);
-}
-
-// The bend above, applied sample by sample, reshapes every crest of a wave
-// that passes the knee, and the harmonics of those reshaped crests (folded
-// back below half the sample rate) are heard as faint broadband ticks
-// above 8 kHz, some 20 dB over the bells' own highs, wherever two accented
-// bells overlap. Where the page can run an audio worklet, the limiter
-// instead rides one gain over the sound: it drops at once when a level
-// passes the knee, settles within a millisecond and recovers slowly, so a
-// crest is turned down whole with the rest of its wave rather than bent.
-// Below the knee the gain is exactly 1.
-
-/** The riding gain brings a level at the knee or above towards this. */
-export const RIDE_CEILING = 0.85;
-// The gain settles this fast on a louder level (a time constant) ...
-export const RIDE_ATTACK = 0.001;
-// ... and its measure of the level falls back this slowly.
-export const RIDE_RELEASE = 0.3;
-// While the gain settles, the first crests of a strike may stand above
-// the ride's ceiling; the bend catches them from here, under the strike's
-// own attack, and keeps them below LIMIT_CEILING.
-export const CATCH_KNEE = 0.93;
-/** The worklet processor's registered name. */
-export const LIMITER_PROCESSOR = 'zendula-limiter';
-
-/**
- * The riding gain: one gain for every channel, from the loudest of them.
- * Pure, for the worklet and for tests.
- */
-export class GainRider {
-  private level = 0; // the peak level measured, falling back after a crest
-  private gain = 1;
-  private readonly attack: number;
-  private readonly release: number;
-
-  constructor(sampleRate: number) {
-    this.attack = 1 - Math.exp(-1 / (RIDE_ATTACK * sampleRate));
-    this.release = Math.exp(-1 / (RIDE_RELEASE * sampleRate));
-  }
-
-  /** Limits the frames of `input`'s channels into `output`'s (same lengths; a missing input is silence). */
-  process(input: readonly Float32Array[], output: readonly Float32Array[]): void {
-    const frames = output[0]?.length ?? 0;
-    for (let i = 0; i < frames; i++) {
-      let peak = 0;
-      for (const channel of input) {
-        const a = Math.abs(channel[i]!);
-        if (a > peak) peak = a;
-      }
-      if (!(peak === peak)) peak = 0; // NaN
-      this.level = Math.max(peak, this.level * this.release);
-      const target =
-        this.level > LIMIT_KNEE ? bend(this.level, LIMIT_KNEE, RIDE_CEILING) / this.level : 1;
-      this.gain = target < this.gain ? this.gain + (target - this.gain) * this.attack : target;
-      for (let c = 0; c < output.length; c++) {
-        const x = input[c]?.[i] ?? 0;
-        const y = x === x ? x * this.gain : 0;
-        const a = Math.abs(y);
-        output[c]![i] = a > CATCH_KNEE ? Math.sign(y) * bend(a, CATCH_KNEE, LIMIT_CEILING) : y;
-      }
-    }
-  }
+  // u / (1 + u) leaves the knee with slope 1 and approaches 1 without
+  // reaching it for any finite level (tanh would: it rounds to 1 in doubles
+  // from about 19 on): no corner where the bend starts, and the ceiling is
+  // never touched.
+  const room = LIMIT_CEILING - LIMIT_KNEE;
+  const u = (a - LIMIT_KNEE) / room;
+  return Math.sign(x) * (LIMIT_KNEE + (room * u) / (1 + u));
 }
 
 /**

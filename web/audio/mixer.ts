@@ -3,8 +3,7 @@
 // inaudible constant floor that keeps the output stream continuous. Beats
 // join it through buses of their own, so that the scheduler can take one
 // back by cutting off its bus.
-import { createLimiter, LIMITER_PROCESSOR, type Limiter } from './limiter';
-import riderUrl from './limiter-worklet.ts?worker&url';
+import { createLimiter } from './limiter';
 import { QUIET } from './voice-plans';
 
 export const MASTER_LEVEL = 0.8;
@@ -20,24 +19,15 @@ export class Mixer {
   // the beats a pause holds back are the scheduler's.
   private isMuted = false;
   private isPaused = false;
-  private rider: AudioWorkletNode | null = null;
-  private disposed = false;
-  /**
-   * Resolves true once the riding limiter (limiter.ts) has taken over from
-   * the bend, false where the context runs no audio worklet.
-   */
-  readonly limiterReady: Promise<boolean>;
 
   constructor(private readonly ctx: BaseAudioContext) {
     this.master = ctx.createGain();
     this.master.gain.value = MASTER_LEVEL;
     // Balls striking together add up; the limiter keeps their sum below
-    // full scale and leaves a ball alone as it is. The bend serves from the
-    // first note; the riding limiter, loaded on the side, replaces it.
+    // full scale and leaves a ball alone as it is.
     const limiter = createLimiter(ctx);
     this.master.connect(limiter.input);
     limiter.output.connect(ctx.destination);
-    this.limiterReady = this.ride(limiter).catch(() => false);
 
     // WebKitGTK's GStreamer audio source marks silent blocks as gaps; the
     // sink then stops writing ahead, and the attack of every click that
@@ -84,33 +74,6 @@ export class Mixer {
   }
 
   dispose(): void {
-    this.disposed = true;
     this.floor.stop();
-    this.rider?.disconnect();
-  }
-
-  // Below the knee both limiters pass every sample as it is, so the change
-  // is unheard at boot, when it comes (the module loads in a few
-  // milliseconds, before the first strikes are loud). An offline render
-  // already begun keeps the limiter it began with, so that it comes out the
-  // same however fast the module loads; one not begun yet takes the rider.
-  private async ride(limiter: Limiter): Promise<boolean> {
-    const ctx = this.ctx;
-    const worklet = (ctx as Partial<BaseAudioContext>).audioWorklet;
-    if (!worklet || typeof AudioWorkletNode === 'undefined') return false;
-    await worklet.addModule(riderUrl);
-    const begun = ctx.state !== 'suspended' || ctx.currentTime > 0;
-    const offline =
-      typeof OfflineAudioContext !== 'undefined' && ctx instanceof OfflineAudioContext;
-    if (this.disposed || (offline && begun)) return false;
-    const rider = new AudioWorkletNode(this.ctx, LIMITER_PROCESSOR, {
-      numberOfInputs: 1,
-      numberOfOutputs: 1,
-    });
-    this.master.disconnect(limiter.input);
-    this.master.connect(rider);
-    rider.connect(this.ctx.destination);
-    this.rider = rider;
-    return true;
   }
 }
