@@ -190,13 +190,12 @@ describe('under PulseAudio', () => {
 
       await server.pactl('load-module', 'module-null-sink', 'sink_name=elsewhere');
       children.push(player(300, server.clientEnv, 'elsewhere'));
-      const reported = probe.figures.length;
       const stream = await streamOf(server, ours.pid!, true);
       await server.pactl('move-source-output', String(stream!.index), 'elsewhere.monitor');
-      await waitFor('a figure after the move', () => probe.figures.length > reported, 8000, 20);
       const after = await serverFigureMet(server, ours.pid!, probe, true);
-      // The server gives the new source the same figure here, so this holds
-      // the figure to the server's, not to a change.
+      // The server gives the new source the same figure here, and the probe
+      // tells only a changed figure: so this holds the figure to the
+      // server's for the stream where it now is, not to a new report.
       expect(after.sink).not.toBe(before.sink);
       expect(Math.abs(probe.last! - after.latencyUsec)).toBeLessThanOrEqual(5000);
     } finally {
