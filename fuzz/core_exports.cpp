@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "exports.hpp"
+#include "schedule.hpp"
 
 namespace {
 
@@ -332,12 +333,15 @@ class Driver {
           const uint32_t back = wasmschedule_take_back(s.handle, t);
           check(back <= s.next_beat, "no more beats go back than were handed out");
           s.next_beat -= back;
-          // What stays handed out all lies before t; the last of it is the
-          // last beat handed out from here on.
+          // What stays handed out all lies before t, unless the bound on
+          // one call was reached (a t far behind a million beats handed
+          // out); the last of it is the last beat handed out from here on.
           if (s.next_beat > 0) {
             const double last =
                 wasmschedule_beat_time(s.handle, static_cast<double>(s.next_beat - 1));
-            if (back > 0) check(!(last >= t), "a beat at or after t stays handed out");
+            if (back > 0 && back < core::Schedule::kMaxTakeBack) {
+              check(!(last >= t), "a beat at or after t stays handed out");
+            }
             s.last_time = last;
           } else {
             s.last_time = -INFINITY;
