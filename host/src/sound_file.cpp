@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "base64.hpp"
+
 namespace zendula {
 namespace {
 
@@ -35,45 +37,14 @@ std::string lower(std::string_view text) {
 
 std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
 
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 }  // namespace
 
 std::optional<std::vector<float>> decode_samples(std::string_view base64) {
-  if (base64.size() % 4 != 0) return std::nullopt;
-  std::vector<unsigned char> bytes;
-  bytes.reserve(base64.size() / 4 * 3);
-  for (std::size_t i = 0; i < base64.size(); i += 4) {
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = base64[i + k];
-      const bool last = i + 4 == base64.size();
-      if (c == '=' && last && k >= 2) {
-        v[k] = 0;
-        ++pad;
-        continue;
-      }
-      if (pad > 0) return std::nullopt;
-      v[k] = base64_value(c);
-      if (v[k] < 0) return std::nullopt;
-    }
-    const unsigned triple = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    bytes.push_back(static_cast<unsigned char>(triple >> 16));
-    if (pad < 2) bytes.push_back(static_cast<unsigned char>(triple >> 8));
-    if (pad < 1) bytes.push_back(static_cast<unsigned char>(triple));
-  }
-  if (bytes.size() % sizeof(float) != 0) return std::nullopt;
-  std::vector<float> out(bytes.size() / sizeof(float));
+  const auto bytes = decode_base64(base64);
+  if (!bytes || bytes->size() % sizeof(float) != 0) return std::nullopt;
+  std::vector<float> out(bytes->size() / sizeof(float));
   // An empty piece has no buffer to copy from: memcpy takes no null pointer.
-  if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
+  if (!bytes->empty()) std::memcpy(out.data(), bytes->data(), bytes->size());
   return out;
 }
 
