@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "gobject_ptr.hpp"
+
 namespace zendula {
 namespace {
 
@@ -19,13 +21,6 @@ std::string string_property(JSCValue* object, const char* name) {
 
 }  // namespace
 
-FileChooser::~FileChooser() {
-  if (dialog_) {
-    g_signal_handlers_disconnect_by_data(dialog_.get(), this);
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog_.get()));
-  }
-}
-
 void FileChooser::page_message(JSCValue* message) {
   if (message == nullptr || !jsc_value_is_object(message)) return;
   const auto request = file_request(string_property(message, "type"));
@@ -33,11 +28,10 @@ void FileChooser::page_message(JSCValue* message) {
   auto id_value = property(message, "id");
   if (!jsc_value_is_number(id_value.get())) return;
   const double id = jsc_value_to_double(id_value.get());
-  if (dialog_) {
+  if (dialog_.is_open()) {
     reply(id, "failed", "", "reason", "another file dialog is open");
     return;
   }
-  const std::string title = string_property(message, "title");
   const bool save = *request == FileRequest::Save;
   std::string content;
   if (save) {
@@ -49,49 +43,21 @@ void FileChooser::page_message(JSCValue* message) {
     }
     content = std::move(*decoded);
   }
-  dialog_ = adopt(gtk_file_chooser_native_new(
-      title.c_str(), parent_, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-      nullptr, nullptr));
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog_.get());
-  const std::string suggested = save ? string_property(message, "suggestedName") : std::string();
-  if (save) {
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, suggested.c_str());
-  }
+  FileDialogRequest shown;
+  shown.title = string_property(message, "title");
+  shown.action = save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
+  if (save) shown.suggested_name = string_property(message, "suggestedName");
   // The kind of file the page names (a MIDI file), else the one the
-  // suggested name ends in.
-  std::string kind_name = string_property(message, "filterName");
-  std::string kind_pattern = string_property(message, "filterPattern");
-  if (kind_pattern.empty()) {
-    const FileKind kind = file_kind(suggested);
-    kind_name = kind.name;
-    kind_pattern = kind.pattern;
+  // suggested name ends in; then every file.
+  FileFilter kind{string_property(message, "filterName"),
+                  string_property(message, "filterPattern")};
+  if (kind.pattern.empty()) {
+    const FileKind named = file_kind(shown.suggested_name);
+    kind = {std::string(named.name), std::string(named.pattern)};
   }
-  GtkFileFilter* first = gtk_file_filter_new();  // floating: the chooser takes it
-  gtk_file_filter_set_name(first, kind_name.c_str());
-  gtk_file_filter_add_pattern(first, kind_pattern.c_str());
-  gtk_file_chooser_add_filter(chooser, first);
-  GtkFileFilter* any = gtk_file_filter_new();
-  gtk_file_filter_set_name(any, "*");
-  gtk_file_filter_add_pattern(any, "*");
-  gtk_file_chooser_add_filter(chooser, any);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_.get()), TRUE);
+  shown.filters = {std::move(kind), {"*", "*"}};
   pending_ = Pending{id, *request, std::move(content)};
-  g_signal_connect(dialog_.get(), "response", G_CALLBACK(&FileChooser::on_response), this);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog_.get()));
-}
-
-void FileChooser::on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* self = static_cast<FileChooser*>(data);
-  std::string path;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GCharPtr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-    if (name) path = name.get();
-  }
-  // The dialog goes first, so that the page may ask for the next at once.
-  auto done = std::move(self->dialog_);
-  g_signal_handlers_disconnect_by_data(done.get(), self);
-  self->finish(path);
+  dialog_.show(shown, [this](const std::string& path) { finish(path); });
 }
 
 void FileChooser::finish(const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "gobject_ptr.hpp"
+
 namespace zendula {
 namespace {
 
@@ -31,34 +33,23 @@ std::string extension_of(const std::string& path) {
 
 }  // namespace
 
-SoundExport::~SoundExport() {
-  if (dialog_) {
-    g_signal_handlers_disconnect_by_data(dialog_.get(), this);
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog_.get()));
-  }
-  // A writer left open here removes its temporary file as it goes.
-}
-
 void SoundExport::page_message(JSCValue* message) {
   if (message == nullptr || !jsc_value_is_object(message)) return;
   const std::string type = string_property(message, "type");
   const auto id = number_property(message, "id");
   if (!id) return;
   if (type == kExportChooseMessage) {
-    if (dialog_ || writer_) {
+    if (dialog_.is_open() || writer_) {
       reply(*id, "failed", "", "busy");
       return;
     }
     bits_ = number_property(message, "bits").value_or(16) == 24 ? 24 : 16;
     dialog_id_ = *id;
-    dialog_ = adopt(gtk_file_chooser_native_new(string_property(message, "title").c_str(), parent_,
-                                                GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog_.get());
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, string_property(message, "suggestedName").c_str());
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_.get()), TRUE);
-    g_signal_connect(dialog_.get(), "response", G_CALLBACK(&SoundExport::on_response), this);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog_.get()));
+    FileDialogRequest shown;
+    shown.title = string_property(message, "title");
+    shown.action = GTK_FILE_CHOOSER_ACTION_SAVE;
+    shown.suggested_name = string_property(message, "suggestedName");
+    dialog_.show(shown, [this](const std::string& path) { chosen(path); });
     return;
   }
   const bool ours = writer_ && *id == id_;
@@ -72,18 +63,6 @@ void SoundExport::page_message(JSCValue* message) {
     if (ours) writer_.reset();
     reply(*id, "cancelled");
   }
-}
-
-void SoundExport::on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* self = static_cast<SoundExport*>(data);
-  std::string path;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GCharPtr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-    if (name) path = name.get();
-  }
-  auto done = std::move(self->dialog_);
-  g_signal_handlers_disconnect_by_data(done.get(), self);
-  self->chosen(path);
 }
 
 void SoundExport::chosen(const std::string& path) {
