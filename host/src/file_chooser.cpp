@@ -4,30 +4,16 @@
 #include <system_error>
 
 #include "gobject_ptr.hpp"
+#include "page_message.hpp"
 
 namespace zendula {
-namespace {
-
-GObjectPtr<JSCValue> property(JSCValue* object, const char* name) {
-  return adopt(jsc_value_object_get_property(object, name));
-}
-
-std::string string_property(JSCValue* object, const char* name) {
-  auto value = property(object, name);
-  if (!jsc_value_is_string(value.get())) return {};
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text.get();
-}
-
-}  // namespace
-
 void FileChooser::page_message(JSCValue* message) {
   if (message == nullptr || !jsc_value_is_object(message)) return;
   const auto request = file_request(string_property(message, "type"));
   if (!request) return;
-  auto id_value = property(message, "id");
-  if (!jsc_value_is_number(id_value.get())) return;
-  const double id = jsc_value_to_double(id_value.get());
+  const auto number = number_property(message, "id");
+  if (!number) return;
+  const double id = *number;
   if (dialog_.is_open()) {
     reply(id, "failed", "", "reason", "another file dialog is open");
     return;
@@ -106,36 +92,21 @@ void FileChooser::finish(const std::string& path) {
   reply(pending.id, "opened", path, "content", bytes);
 }
 
-// The reply goes as the script's argument, not spliced into its text, so
-// that nothing in a file's text can be read as script.
 void FileChooser::reply(double id, std::string_view outcome, std::string_view path,
                         std::string_view key, std::string_view value) {
   if (view_ == nullptr) return;
-  const std::string outcome_text(outcome);
   const std::string path_text(path);
   const std::string key_text(key);
   const std::string value_text(value);
   GVariantBuilder fields;
-  g_variant_builder_init(&fields, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&fields, "{sv}", "id", g_variant_new_double(id));
-  g_variant_builder_add(&fields, "{sv}", "outcome", g_variant_new_string(outcome_text.c_str()));
-  if (!path_text.empty()) {
-    // A file name need not be UTF-8; the page shows it as the desktop would.
-    GCharPtr shown(g_filename_display_name(path_text.c_str()));
-    g_variant_builder_add(&fields, "{sv}", "path", g_variant_new_string(shown.get()));
-  }
+  begin_reply(&fields, id, outcome);
+  if (!path_text.empty()) add_shown_path(&fields, path_text);
   if (!key_text.empty()) {
     g_variant_builder_add(&fields, "{sv}", key_text.c_str(),
                           g_variant_new_take_string(g_utf8_make_valid(
                               value_text.data(), static_cast<gssize>(value_text.size()))));
   }
-  GVariantBuilder arguments;
-  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&arguments, "{sv}", "reply", g_variant_builder_end(&fields));
-  const std::string script(kFileReplyScript);
-  webkit_web_view_call_async_javascript_function(view_, script.c_str(), -1,
-                                                 g_variant_builder_end(&arguments), nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
+  send_reply(view_, kFileReplyScript, g_variant_builder_end(&fields));
 }
 
 }  // namespace zendula

@@ -3,26 +3,10 @@
 #include <span>
 
 #include "gobject_ptr.hpp"
+#include "page_message.hpp"
 
 namespace zendula {
 namespace {
-
-GObjectPtr<JSCValue> property(JSCValue* object, const char* name) {
-  return adopt(jsc_value_object_get_property(object, name));
-}
-
-std::string string_property(JSCValue* object, const char* name) {
-  auto value = property(object, name);
-  if (!jsc_value_is_string(value.get())) return {};
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text.get();
-}
-
-std::optional<double> number_property(JSCValue* object, const char* name) {
-  auto value = property(object, name);
-  if (!jsc_value_is_number(value.get())) return std::nullopt;
-  return jsc_value_to_double(value.get());
-}
 
 std::string extension_of(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -100,20 +84,15 @@ void SoundExport::finish(double id) {
   reply(id, "saved", writer.path(), "", static_cast<double>(writer.frames()));
 }
 
-// The reply goes as the script's argument, not spliced into its text.
 void SoundExport::reply(double id, std::string_view outcome, std::string_view path,
                         std::string_view reason, double frames) {
   if (view_ == nullptr) return;
-  const std::string outcome_text(outcome);
   const std::string path_text(path);
   const std::string reason_text(reason);
   GVariantBuilder fields;
-  g_variant_builder_init(&fields, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&fields, "{sv}", "id", g_variant_new_double(id));
-  g_variant_builder_add(&fields, "{sv}", "outcome", g_variant_new_string(outcome_text.c_str()));
+  begin_reply(&fields, id, outcome);
   if (!path_text.empty()) {
-    GCharPtr shown(g_filename_display_name(path_text.c_str()));
-    g_variant_builder_add(&fields, "{sv}", "path", g_variant_new_string(shown.get()));
+    add_shown_path(&fields, path_text);
     const std::string extension = extension_of(path_text);
     GCharPtr valid(g_utf8_make_valid(extension.c_str(), -1));
     g_variant_builder_add(&fields, "{sv}", "ext", g_variant_new_string(valid.get()));
@@ -123,13 +102,7 @@ void SoundExport::reply(double id, std::string_view outcome, std::string_view pa
     g_variant_builder_add(&fields, "{sv}", "reason", g_variant_new_string(valid.get()));
   }
   if (frames >= 0) g_variant_builder_add(&fields, "{sv}", "frames", g_variant_new_double(frames));
-  GVariantBuilder arguments;
-  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&arguments, "{sv}", "reply", g_variant_builder_end(&fields));
-  const std::string script(kExportReplyScript);
-  webkit_web_view_call_async_javascript_function(view_, script.c_str(), -1,
-                                                 g_variant_builder_end(&arguments), nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
+  send_reply(view_, kExportReplyScript, g_variant_builder_end(&fields));
 }
 
 }  // namespace zendula
