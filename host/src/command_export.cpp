@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base64.hpp"
 #include "close_signals.hpp"
-#include "file_bridge.hpp"
 #include "gobject_ptr.hpp"
 #include "identity.hpp"
 #include "main_window.hpp"
@@ -97,7 +97,7 @@ struct Run {
                             g_variant_new_string(command->midi ? "midi" : "sound"));
       reply(g_variant_builder_end(&job));
     } else if (type == kExportMidiMessage && midi) {
-      const auto bytes = decode_content("base64", string_property(message, "content"));
+      const auto bytes = decode_base64(string_property(message, "content"));
       if (!bytes || bytes->empty()) return end(1, "zendula: the page handed over no MIDI file");
       auto done = midi->finish(*bytes);
       if (!done) return end(1, "zendula: " + done.error().message);
