@@ -1,7 +1,8 @@
-// The desktop's file dialog for the page: on the page's "file-save" it
-// shows the desktop's file dialog (file_dialog.hpp) and writes the page's text to the chosen file;
-// on "file-open" it reads the chosen file and hands its text back. One dialog at a time; every
-// request is answered, with "cancelled" when the user closes the dialog.
+// The page's files through the desktop: on the page's "file-save" it asks
+// the desktop's file dialog (file_dialog.hpp) where, and writes the page's
+// text to the chosen file; on "file-open" it reads the chosen file and
+// hands its text back. One dialog at a time; every request is answered,
+// with "cancelled" when the user closes the dialog.
 #pragma once
 
 #include <gtk/gtk.h>

@@ -1,12 +1,11 @@
 // Click tracks to a file, for the page: on "export-choose" it shows the
-// desktop's save dialog (file_dialog.hpp) and opens a
-// sound file of the chosen name's format; the page then hands over what it
-// renders, piece by piece ("export-write", interleaved 32-bit floats in
-// base64), and
-// ends with "export-finish" or "export-cancel". Each message is answered
-// once, on the page's "zendula-export" event (web/ui/host-export.ts lists
-// the same names), and the page sends the next piece only after the answer
-// to the last, so no more than one piece is held here at a time. One export
+// desktop's save dialog (file_dialog.hpp) and opens a sound file of the
+// chosen name's format; the page then hands over what it renders, piece by
+// piece ("export-write", interleaved 32-bit floats in base64), and ends
+// with "export-finish" or "export-cancel". Each message is answered once,
+// on the page's "zendula-export" event (web/ui/host-export.ts lists the
+// same names), and the page sends the next piece only after the answer to
+// the last, so no more than one piece is held here at a time. One export
 // at a time; the page going away, a cancel or any failure leaves no file.
 #pragma once
 
