@@ -1,6 +1,12 @@
 import { describe, expect, test } from 'vitest';
 import { crestAt, type NoteCrest } from './crest';
-import { GainRide, RIDE_LEVEL, RIDE_STEP, type RideParam } from './gain-ride';
+import {
+  GainRide,
+  RELEASE_DB_PER_SECOND,
+  RIDE_LEVEL,
+  RIDE_STEP,
+  type RideParam,
+} from './gain-ride';
 import { QUIET } from './voice-plans';
 
 const MASTER = 0.8;
@@ -118,6 +124,9 @@ describe('the riding gain', () => {
       // of one step's whole dip over a step, spread over its samples.
       const g = param.at(t);
       expect(Math.abs(g - previous)).toBeLessThan(1 / (RIDE_STEP * 48000));
+      // Given back slowly, so that the strikes' fade keeps its shape (1%
+      // over the rate: straight pieces between points a step apart).
+      expect(20 * Math.log10(g / previous)).toBeLessThan((1.01 * RELEASE_DB_PER_SECOND) / 48000);
       previous = g;
     }
     // The dip is laid over the step before the strike's own: some 5 to 10

@@ -29,6 +29,13 @@ import { LIMIT_KNEE } from './limiter';
 export const RIDE_STEP = 0.005;
 /** How far ahead of a note the curve may start to turn down for it: its step and the one before. */
 export const RIDE_LEAD = 2 * RIDE_STEP;
+// The gain comes back up at most this fast once the loud sum is past: a
+// strike's decay keeps its shape under the ride instead of being held
+// level at the knee while the gain follows the fade (a swell of the notes
+// ringing under it, which a listener, or the strike finder, takes for a
+// new onset). A 2 dB dip takes 0.1 s to give back.
+export const RELEASE_DB_PER_SECOND = 20;
+const RISE = 10 ** ((RELEASE_DB_PER_SECOND * RIDE_STEP) / 20);
 /** The ridden sum's crests stay at or under this level: the bend's knee. */
 export const RIDE_LEVEL = LIMIT_KNEE;
 // A ball's crest is capped at the level every single ball stays under (the
@@ -72,6 +79,14 @@ class GridRow {
   get end(): number {
     return this.base + this.values.length;
   }
+  set(k: number, x: number): void {
+    this.add(k, x - this.get(k));
+  }
+  // Drops every value from step k on.
+  truncate(k: number): void {
+    if (k <= this.base) this.values.length = 0;
+    else if (k - this.base < this.values.length) this.values.length = k - this.base;
+  }
   forgetBefore(k: number): void {
     if (k <= this.base) return;
     this.values.splice(0, k - this.base);
@@ -84,6 +99,8 @@ export class GainRide {
   // their capped crests, which the gain keeps under RIDE_LEVEL.
   private readonly balls = new Map<object, GridRow>();
   private readonly total = new GridRow();
+  // The curve laid, as what it takes off 1 at each step's point.
+  private readonly dips = new GridRow();
   private readonly beats = new Map<object, RiddenBeat[]>();
   // The grid steps that have a point written, ascending.
   private written: number[] = [];
@@ -152,8 +169,16 @@ export class GainRide {
     const last = kept > 0 ? this.written[kept - 1]! : null;
     this.written.length = kept;
     this.param.cancelScheduledValues(Math.max(0, this.timeOf(start)));
+    // The points from `start` on; those before it stay as they were laid.
+    this.dips.truncate(start);
+    let previous = this.point(start - 1);
+    let end = start;
+    for (let k = start; k <= this.total.end || previous < 1; k++) {
+      previous = Math.min(this.allowed(k - 1), this.allowed(k), previous * RISE);
+      this.dips.set(k, 1 - previous);
+      end = k + 1;
+    }
     if (last !== start - 1 && this.pointed(start - 1)) this.put(start - 1);
-    const end = this.total.end + 1;
     for (let k = start; k <= end; k++) if (this.pointed(k)) this.put(k);
   }
 
@@ -165,9 +190,11 @@ export class GainRide {
     return k * RIDE_STEP - this.origin;
   }
 
-  // The value of the curve's point at the start of step k.
+  // The value of the curve's point at the start of step k: within what
+  // the steps on both sides allow, and risen from the point before by at
+  // most RISE.
   private point(k: number): number {
-    return Math.min(this.allowed(k - 1), this.allowed(k));
+    return 1 - this.dips.get(k);
   }
 
   // Whether step k has a point: where the curve is not at 1 there or on
@@ -207,6 +234,7 @@ export class GainRide {
       if (row.values.every((x) => x === 0)) this.balls.delete(ball);
     }
     this.total.forgetBefore(past);
+    this.dips.forgetBefore(past);
     let drop = 0;
     while (drop + 1 < this.written.length && this.written[drop + 1]! <= past) drop++;
     if (drop > 0) this.written.splice(0, drop);
