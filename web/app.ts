@@ -246,6 +246,7 @@ export function startApp(options: AppOptions = {}): App {
   const calibration: CalibrationParts = {
     now: () => audioContext.currentTime,
     wake: () => engine.resume(),
+    settle: () => engine.whenSteady(STORED_START_WAIT_MS),
     click: (time) => engine.strike(time, true, 1, CALIBRATION_CLICK_CUTOFF_HZ),
     wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
     hostRoundTrip: () => frames.outputLatency + inputLatency,

@@ -5,15 +5,22 @@ import type { Strike } from './strike-match';
 // A room on a fake audio clock: each click comes back `trip` later at
 // `level` (or never, with headphones), while a scene may sound its own
 // clicks every `period` s, heard back after the same trip and as loud.
+// Its device has just woken: until settled, its clock stands still and a
+// click sent is lost in the catching up.
 function room(trip: number | null, period: number | null) {
   let clock = 0;
+  let steady = false;
   const sent: number[] = [];
+  const lost: number[] = [];
   const parts: CalibrationParts = {
     now: () => clock,
     wake: async () => {},
-    click: (time) => sent.push(time),
+    settle: async () => {
+      steady = true;
+    },
+    click: (time) => (steady ? sent : lost).push(time),
     wait: async (ms) => {
-      clock += ms / 1000;
+      if (steady) clock += ms / 1000;
     },
     hostRoundTrip: () => 0.0423,
   };
@@ -25,7 +32,7 @@ function room(trip: number | null, period: number | null) {
     }
     return strikes.filter((s) => s.time <= clock).sort((a, b) => a.time - b.time);
   };
-  return { parts, heard };
+  return { parts, heard, sent, lost };
 }
 
 describe('the round trip measured from the clicks heard back', () => {
@@ -49,6 +56,13 @@ describe('the round trip measured from the clicks heard back', () => {
     const result = await runCalibration(parts, heard);
     expect(result.kind).toBe('measured');
     expect(result.roundTrip).toBeCloseTo(0.41, 3);
+  });
+
+  test('no click is sent before the woken device runs steadily: all eight come back', async () => {
+    const { parts, heard, sent, lost } = room(0.12, null);
+    await runCalibration(parts, heard);
+    expect(lost).toEqual([]);
+    expect(sent).toHaveLength(8);
   });
 
   test('with headphones nothing comes back: the host’s output + input latency, said as such', async () => {

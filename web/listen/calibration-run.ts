@@ -3,6 +3,11 @@
 // `calibrate`. The clicks are sharp bursts of noise, whose fronts the
 // detector places within a millisecond. With headphones nothing comes
 // back, and the host's output + input latency stand in, said as such.
+//
+// The first click waits until the sound device runs steadily: a device
+// just woken holds its clock nearly still and then drops what it had
+// buffered to catch up (seen under PulseAudio: the first two clicks sent
+// 55 ms apart on the audio clock for 310 ms of waiting, and neither heard).
 import { calibrate, MAX_ROUND_TRIP } from './calibration';
 import type { Strike } from './strike-match';
 
@@ -23,6 +28,8 @@ export interface CalibrationParts {
   now(): number;
   /** Keeps the sound device running (it sleeps when nothing sounds). */
   wake(): Promise<void>;
+  /** Settles once the woken device's sound runs steadily (or it gave up waiting). */
+  settle(): Promise<void>;
   /** Plays one click at `time` on the audio clock. */
   click(time: number): void;
   wait(ms: number): Promise<void>;
@@ -39,6 +46,8 @@ export async function runCalibration(
   listen: () => readonly Strike[],
 ): Promise<CalibrationResult> {
   const sent: number[] = [];
+  await parts.wake();
+  await parts.settle();
   for (const gap of CLICK_GAPS) {
     await parts.wake();
     const time = parts.now() + CLICK_LEAD;
