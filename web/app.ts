@@ -53,6 +53,7 @@ import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
 import { makeHostFiles } from './ui/host-files';
 import { Listener } from './listen/listener';
+import { matchedBalls } from './listen/match-choice';
 import { openMicrophone } from './listen/microphone';
 import { OnsetNode } from './listen/onset-node';
 import { makeHostExport } from './ui/host-export';
@@ -356,7 +357,11 @@ export function startApp(options: AppOptions = {}): App {
     // Visibility changes before now were ignored; a page that is hidden at
     // this moment pauses as if it had just been hidden.
     if (document.hidden) playback.setPageHidden(true);
-    controls.listen?.follow();
+    const listen = controls.listen;
+    if (listen) {
+      listener.matchTo(() => matchedBalls(listen.match(), scene.balls, scene.lead()?.seq ?? null));
+    }
+    listen?.follow();
     frames.requestFrame();
     if (playing.length === 0) return Promise.resolve();
     // The balls stored as playing start once the sound runs steadily and
