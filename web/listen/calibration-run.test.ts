@@ -7,7 +7,7 @@ import type { Strike } from './strike-match';
 // clicks every `period` s, heard back after the same trip and as loud.
 // Its device has just woken: until settled, its clock stands still and a
 // click sent is lost in the catching up.
-function room(trip: number | null, period: number | null) {
+function room(trip: number | null, period: number | null, growth = 0) {
   let clock = 0;
   let steady = false;
   const sent: number[] = [];
@@ -26,7 +26,9 @@ function room(trip: number | null, period: number | null) {
   };
   const heard = (): Strike[] => {
     if (trip === null) return [];
-    const strikes = sent.map((time) => ({ time: time + trip, level: 0.05 }));
+    // A way back still filling grows by `growth` a second for its first 3 s.
+    const late = (time: number): number => trip + growth * Math.min(time, 3);
+    const strikes = sent.map((time) => ({ time: time + late(time), level: 0.05 }));
     if (period !== null) {
       for (let t = 0.013; t < clock; t += period) strikes.push({ time: t + trip, level: 0.05 });
     }
@@ -65,8 +67,18 @@ describe('the round trip measured from the clicks heard back', () => {
     expect(sent).toHaveLength(8);
   });
 
-  test('with headphones nothing comes back: the host’s output + input latency, said as such', async () => {
-    const { parts, heard } = room(null, null);
+  test('a way back still filling after the device woke (8 ms more a second) is measured again once it holds', async () => {
+    const { parts, heard, sent } = room(0.12, null, 0.008);
+    const result = await runCalibration(parts, heard);
+    expect(result.kind).toBe('measured');
+    // 1 ms: well under a deviation a player would feel.
+    expect(Math.abs(result.roundTrip - (0.12 + 0.008 * 3))).toBeLessThan(0.001);
+    expect(sent.length).toBeGreaterThan(8);
+  });
+
+  test('with headphones nothing comes back: the host’s output + input latency, said as such, after one round', async () => {
+    const { parts, heard, sent } = room(null, null);
     expect(await runCalibration(parts, heard)).toEqual({ kind: 'host', roundTrip: 0.0423 });
+    expect(sent).toHaveLength(8);
   });
 });
