@@ -53,6 +53,7 @@ import { loadLanguage, text } from './texts/i18n';
 import { hostChannel, makeKeepAwake } from './ui/keep-awake';
 import { makeHostFiles } from './ui/host-files';
 import { Listener } from './listen/listener';
+import { matchedBalls } from './listen/match-choice';
 import { openMicrophone } from './listen/microphone';
 import { OnsetNode } from './listen/onset-node';
 import { makeHostExport } from './ui/host-export';
@@ -246,6 +247,7 @@ export function startApp(options: AppOptions = {}): App {
   const calibration: CalibrationParts = {
     now: () => audioContext.currentTime,
     wake: () => engine.resume(),
+    settle: () => engine.whenSteady(STORED_START_WAIT_MS),
     click: (time) => engine.strike(time, true, 1, CALIBRATION_CLICK_CUTOFF_HZ),
     wait: (ms) => new Promise((resolve) => setTimeout(resolve, ms)),
     hostRoundTrip: () => frames.outputLatency + inputLatency,
@@ -355,7 +357,11 @@ export function startApp(options: AppOptions = {}): App {
     // Visibility changes before now were ignored; a page that is hidden at
     // this moment pauses as if it had just been hidden.
     if (document.hidden) playback.setPageHidden(true);
-    controls.listen?.follow();
+    const listen = controls.listen;
+    if (listen) {
+      listener.matchTo(() => matchedBalls(listen.match(), scene.balls, scene.lead()?.seq ?? null));
+    }
+    listen?.follow();
     frames.requestFrame();
     if (playing.length === 0) return Promise.resolve();
     // The balls stored as playing start once the sound runs steadily and

@@ -6,6 +6,7 @@
 import { expect, test } from 'vitest';
 import { importModules } from '../support/inpage';
 import { useAudioSite } from './audio-support';
+import type { ClapRoom, Clapped } from './claps-page';
 
 const shared = useAudioSite();
 
@@ -15,86 +16,27 @@ const ROUND_TRIP = 0.037;
 // The player's offsets on the first ball's beats, over and over; null: no clap.
 const OFFSETS = [0, 0.02, -0.015, null, 0.02, 0, null, -0.015];
 
-interface Scored {
-  calibration: { roundTrip: number; clickLevel: number; heard: number } | null;
-  claps: { time: number; offset: number }[];
-  verdicts: { time: number; kind: string; deviation: number | null; ball: number | null }[];
-}
-
 async function openPage() {
   const page = await shared.site.page();
-  await importModules(page, { listen: '/tests/browser/listen-page.ts' });
+  await importModules(page, {
+    listen: '/tests/browser/listen-page.ts',
+    claps: '/tests/browser/claps-page.ts',
+  });
   return page;
 }
 
 test('claps at 0, +20 and -15 ms over noise and the leaking scene: each found and scored within 1 ms, no click of the scene scored, none invented', async () => {
   const page = await openPage();
-  const scored: Scored = await page.evaluate(
-    async ({ roundTrip, offsets }) => {
-      const { audio: A, listen: L } = (window as any).mods;
-      await A.loadCore();
-      const seconds = 12;
-      const start = 0.5;
-      // Wood at 120 BPM and a marimba at 80: 3:2, the marimba ringing on.
-      const balls = [
-        { bpm: 120, material: 0, fundamental: 440 },
-        { bpm: 80, material: 8, fundamental: 261.63 },
-      ];
-      const { ctx, engine } = await A.engineWithRecordings(seconds);
-      const clocks = balls.map((b) => {
-        const clock = A.schedule(b.bpm, start, 4);
-        engine.register(clock, {
-          material: b.material,
-          fundamental: b.fundamental,
-          intervals: [0],
-        });
-        return clock;
-      });
-      engine.tick();
-      const scene: Float32Array = await A.renderStepped(ctx, () => engine.tick());
-      clocks.forEach((c: any) => c.free());
-      const beats = balls.flatMap((b, ball) =>
-        Array.from({ length: Math.ceil(((seconds - start) * b.bpm) / 60) }, (_, n) => ({
-          time: start + (n * 60) / b.bpm,
-          ball,
-          sounding: true,
-        })),
-      );
-      const room = () => {
-        const mic = L.silence(seconds);
-        L.addDelayed(mic, scene, roundTrip, 0.1);
-        L.addNoise(mic, 0.003, 5);
-        return mic;
-      };
-      // The calibration hears the scene's own clicks come back.
-      const calibration = L.calibrate(
-        beats.map((b: any) => b.time),
-        await L.detect(room()),
-      );
-      const mic = room();
-      const claps: { time: number; offset: number }[] = [];
-      beats
-        .filter((b: any) => b.ball === 0)
-        .forEach((b: any, n: number) => {
-          const offset = offsets[n % offsets.length];
-          if (offset === null || b.time > seconds - 0.5) return;
-          L.addClap(mic, b.time + roundTrip + offset, 0.6, 100 + n);
-          claps.push({ time: b.time, offset });
-        });
-      const hearing = calibration ?? { roundTrip, clickLevel: null };
-      const span = L.matchWindow(balls.map((b) => 60 / b.bpm));
-      const verdicts = (await L.detect(mic)).map((s: any) => {
-        const v = L.judgeStrike(s, beats, span, hearing);
-        return {
-          time: s.time,
-          kind: v.kind,
-          deviation: v.kind === 'hit' ? v.deviation : null,
-          ball: v.kind === 'unmatched' ? null : v.beat.ball,
-        };
-      });
-      return { calibration, claps, verdicts };
-    },
-    { roundTrip: ROUND_TRIP, offsets: OFFSETS },
+  const room: ClapRoom = {
+    leak: 0.1,
+    noise: 0.003,
+    clap: 0.6,
+    roundTrip: ROUND_TRIP,
+    offsets: OFFSETS,
+  };
+  const scored: Clapped = await page.evaluate(
+    (room) => (window as any).mods.claps.clapAlong(room),
+    room,
   );
   expect(scored.calibration).not.toBeNull();
   expect(Math.abs(scored.calibration!.roundTrip - ROUND_TRIP)).toBeLessThan(WITHIN);

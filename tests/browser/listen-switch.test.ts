@@ -93,3 +93,59 @@ test('stored on, listening starts with the page and hears the fake microphone’
   for (const ago of told) expect(ago).toBeLessThan(0);
   for (const ago of told) expect(ago).toBeGreaterThan(-0.5);
 });
+
+test('strikes count against the balls chosen: every ball, or ball 1 by its number, or a number no ball has (none), kept for the next start, in Spanish too', async () => {
+  page = await open({ [KEYS.listen]: '{"on":true,"roundTripMs":30}', [KEYS.language]: 'es' });
+  await waitForState(page, 'open');
+  expect(await page.textContent('#listen-match-label')).toBe('Comparar mis golpes con');
+  expect(
+    await page.$$eval('#listen-match option', (options) => options.map((o) => o.textContent)),
+  ).toEqual([
+    'Todas las bolas',
+    'La bola guía',
+    ...Array.from({ length: 12 }, (_, n) => `Bola ${n + 1}`),
+  ]);
+  // Beats of the first ball every 0.1 s on the audio clock, so that every
+  // beep the fake device gives is within reach of one; the next two
+  // strikes told, as hits (with the ball) or unmatched.
+  const nextTwo = () =>
+    page.evaluate(
+      () =>
+        new Promise<(number | null)[]>((resolve) => {
+          const { listener, engine, scene } = (window as any).app;
+          const ball = scene.balls[0].seq;
+          let beat = Math.ceil(engine.ctx.currentTime * 10) / 10 - 1;
+          const beats = setInterval(() => {
+            while (beat < engine.ctx.currentTime + 0.5) {
+              listener.count({ time: beat, ball, sounding: false });
+              beat += 0.1;
+            }
+          }, 20);
+          const told: (number | null)[] = [];
+          const note = (ball: number | null): void => {
+            told.push(ball);
+            if (told.length < 2) return;
+            clearInterval(beats);
+            resolve(told);
+          };
+          listener.events.on('hit', ({ ball }: { ball: number }) => note(ball));
+          listener.events.on('unmatched', () => note(null));
+        }),
+    );
+  // Chosen as the sheet's select would (the sheet is closed here).
+  const choose = (value: string) =>
+    page.evaluate((value) => {
+      const select = document.getElementById('listen-match') as HTMLSelectElement;
+      select.value = value;
+      select.dispatchEvent(new Event('change'));
+    }, value);
+  const first = await page.evaluate(() => (window as any).app.scene.balls[0].seq);
+  expect(await nextTwo()).toEqual([first, first]);
+  await choose('5');
+  expect(await nextTwo()).toEqual([null, null]);
+  await choose('1');
+  expect(await nextTwo()).toEqual([first, first]);
+  expect(await page.evaluate((key) => localStorage.getItem(key), KEYS.listenMatch)).toBe('1');
+  page = await open({ [KEYS.listen]: '{"on":true,"roundTripMs":30}', [KEYS.listenMatch]: 'lead' });
+  expect(await page.inputValue('#listen-match')).toBe('lead');
+});

@@ -12,6 +12,8 @@ test('the beats of the last seconds are kept, silent ones too, and the window fo
   expect(kept.some((b) => !b.sounding)).toBe(true);
   expect(log.window()).toBe(0.25);
   expect(log.recent(new Set([2])).every((b) => b.ball === 2)).toBe(true);
+  // Strikes matched to the slower ball alone are matched within its half beat.
+  expect(log.window(new Set([2]))).toBe(0.375);
   // The fast ball stops: the slower one's interval is what counts.
   log.forgetBall(1);
   expect(log.window()).toBe(0.375);

@@ -28,9 +28,10 @@ export class BeatLog {
     return balls ? this.beats.filter((b) => balls.has(b.ball)) : this.beats;
   }
 
-  /** Half the shortest interval now sounding among the balls kept. */
-  window(): number {
-    return matchWindow([...this.last.values()].map((l) => l.interval));
+  /** Half the shortest interval now sounding among the balls kept (or the chosen ones). */
+  window(balls?: ReadonlySet<number>): number {
+    const kept = [...this.last].filter(([ball]) => !balls || balls.has(ball));
+    return matchWindow(kept.map(([, l]) => l.interval));
   }
 
   /** A ball stopped or restarted: its old beats no longer count. */

@@ -5,27 +5,36 @@ import type { Strike } from './strike-match';
 // A room on a fake audio clock: each click comes back `trip` later at
 // `level` (or never, with headphones), while a scene may sound its own
 // clicks every `period` s, heard back after the same trip and as loud.
-function room(trip: number | null, period: number | null) {
+// Its device has just woken: until settled, its clock stands still and a
+// click sent is lost in the catching up.
+function room(trip: number | null, period: number | null, growth = 0) {
   let clock = 0;
+  let steady = false;
   const sent: number[] = [];
+  const lost: number[] = [];
   const parts: CalibrationParts = {
     now: () => clock,
     wake: async () => {},
-    click: (time) => sent.push(time),
+    settle: async () => {
+      steady = true;
+    },
+    click: (time) => (steady ? sent : lost).push(time),
     wait: async (ms) => {
-      clock += ms / 1000;
+      if (steady) clock += ms / 1000;
     },
     hostRoundTrip: () => 0.0423,
   };
   const heard = (): Strike[] => {
     if (trip === null) return [];
-    const strikes = sent.map((time) => ({ time: time + trip, level: 0.05 }));
+    // A way back still filling grows by `growth` a second for its first 3 s.
+    const late = (time: number): number => trip + growth * Math.min(time, 3);
+    const strikes = sent.map((time) => ({ time: time + late(time), level: 0.05 }));
     if (period !== null) {
       for (let t = 0.013; t < clock; t += period) strikes.push({ time: t + trip, level: 0.05 });
     }
     return strikes.filter((s) => s.time <= clock).sort((a, b) => a.time - b.time);
   };
-  return { parts, heard };
+  return { parts, heard, sent, lost };
 }
 
 describe('the round trip measured from the clicks heard back', () => {
@@ -51,8 +60,25 @@ describe('the round trip measured from the clicks heard back', () => {
     expect(result.roundTrip).toBeCloseTo(0.41, 3);
   });
 
-  test('with headphones nothing comes back: the host’s output + input latency, said as such', async () => {
-    const { parts, heard } = room(null, null);
+  test('no click is sent before the woken device runs steadily: all eight come back', async () => {
+    const { parts, heard, sent, lost } = room(0.12, null);
+    await runCalibration(parts, heard);
+    expect(lost).toEqual([]);
+    expect(sent).toHaveLength(8);
+  });
+
+  test('a way back still filling after the device woke (8 ms more a second) is measured again once it holds', async () => {
+    const { parts, heard, sent } = room(0.12, null, 0.008);
+    const result = await runCalibration(parts, heard);
+    expect(result.kind).toBe('measured');
+    // 1 ms: well under a deviation a player would feel.
+    expect(Math.abs(result.roundTrip - (0.12 + 0.008 * 3))).toBeLessThan(0.001);
+    expect(sent.length).toBeGreaterThan(8);
+  });
+
+  test('with headphones nothing comes back: the host’s output + input latency, said as such, after one round', async () => {
+    const { parts, heard, sent } = room(null, null);
     expect(await runCalibration(parts, heard)).toEqual({ kind: 'host', roundTrip: 0.0423 });
+    expect(sent).toHaveLength(8);
   });
 });

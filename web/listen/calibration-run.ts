@@ -3,7 +3,12 @@
 // `calibrate`. The clicks are sharp bursts of noise, whose fronts the
 // detector places within a millisecond. With headphones nothing comes
 // back, and the host's output + input latency stand in, said as such.
-import { calibrate, MAX_ROUND_TRIP } from './calibration';
+//
+// The first click waits until the sound device runs steadily: a device
+// just woken holds its clock nearly still and then drops what it had
+// buffered to catch up (seen under PulseAudio: the first two clicks sent
+// 55 ms apart on the audio clock for 310 ms of waiting, and neither heard).
+import { calibrate, MAX_ROUND_TRIP, MIN_HEARD_SHARE } from './calibration';
 import type { Strike } from './strike-match';
 
 /**
@@ -23,6 +28,8 @@ export interface CalibrationParts {
   now(): number;
   /** Keeps the sound device running (it sleeps when nothing sounds). */
   wake(): Promise<void>;
+  /** Settles once the woken device's sound runs steadily (or it gave up waiting). */
+  settle(): Promise<void>;
   /** Plays one click at `time` on the audio clock. */
   click(time: number): void;
   wait(ms: number): Promise<void>;
@@ -33,11 +40,37 @@ export interface CalibrationParts {
 export type CalibrationResult =
   { kind: 'measured'; roundTrip: number; clickLevel: number } | { kind: 'host'; roundTrip: number };
 
+/**
+ * Rounds of clicks played at most. Just after the sound device wakes the
+ * way back may still be filling: seen under PulseAudio, eight clicks came
+ * back 129 to 149 ms late, later by the click, and no lag held for more
+ * than three of them. Clicks that come back at a lag that will not hold
+ * are played again; with headphones nothing comes back and one round is
+ * enough to know.
+ */
+export const MAX_ROUNDS = 3;
+
 /** Plays the clicks, hearing through `listen` (which gives the strikes heard so far). */
 export async function runCalibration(
   parts: CalibrationParts,
   listen: () => readonly Strike[],
 ): Promise<CalibrationResult> {
+  await parts.wake();
+  await parts.settle();
+  for (let round = 0; round < MAX_ROUNDS; round++) {
+    const from = listen().length;
+    const sent = await playClicks(parts);
+    const heard = listen().slice(from);
+    const found = calibrate(sent, heard);
+    if (found)
+      return { kind: 'measured', roundTrip: found.roundTrip, clickLevel: found.clickLevel };
+    if (heard.length < MIN_HEARD_SHARE * sent.length) break;
+  }
+  return { kind: 'host', roundTrip: parts.hostRoundTrip() };
+}
+
+// One round: the clicks at their gaps, then the last one's return awaited.
+async function playClicks(parts: CalibrationParts): Promise<number[]> {
   const sent: number[] = [];
   for (const gap of CLICK_GAPS) {
     await parts.wake();
@@ -49,7 +82,5 @@ export async function runCalibration(
   // The last click's return, and a block or two for the detector.
   await parts.wake();
   await parts.wait((CLICK_LEAD + MAX_ROUND_TRIP + 0.1) * 1000);
-  const found = calibrate(sent, listen());
-  if (found) return { kind: 'measured', roundTrip: found.roundTrip, clickLevel: found.clickLevel };
-  return { kind: 'host', roundTrip: parts.hostRoundTrip() };
+  return sent;
 }

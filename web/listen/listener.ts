@@ -62,6 +62,8 @@ export class Listener {
   // While set (a calibration hears its own clicks), strikes go here and
   // are not judged.
   #tap: ((strike: Strike) => void) | null = null;
+  // The balls whose beats strikes are scored against (null: every ball's).
+  #matched: () => ReadonlySet<number> | null = () => null;
 
   constructor(private readonly parts: ListenerParts) {}
 
@@ -126,6 +128,11 @@ export class Listener {
     };
   }
 
+  /** Whose beats strikes are scored against from now on, asked at each strike. */
+  matchTo(balls: () => ReadonlySet<number> | null): void {
+    this.#matched = balls;
+  }
+
   /** A beat handed out to the voices, sounding or in a silent bar. */
   count(beat: Beat): void {
     if (this.#state.kind === 'open') this.#beats.record(beat);
@@ -138,7 +145,14 @@ export class Listener {
 
   #judge(strike: Strike): void {
     if (this.#tap) return this.#tap(strike);
-    const verdict = judgeStrike(strike, this.#beats.recent(), this.#beats.window(), this.#hearing);
+    const matched = this.#matched();
+    const verdict = judgeStrike(
+      strike,
+      this.#beats.recent(),
+      this.#beats.window(matched ?? undefined),
+      this.#hearing,
+      matched,
+    );
     if (verdict.kind === 'hit') {
       const { beat, deviation } = verdict;
       this.events.emit('hit', {

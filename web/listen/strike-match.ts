@@ -57,11 +57,17 @@ export function matchWindow(intervals: readonly number[]): number {
   return Number.isFinite(shortest) ? shortest / 2 : 0;
 }
 
+/**
+ * `matched` (null: every ball) are the balls whose beats a strike may be
+ * scored against; the metronome's own clicks are told by every ball's,
+ * since a ball not chosen still sounds into the microphone.
+ */
 export function judgeStrike(
   strike: Strike,
   beats: readonly Beat[],
   window: number,
   hearing: Hearing,
+  matched: ReadonlySet<number> | null = null,
 ): Verdict {
   if (hearing.clickLevel !== null && strike.level <= hearing.clickLevel * OWN_CLICK_MARGIN) {
     const own = beats.find(
@@ -72,6 +78,7 @@ export function judgeStrike(
   let best: Beat | null = null;
   let bestDeviation = Infinity;
   for (const beat of beats) {
+    if (matched && !matched.has(beat.ball)) continue;
     const deviation = strike.time - beat.time - hearing.roundTrip;
     if (Math.abs(deviation) < Math.abs(bestDeviation)) {
       best = beat;

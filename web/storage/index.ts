@@ -43,6 +43,12 @@ export {
   TRAINER_DEFAULTS,
   SILENCE_DEFAULTS,
 } from './practice-forms';
-export { type ListenSettings, LISTEN_DEFAULTS } from './listen-forms';
+export {
+  type ListenSettings,
+  LISTEN_DEFAULTS,
+  type MatchChoice,
+  MATCH_BALL_MAX,
+  parseMatchChoice,
+} from './listen-forms';
 export { type LogSession, LOG_CAP } from './practice-log';
 export * from './settings';

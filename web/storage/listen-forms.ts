@@ -25,3 +25,22 @@ export function sanitizeListen(value: unknown): ListenSettings {
     roundTripMs: isFiniteNumber(ms) && ms >= 0 && ms <= MAX_ROUND_TRIP_MS ? ms : null,
   };
 }
+
+/**
+ * Whose beats the player's strikes are matched to: every sounding ball's,
+ * the lead ball's, or one ball's by its number (from 1, as in the ball
+ * info and the Scene tab).
+ */
+export type MatchChoice = 'every' | 'lead' | number;
+
+/** The most balls a stage holds, and so the highest number chosen. */
+export const MATCH_BALL_MAX = 12;
+
+export const MATCH_DEFAULT: MatchChoice = 'every';
+
+/** A stored choice: "every", "lead" or a ball's number; anything else is every ball. */
+export function parseMatchChoice(text: string | null): MatchChoice {
+  if (text === 'every' || text === 'lead') return text;
+  const number = /^[1-9][0-9]?$/.test(text ?? '') ? Number(text) : NaN;
+  return number >= 1 && number <= MATCH_BALL_MAX ? number : MATCH_DEFAULT;
+}

@@ -6,7 +6,7 @@ import type {
   SilenceSettings,
   TrainerSettings,
 } from './practice-forms';
-import type { ListenSettings } from './listen-forms';
+import type { ListenSettings, MatchChoice } from './listen-forms';
 import type { Routine } from './routines';
 import type { SceneBall } from './scene';
 import { withoutScheme, withRenamed, withRestored, withScheme, type Scheme } from './schemes';
@@ -86,6 +86,8 @@ export const loadShowCount = () => loadStored('showCount');
 export const saveShowCount = (on: boolean) => saveStored('showCount', on);
 export const loadListen = () => loadStored('listen');
 export const saveListen = (listen: ListenSettings) => saveStored('listen', listen);
+export const loadListenMatch = () => loadStored('listenMatch');
+export const saveListenMatch = (choice: MatchChoice) => saveStored('listenMatch', choice);
 export const loadCountIn = () => loadStored('countIn');
 export const saveCountIn = (countIn: CountInSettings) => saveStored('countIn', countIn);
 export const loadMute = () => loadStored('mute');

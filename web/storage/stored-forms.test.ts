@@ -113,6 +113,7 @@ const PROFILE: [StoredName, string, string, unknown][] = [
     '{"on":true,"roundTripMs":41.5}',
     { on: true, roundTripMs: 41.5 },
   ],
+  ['listenMatch', 'metronome.listenmatch.v1', '3', 3],
   [
     'log',
     'metronome.log.v1',
@@ -257,6 +258,13 @@ describe('odd stored forms', () => {
       '{"on":false,"roundTripMs":0}',
       { on: false, roundTripMs: 0 },
     ],
+    ['listenMatch', 'metronome.listenmatch.v1', 'lead', 'lead'],
+    ['listenMatch', 'metronome.listenmatch.v1', '12', 12],
+    ['listenMatch', 'metronome.listenmatch.v1', '13', 'every'],
+    ['listenMatch', 'metronome.listenmatch.v1', '0', 'every'],
+    ['listenMatch', 'metronome.listenmatch.v1', '2.5', 'every'],
+    ['listenMatch', 'metronome.listenmatch.v1', '03', 'every'],
+    ['listenMatch', 'metronome.listenmatch.v1', 'Lead', 'every'],
     ['log', 'metronome.log.v1', '{"start":"2026-12-30T18:04:05Z"}', []],
     // A session without a readable start or length is dropped, its
     // neighbours kept; fields written before routines existed, or of the
@@ -338,6 +346,7 @@ describe('the defaults, written', () => {
     ['timer', 'metronome.timer.v1', '0'],
     ['pictureDelay', 'metronome.avoffset.v1', '0'],
     ['listen', 'metronome.listen.v1', '{"on":false,"roundTripMs":null}'],
+    ['listenMatch', 'metronome.listenmatch.v1', 'every'],
     ['log', 'metronome.log.v1', '[]'],
   ] as [StoredName, string, string | null][])('%s as %s %j', (name, key, text) => {
     storage.items.set(key, 'stale');

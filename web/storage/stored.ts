@@ -30,7 +30,14 @@ import {
   type SilenceSettings,
   type TrainerSettings,
 } from './practice-forms';
-import { LISTEN_DEFAULTS, sanitizeListen, type ListenSettings } from './listen-forms';
+import {
+  LISTEN_DEFAULTS,
+  MATCH_DEFAULT,
+  parseMatchChoice,
+  sanitizeListen,
+  type ListenSettings,
+  type MatchChoice,
+} from './listen-forms';
 import { sanitizeLog, storedLog, type LogSession } from './practice-log';
 import { DEFAULT_PRESETS, storedTempos } from './presets';
 import { sanitizeSceneBalls, storedSceneBall, type SceneBall } from './scene';
@@ -200,6 +207,13 @@ export const STORED = Object.freeze({
     sanitizeListen,
     sanitizeListen,
   ),
+  /** Whose beats the player's strikes are matched to: "every", "lead" or a ball's number. */
+  listenMatch: {
+    key: 'metronome.listenmatch.v1',
+    fallback: MATCH_DEFAULT,
+    parse: parseMatchChoice,
+    format: (choice: MatchChoice) => String(parseMatchChoice(String(choice))),
+  } satisfies StoredEntry<MatchChoice>,
   /** The practice log, oldest session first, at most LOG_CAP of them. */
   log: record<LogSession[], readonly LogSession[]>('metronome.log.v1', [], sanitizeLog, storedLog),
 });

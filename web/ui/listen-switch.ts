@@ -13,11 +13,23 @@
 // them from the player's, is not stored, and the room or the device may
 // have changed since. With headphones nothing comes back; the host's
 // figures stand in for the run and are said to, and nothing is stored.
+//
+// Under the switch, whose beats the strikes count against: every ball, the
+// lead or one ball by its number (see match-choice.ts), kept on its own.
 import { runCalibration, type CalibrationParts } from '../listen/calibration-run';
 import type { ListenFailure, Listener, ListenState } from '../listen/listener';
 import type { Strike } from '../listen/strike-match';
 import type { Playback } from '../playback/playback';
-import { loadListen, saveListen, type ListenSettings } from '../storage';
+import {
+  loadListen,
+  loadListenMatch,
+  MATCH_BALL_MAX,
+  parseMatchChoice,
+  saveListen,
+  saveListenMatch,
+  type ListenSettings,
+  type MatchChoice,
+} from '../storage';
 import { text, textWith, type TextKey } from '../texts/i18n';
 import { byId, setText } from './dom';
 
@@ -57,6 +69,8 @@ export interface ListenSwitch {
   readonly settings: Readonly<ListenSettings>;
   /** Listens if the switch is on and the stage plays: once at boot, after the stored pause. */
   follow(): void;
+  /** Whose beats the player's strikes count against, as chosen. */
+  match(): MatchChoice;
   /** Measures the round trip now (listening must be open); settles when stored. */
   calibrate(): Promise<void>;
   refreshTexts(): void;
@@ -72,7 +86,9 @@ export function attachListenSwitch(
   const status = byId(doc, 'listen-status');
   const mark = byId(doc, 'listen-mark');
   const button = byId<HTMLButtonElement>(doc, 'listen-calibrate');
+  const matchSelect = byId<HTMLSelectElement>(doc, 'listen-match');
   const settings: ListenSettings = loadListen();
+  let match: MatchChoice = loadListenMatch();
   let measure: Measure = null;
   // The level of the clicks heard back, for telling them from the player's
   // strikes; known only once measured in this run.
@@ -97,6 +113,20 @@ export function attachListenSwitch(
     }
     if (box) box.checked = settings.on;
     if (button) button.disabled = !open || measure?.kind === 'running';
+  };
+
+  // After every ball and the lead, a ball by each number a stage may hold.
+  const showMatch = (): void => {
+    if (!matchSelect) return;
+    for (const option of [...matchSelect.options]) if (option.dataset.ball) option.remove();
+    for (let number = 1; number <= MATCH_BALL_MAX; number++) {
+      const option = doc.createElement('option');
+      option.value = String(number);
+      option.dataset.ball = String(number);
+      option.textContent = textWith('listenMatchBall', { number });
+      matchSelect.append(option);
+    }
+    matchSelect.value = String(match);
   };
 
   const calibrate = async (): Promise<void> => {
@@ -154,13 +184,22 @@ export function attachListenSwitch(
     show(listener.state);
   });
   button?.addEventListener('click', () => void calibrate());
+  matchSelect?.addEventListener('change', () => {
+    match = parseMatchChoice(matchSelect.value);
+    saveListenMatch(match);
+  });
+  showMatch();
   playback.events.on('paused', follow);
   show(listener.state);
 
   return {
     settings,
     follow,
+    match: () => match,
     calibrate,
-    refreshTexts: () => show(listener.state),
+    refreshTexts: () => {
+      show(listener.state);
+      showMatch();
+    },
   };
 }
