@@ -6,9 +6,10 @@
 // status and no file; and an export while Zendula is open.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { execFile, spawn } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
+import { freshFolder, runZendula } from '../support/command';
 import { DesktopSession, EXECUTABLE, TITLE, waitFor } from '../support/desktop';
 import { coarseOnsets, levelOnsets, matchOnsets, strongestFrequency } from '../support/onsets';
 import { waitForStage } from '../support/stage-shots';
@@ -59,27 +60,8 @@ afterAll(async () => {
   await session?.stop();
 });
 
-interface Ran {
-  code: number | null;
-  stdout: string;
-  stderr: string;
-}
-
-function zendula(args: string[]): Promise<Ran> {
-  return new Promise((resolve) => {
-    execFile(EXECUTABLE, args, { env: session.env, timeout: 60_000 }, (error, stdout, stderr) => {
-      const code = error ? ((error as { code?: number }).code ?? null) : 0;
-      resolve({ code: typeof code === 'number' ? code : null, stdout, stderr });
-    });
-  });
-}
-
-function folder(name: string): string {
-  const path = join(session.home, name);
-  rmSync(path, { recursive: true, force: true });
-  mkdirSync(path, { recursive: true });
-  return path;
-}
+const zendula = (args: string[]) => runZendula(session, args);
+const folder = (name: string) => freshFolder(session, name);
 
 // The first channel as floats, decoded by sox, or by opusdec for Opus.
 async function decode(file: string): Promise<Float32Array> {

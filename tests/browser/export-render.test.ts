@@ -19,75 +19,33 @@ interface Render {
 async function renderExport(runs: Render[]): Promise<{ left: string; frames: number }[]> {
   const page = await shared.site.page();
   await importModules(page, {
-    source: '/web/export/beat-source.ts',
-    render: '/web/export/render.ts',
-    layout: '/web/stage/layout.ts',
+    scenes: '/tests/browser/scene-page.ts',
     storage: '/web/storage/index.ts',
-    bank: '/web/audio/recordings/zone-bank.ts',
   });
   return page.evaluate(async (runs) => {
-    const {
-      audio: A,
-      source: S,
-      render: R,
-      layout: L,
-      storage: St,
-      bank: Z,
-    } = (window as any).mods;
+    const { audio: A, scenes: T, storage: St } = (window as any).mods;
     await A.loadCore();
     St.saveTrainer({ on: true, from: 100, to: 130, step: 10, bars: 2, mode: 'step' });
     St.saveSilence({ on: true, play: 3, rest: 1 });
-    const layout = L.makeLayout(1280, 720, 36);
     const balls = [
       { x: 0.3, length: 0.5, material: 8, bpm: 100, playing: true },
       { x: 0.5, length: 0.35, material: 1, bpm: 150, voicing: 3, playing: true },
       { x: 0.7, length: 0.6, material: 0, bpm: 66.5, offset: 0.5, playing: true },
     ];
-    const zones = new Z.ZoneBank(new OfflineAudioContext(2, 1, 48000), A.withSamples());
-    for (const m of [8, 1, 0]) await zones.prepare(m);
-    const settings = {
-      material: 0,
-      voicing: 0,
-      showTempo: false,
-      haptics: false,
-      musical: false,
-      measure: 4,
-      presets: [],
-    };
+    const zones = await T.preparedZones([8, 1, 0]);
     const out = [];
     for (const run of runs) {
-      const source = new S.BeatSource({
-        balls,
-        layout,
-        settings,
-        accent: 'soft',
-        measure: 4,
-        countInBars: run.countInBars,
-        practice: run.practice,
-      });
-      const lefts: Float32Array[] = [];
-      let frames = 0;
-      for await (const piece of R.renderPieces({
-        source,
-        length: { unit: 'bars', bars: 8 },
-        measure: 4,
-        zones,
-        sampleBase: A.withoutSamples(),
-        pieceSeconds: run.pieceSeconds,
-      })) {
-        const left = new Float32Array(piece.samples.length / 2);
-        for (let i = 0; i < left.length; i++) left[i] = piece.samples[2 * i];
-        lefts.push(left);
-        frames += left.length;
-      }
-      source.dispose();
-      const all = new Float32Array(frames);
-      let at = 0;
-      for (const l of lefts) {
-        all.set(l, at);
-        at += l.length;
-      }
-      out.push({ left: await A.pack(all), frames });
+      const left = T.leftOf(
+        await T.renderTrack({
+          balls,
+          zones,
+          countInBars: run.countInBars,
+          practice: run.practice,
+          length: { unit: 'bars', bars: 8 },
+          pieceSeconds: run.pieceSeconds,
+        }),
+      );
+      out.push({ left: await A.pack(left), frames: left.length });
     }
     return out;
   }, runs);
@@ -125,75 +83,31 @@ test('pieces of 0.7 s give the samples of one render, across every seam, with a 
 // would), against the export's render.
 test('the export sounds as the engine’s own render of the same scene', async () => {
   const page = await shared.site.page();
-  await importModules(page, {
-    source: '/web/export/beat-source.ts',
-    render: '/web/export/render.ts',
-    layout: '/web/stage/layout.ts',
-    scene: '/web/scene/model.ts',
-    playback: '/web/playback/playback.ts',
-    bank: '/web/audio/recordings/zone-bank.ts',
-  });
+  await importModules(page, { scenes: '/tests/browser/scene-page.ts' });
   const result = await page.evaluate(async () => {
-    const {
-      audio: A,
-      source: S,
-      render: R,
-      layout: L,
-      scene: M,
-      playback: P,
-      bank: Z,
-    } = (window as any).mods;
+    const { audio: A, scenes: T } = (window as any).mods;
     await A.loadCore();
-    const layout = L.makeLayout(1280, 720, 36);
     const balls = [
       { x: 0.3, length: 0.5, material: 8, bpm: 100, playing: true },
       { x: 0.5, length: 0.35, material: 3, bpm: 150, voicing: 4, playing: true },
       { x: 0.7, length: 0.6, material: 0, bpm: 66.5, offset: 0.5, playing: true },
     ];
-    const settings = {
-      material: 0,
-      voicing: 0,
-      showTempo: false,
-      haptics: false,
-      musical: false,
-      measure: 4,
-      presets: [],
-    };
-    const zones = new Z.ZoneBank(new OfflineAudioContext(2, 1, 48000), A.withSamples());
-    for (const m of [8, 3, 0]) await zones.prepare(m);
-    const source = new S.BeatSource({
+    const zones = await T.preparedZones([8, 3, 0]);
+    const track: Float32Array = await T.renderTrack({
       balls,
-      layout,
-      settings,
-      accent: 'ring',
-      measure: 4,
-      countInBars: 0,
-      practice: false,
-    });
-    const parts: Float32Array[] = [];
-    for await (const piece of R.renderPieces({
-      source,
-      length: { unit: 'minutes', minutes: 0.1 },
-      measure: 4,
       zones,
-      sampleBase: A.withoutSamples(),
+      accent: 'ring',
+      length: { unit: 'minutes', minutes: 0.1 },
       pieceSeconds: 2.5,
-    }))
-      parts.push(piece.samples);
-    source.dispose();
-    const frames = parts.reduce((n, p) => n + p.length / 2, 0);
+    });
+    const frames = track.length / 2;
 
-    const ctx = new OfflineAudioContext(2, frames, 48000);
-    const engine = new (window as any).mods.engine.AudioEngine(ctx, {
-      startTimer: false,
-      random: R.seeded(0x5eed),
-      sampleBase: A.withoutSamples(),
+    const { ctx, engine, scene, playback } = T.offlineStage(frames / 48000, {
+      channels: 2,
+      random: A.seeded(0x5eed),
     });
     engine.zones.adopt(zones);
     engine.setAccent('ring');
-    const scene = new M.SceneModel(layout, settings);
-    const playback = new P.Playback(engine, scene, { measure: () => 4 });
-    scene.ready = true;
     playback.startAll(scene.replace(balls));
     const rendered = await new Promise<AudioBuffer>((resolve) => {
       for (let k = 1; k * 0.025 < frames / 48000; k++) {
@@ -206,14 +120,11 @@ test('the export sounds as the engine’s own render of the same scene', async (
     });
     let worst = 0;
     let loud = 0;
-    let at = 0;
-    for (const p of parts) {
-      for (let i = 0; i < p.length / 2; i++, at++) {
-        for (let c = 0; c < 2; c++) {
-          const own = rendered.getChannelData(c)[at]!;
-          worst = Math.max(worst, Math.abs(p[2 * i + c]! - own));
-          loud = Math.max(loud, Math.abs(own));
-        }
+    for (let at = 0; at < frames; at++) {
+      for (let c = 0; c < 2; c++) {
+        const own = rendered.getChannelData(c)[at]!;
+        worst = Math.max(worst, Math.abs(track[2 * at + c]! - own));
+        loud = Math.max(loud, Math.abs(own));
       }
     }
     return { worst, loud, frames };
@@ -230,11 +141,10 @@ test('a cancel part-way tells the host to drop the file, and a name it cannot en
   const page = await shared.site.page();
   await importModules(page, {
     run: '/web/export/export-run.ts',
-    layout: '/web/stage/layout.ts',
-    bank: '/web/audio/recordings/zone-bank.ts',
+    scenes: '/tests/browser/scene-page.ts',
   });
   const result = await page.evaluate(async () => {
-    const { audio: A, run: X, layout: L, bank: Z } = (window as any).mods;
+    const { audio: A, run: X, scenes: T } = (window as any).mods;
     await A.loadCore();
     const exportAs = async (ext: string, cancelAfter: number) => {
       const asked: string[] = [];
@@ -256,8 +166,8 @@ test('a cancel part-way tells the host to drop the file, and a name it cannot en
         host,
         {
           balls: [{ x: 0.5, length: 0.5, material: 0, bpm: 120, playing: true }],
-          layout: L.makeLayout(1280, 720, 36),
-          settings: { material: 0, voicing: 0, measure: 4, musical: false, presets: [] },
+          layout: T.stageLayout(),
+          settings: T.sceneSettings(),
           accent: 'soft',
           measure: 4,
           countInBars: 0,
@@ -266,7 +176,7 @@ test('a cancel part-way tells the host to drop the file, and a name it cannot en
           bits: 16,
           title: 't',
           suggestedName: 'a.wav',
-          zones: new Z.ZoneBank(new OfflineAudioContext(2, 1, 48000), A.withoutSamples()),
+          zones: await T.preparedZones([], A.withoutSamples()),
           sampleBase: A.withoutSamples(),
           pieceSeconds: 1,
         },

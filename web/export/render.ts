@@ -7,6 +7,7 @@
 // voice depends only on its own start, so the piece's kept samples are the
 // ones a single render of the whole would have.
 import { AudioEngine } from '../audio/engine';
+import { seededRandom } from '../audio/random-source';
 import type { ZoneBank } from '../audio/recordings/zone-bank';
 import type { BeatSource } from './beat-source';
 import { EXPORT_CHANNELS, EXPORT_RATE } from './formats';
@@ -20,17 +21,6 @@ export const PIECE_SECONDS = 10;
 const QUANTUM = 128;
 // The strike noise is the same in every piece, and in every export.
 const NOISE_SEED = 0x5eed;
-
-/** A reproducible source for the strike noise. */
-export function seeded(seed: number): () => number {
-  let s = seed >>> 0 || 1;
-  return () => {
-    s ^= s << 13;
-    s ^= s >>> 17;
-    s ^= s << 5;
-    return (s >>> 0) / 4294967296;
-  };
-}
 
 export interface Piece {
   /** Interleaved stereo frames, full scale at ±1. */
@@ -91,7 +81,7 @@ async function renderPiece(
   const engine = new AudioEngine(ctx, {
     startTimer: false,
     restSleep: false,
-    random: seeded(NOISE_SEED),
+    random: seededRandom(NOISE_SEED),
     sampleBase: options.sampleBase,
   });
   try {
