@@ -2,6 +2,8 @@
 
 #include <span>
 
+#include "file_bridge.hpp"
+
 namespace zendula {
 namespace {
 
@@ -45,7 +47,7 @@ void SoundExport::page_message(JSCValue* message) {
   const auto id = number_property(message, "id");
   if (!id) return;
   if (type == kExportChooseMessage) {
-    if (dialog_ || writer_) {
+    if (dialog_ || writer_ || midi_) {
       reply(*id, "failed", "", "busy");
       return;
     }
@@ -68,8 +70,14 @@ void SoundExport::page_message(JSCValue* message) {
   } else if (type == kExportFinishMessage) {
     if (!ours) return reply(*id, "failed", "", "noExport");
     finish(*id);
+  } else if (type == kExportMidiMessage) {
+    if (!midi_ || *id != id_) return reply(*id, "failed", "", "noExport");
+    finish_midi(*id, message);
   } else if (type == kExportCancelMessage) {
-    if (ours) writer_.reset();
+    if (*id == id_) {
+      writer_.reset();
+      midi_.reset();
+    }
     reply(*id, "cancelled");
   }
 }
@@ -89,6 +97,13 @@ void SoundExport::on_response(GtkNativeDialog* dialog, gint response, gpointer d
 void SoundExport::chosen(const std::string& path) {
   const double id = dialog_id_;
   if (path.empty()) return reply(id, "cancelled");
+  if (g_ascii_strcasecmp(extension_of(path).c_str(), "mid") == 0) {
+    auto opened = WholeFile::open(path);
+    if (!opened) return reply(id, "failed", path, opened.error().message);
+    midi_.emplace(opened.take());
+    id_ = id;
+    return reply(id, "ready", path);
+  }
   // The page's table of formats is keyed by the same extensions; one the
   // host has no encoder for is named back to it.
   if (!sound_format_for(path)) return reply(id, "failed", path, "unknownFormat");
@@ -119,6 +134,19 @@ void SoundExport::finish(double id) {
   auto done = writer.finish();
   if (!done) return reply(id, "failed", writer.path(), done.error().message);
   reply(id, "saved", writer.path(), "", static_cast<double>(writer.frames()));
+}
+
+// The page's "seconds" is the length the sheet shows: sent back as frames,
+// as a click track's is.
+void SoundExport::finish_midi(double id, JSCValue* message) {
+  WholeFile file = std::move(*midi_);
+  midi_.reset();
+  const auto bytes = decode_content("base64", string_property(message, "content"));
+  if (!bytes || bytes->empty()) return reply(id, "failed", "", "notMidi");
+  auto done = file.finish(*bytes);
+  if (!done) return reply(id, "failed", file.path(), done.error().message);
+  const double seconds = number_property(message, "seconds").value_or(0);
+  reply(id, "saved", file.path(), "", seconds * kExportRate);
 }
 
 // The reply goes as the script's argument, not spliced into its text.

@@ -201,3 +201,116 @@ test('a cancel part-way tells the host to drop the file, and a name it cannot en
   expect(result.unknown.asked).toEqual(['choose', 'cancel']);
   expect(result.unknown.outcome).toEqual({ outcome: 'failed', reason: 'unknownFormat' });
 });
+
+// Wood balls (their synthesised row, short and dry) so that each beat is
+// found by its first sample; the onsets of the left channel in seconds.
+async function renderWood(
+  request: Record<string, unknown>,
+  stored: Record<string, unknown>,
+): Promise<{ onsets: number[]; frames: number; draws: boolean[] }> {
+  const page = await shared.site.page();
+  await importModules(page, {
+    scenes: '/tests/browser/scene-page.ts',
+    storage: '/web/storage/index.ts',
+  });
+  return page.evaluate(
+    async ({ request, stored }) => {
+      const { audio: A, scenes: T, storage: St } = (window as any).mods;
+      await A.loadCore();
+      St.saveTrainer({ on: false, from: 100, to: 130, step: 10, bars: 2, mode: 'step' });
+      St.saveSilence({ on: false, play: 3, rest: 1 });
+      St.saveMute({ on: false, chance: 0, to: 0, minutes: 0, unit: 'bar', each: false });
+      if (stored.mute) St.saveMute(stored.mute);
+      const left = T.leftOf(
+        await T.renderTrack({
+          zones: await T.preparedZones([], A.withoutSamples()),
+          ...request,
+        }),
+      );
+      // The first draws of the request's seed, each a bar silent below 50 %.
+      const next = A.seeded((request.seed as number | undefined) ?? 0);
+      const draws = Array.from({ length: 16 }, () => next() * 100 < 50);
+      return {
+        onsets: A.onsets(left, 1e-5, 0.05).map((i: number) => i / 48000),
+        frames: left.length,
+        draws,
+      };
+    },
+    { request, stored },
+  );
+}
+
+const WOOD_120 = { x: 0.5, length: 0.4, material: 0, bpm: 120, playing: true };
+
+test('random silence in a file: the bars its seed draws are silent, whole; the same seed, the same file', async () => {
+  const mute = { on: true, chance: 50, to: 50, minutes: 0, unit: 'bar', each: false };
+  const render = (seed: number) =>
+    renderWood(
+      { balls: [WOOD_120], practice: true, seed, length: { unit: 'bars', bars: 16 } },
+      { mute },
+    );
+  const [first, again, other] = [await render(7), await render(7), await render(8)];
+  // 16 bars of four at 120 BPM from 0.06 s, each beat heard unless its bar
+  // drew silent: exactly the bars of the seed's draws, in order, one draw a bar.
+  const heard = (draws: boolean[]) =>
+    draws.flatMap((silent, bar) =>
+      silent ? [] : [0, 1, 2, 3].map((k) => 0.06 + (bar * 4 + k) * 0.5),
+    );
+  for (const run of [first, other]) {
+    expect(run.frames).toBe(Math.round((0.06 + 32) * 48000));
+    expect(run.draws.filter((d) => d).length).toBeGreaterThan(2);
+    expect(run.draws.filter((d) => !d).length).toBeGreaterThan(2);
+    const expected = heard(run.draws);
+    expect(run.onsets).toHaveLength(expected.length);
+    // To the sample.
+    run.onsets.forEach((t, k) => expect(Math.abs(t - expected[k]!)).toBeLessThan(1.5 / 48000));
+  }
+  expect(again).toEqual(first);
+  expect(other.draws).not.toEqual(first.draws);
+});
+
+test('a routine in a file: its schemes in order, each for its bars, the count-in before each, to its end', async () => {
+  const schemes = [
+    { name: 'Quick', presets: [], balls: [{ ...WOOD_120, seq: 1 }], savedAt: 1 },
+    { name: 'Slow', presets: [], balls: [{ ...WOOD_120, bpm: 90, seq: 1 }], savedAt: 2 },
+  ];
+  const routine = {
+    name: 'Warm-up',
+    // Once through, however it is stored.
+    loop: true,
+    items: [
+      { scheme: 'Quick', bars: 2 },
+      { scheme: 'Gone', bars: 5 },
+      { scheme: 'Slow', bars: 1 },
+    ],
+  };
+  const run = await renderWood(
+    {
+      balls: schemes[0]!.balls,
+      routine: { routine, schemes },
+      countInBars: 1,
+      length: { unit: 'whole' },
+      pieceSeconds: 3,
+    },
+    {},
+  );
+  // A bar counted at 120, two bars of Quick; a bar counted at 90 laid on
+  // the first beat after Quick's last bar, one bar of Slow; the item whose
+  // scheme is gone passed over. The file ends on the beat after Slow's last.
+  const times: number[] = [];
+  let t = 0.06;
+  for (const [beats, bpm] of [
+    [4, 120],
+    [8, 120],
+    [4, 90],
+    [4, 90],
+  ] as const) {
+    for (let k = 0; k < beats; k++, t += 60 / bpm) times.push(t);
+  }
+  expect(Math.abs(run.frames / 48000 - t)).toBeLessThan(1 / 48000);
+  expect(run.onsets).toHaveLength(times.length);
+  // Each where the routine puts it, to the sample.
+  run.onsets.forEach((at, k) =>
+    expect(Math.abs(at - times[k]!), `beat ${k}`).toBeLessThan(1.5 / 48000),
+  );
+});

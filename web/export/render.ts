@@ -9,7 +9,7 @@
 import { AudioEngine } from '../audio/engine';
 import { seededRandom } from '../audio/random-source';
 import type { ZoneBank } from '../audio/recordings/zone-bank';
-import type { BeatSource } from './beat-source';
+import type { BeatSource, ExportBeat } from './beat-source';
 import { EXPORT_CHANNELS, EXPORT_RATE } from './formats';
 import { exportEnd, MAX_EXPORT_SECONDS, type ExportLength } from './length';
 
@@ -35,7 +35,7 @@ export interface RenderOptions {
   source: BeatSource;
   length: ExportLength;
   measure: number;
-  /** The decoded recordings of every material the scene plays. */
+  /** The recordings, each material's decoded before the first piece that plays it. */
   zones: ZoneBank;
   /** Where an engine would fetch recordings it has not got: none are needed. */
   sampleBase: string | URL;
@@ -56,12 +56,23 @@ export async function* renderPieces(options: RenderOptions): AsyncGenerator<Piec
     // Run past the piece's end, so that no beat inside it can still be
     // taken back.
     source.runTo(target / EXPORT_RATE + 0.05);
-    let end = exportEnd(options.length, source.start, options.measure, (n) => source.leadBeat(n));
+    let end = exportEnd(
+      options.length,
+      source.start,
+      options.measure,
+      (n) => source.leadBeat(n),
+      source.routineEnd,
+    );
     if (end === null && source.now >= cap) end = cap;
     const endFrame = end === null ? null : Math.round(end * EXPORT_RATE);
     const to = endFrame === null ? target : Math.min(target, endFrame);
     if (to <= from) return;
-    const samples = await renderPiece(options, from, to);
+    const beats = source.beatsFor(from / EXPORT_RATE, to / EXPORT_RATE);
+    // A routine's next scheme may bring instruments the first did not have.
+    await Promise.all(
+      [...new Set(beats.map((b) => b.tone.material))].map((m) => options.zones.prepare(m)),
+    );
+    const samples = await renderPiece(options, beats, from, to);
     source.forget(to / EXPORT_RATE);
     yield { samples, firstFrame: from, totalFrames: endFrame };
     from = to;
@@ -71,10 +82,10 @@ export async function* renderPieces(options: RenderOptions): AsyncGenerator<Piec
 
 async function renderPiece(
   options: RenderOptions,
+  beats: readonly ExportBeat[],
   from: number,
   to: number,
 ): Promise<Float32Array<ArrayBuffer>> {
-  const beats = options.source.beatsFor(from / EXPORT_RATE, to / EXPORT_RATE);
   const earliest = beats.length > 0 ? Math.floor(beats[0]!.time * EXPORT_RATE) : from;
   const leadIn = Math.max(0, Math.floor(Math.min(earliest, from) / QUANTUM) * QUANTUM);
   const ctx = new OfflineAudioContext(EXPORT_CHANNELS, to - leadIn, EXPORT_RATE);

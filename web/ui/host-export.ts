@@ -11,8 +11,10 @@ export const EXPORT_REQUESTS = Object.freeze({
   write: 'export-write',
   finish: 'export-finish',
   cancel: 'export-cancel',
-  /** `zendula --export x.mid`: the whole MIDI file at once (see web/export/command-midi.ts). */
+  /** A MIDI file, whole at once (from the sheet, and for `zendula --export x.mid`). */
   midi: 'export-midi',
+  /** `zendula --export` with random silence: the seed it draws from, told before the pieces. */
+  seed: 'export-seed',
 });
 /** The window event on which the host answers, with the reply as its detail. */
 export const EXPORT_REPLY_EVENT = 'zendula-export';
@@ -36,6 +38,8 @@ export interface HostExport {
   write(id: number, samples: Float32Array<ArrayBuffer>): Promise<ExportReply>;
   finish(id: number): Promise<ExportReply>;
   cancel(id: number): Promise<ExportReply>;
+  /** Hands over a MIDI file's bytes whole, and the seconds it plays; "saved" when written. */
+  midi(id: number, bytes: Uint8Array, seconds: number): Promise<ExportReply>;
 }
 
 /**
@@ -55,5 +59,7 @@ export function makeHostExport(channel: HostChannel, events: EventTarget): HostE
     write: (id, samples) => ask({ type: EXPORT_REQUESTS.write, id, samples: samplesText(samples) }),
     finish: (id) => ask({ type: EXPORT_REQUESTS.finish, id }),
     cancel: (id) => ask({ type: EXPORT_REQUESTS.cancel, id }),
+    midi: (id, bytes, seconds) =>
+      ask({ type: EXPORT_REQUESTS.midi, id, content: toBase64(bytes), seconds }),
   };
 }
