@@ -70,12 +70,18 @@ test('pieces of 0.7 s give the samples of one render, across every seam, with a 
     loud = Math.max(loud, Math.abs(a[i]!));
   }
   expect(loud).toBeGreaterThan(0.1);
-  // The pieces' voices run their envelopes from another origin, so the
-  // rounding of their times differs by a hair: measured 1.1e-6 at worst.
+  // Measured 1.4e-6 at worst (117 dB below full scale), away from the
+  // seams, not at them; and two renders of the whole, one after the other
+  // in the same page, differ from each other by the same 1.4e-6 at the
+  // same sample: it is the browser's own float rounding, not the pieces.
   // 1e-5 is 100 dB below full scale and a third of a 16-bit file's last
-  // bit: no listener can hear it, and a note out of place is thousands of
-  // times louder.
+  // bit, which no listener hears and no 16-bit file can even hold.
   expect(worst).toBeLessThan(1e-5);
+  // Whereas a sound out of place by a single sample stands far above it:
+  // the whole one sample later differs by 0.3 here (a tenth is asked).
+  let shifted = 0;
+  for (let i = 0; i + 1 < a.length; i++) shifted = Math.max(shifted, Math.abs(a[i + 1]! - b[i]!));
+  expect(shifted).toBeGreaterThan(0.03);
 });
 
 // The same scene played live by the stage's owners on one offline context
@@ -132,7 +138,8 @@ test('the export sounds as the engine’s own render of the same scene', async (
   // Six seconds from the first beat, at 0.06 s.
   expect(result.frames).toBe((0.06 + 6) * 48000);
   expect(result.loud).toBeGreaterThan(0.1);
-  // The tolerance of the test above.
+  // The tolerance of the test above, for the same reason (measured 1.2e-7
+  // here: one step of a float's last bit).
   expect(result.worst).toBeLessThan(1e-5);
 });
 
