@@ -321,3 +321,45 @@ test('a routine in a file: its schemes in order, each for its bars, the count-in
     expect(Math.abs(at - times[k]!), `beat ${k}`).toBeLessThan(1.5 / 48000),
   );
 });
+
+// WebKit keeps an offline render alive for good, its rendered sound with
+// it, when a source in it still plays as the render ends: memory would grow
+// with the file's length. Every source of every piece must have ended.
+test('every voice of a piece, ringing on past it, has ended before that piece’s render does', async () => {
+  const page = await shared.site.page();
+  await importModules(page, { scenes: '/tests/browser/scene-page.ts' });
+  const result = await page.evaluate(async () => {
+    const { audio: A, scenes: T } = (window as any).mods;
+    await A.loadCore();
+    let started = 0;
+    let ended = 0;
+    const proto = BaseAudioContext.prototype as any;
+    for (const make of ['createBufferSource', 'createOscillator', 'createConstantSource']) {
+      const original = proto[make];
+      proto[make] = function (this: BaseAudioContext) {
+        const node = original.call(this);
+        const start = node.start.bind(node);
+        node.start = (...args: number[]) => {
+          started++;
+          node.addEventListener('ended', () => ended++);
+          start(...args);
+        };
+        return node;
+      };
+    }
+    // A Marimba at 60 rings on for seconds into every piece of one second.
+    const balls = [{ x: 0.5, length: 0.5, material: 8, bpm: 60, voicing: 3, playing: true }];
+    const track = await T.renderTrack({
+      balls,
+      zones: await T.preparedZones([8]),
+      length: { unit: 'bars', bars: 2 },
+      pieceSeconds: 1,
+    });
+    // The ended events come after the render's promise.
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    return { started, ended, frames: track.length / 2 };
+  });
+  expect(result.frames).toBe(Math.round((0.06 + 8) * 48000));
+  expect(result.started).toBeGreaterThan(20);
+  expect(result.ended).toBe(result.started);
+});

@@ -35,6 +35,10 @@ export interface AudioEngineOptions {
   silentAt?: (time: number, schedule: BeatSchedule) => boolean;
   // Every beat handed out, silent ones too: listening counts against them.
   counted?: (schedule: BeatSchedule, time: number, sounding: boolean) => void;
+  // For an offline render: the time by which every voice, and the mixer's
+  // floor, has stopped. It must come before the render's end (WebKit keeps
+  // a render alive for good while a source in it still plays at its end).
+  stopBy?: number;
 }
 
 export class AudioEngine {
@@ -50,12 +54,13 @@ export class AudioEngine {
   constructor(ctx: EngineContext, options: AudioEngineOptions = {}) {
     this.ctx = ctx;
     this.zones = new ZoneBank(ctx, options.sampleBase ?? defaultSampleBase());
-    this.mixer = new Mixer(ctx);
+    this.mixer = new Mixer(ctx, options.stopBy);
     this.router = new VoiceRouter(
       ctx,
       this.mixer.master,
       this.zones,
       options.random ?? Math.random,
+      options.stopBy,
     );
     const scheduler = new Scheduler<GainNode>(
       {

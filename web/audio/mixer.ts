@@ -20,7 +20,11 @@ export class Mixer {
   private isMuted = false;
   private isPaused = false;
 
-  constructor(private readonly ctx: BaseAudioContext) {
+  constructor(
+    private readonly ctx: BaseAudioContext,
+    // An offline render's end, by which the floor stops (engine.ts).
+    stopBy?: number,
+  ) {
     this.master = ctx.createGain();
     this.master.gain.value = MASTER_LEVEL;
     // Balls striking together add up; the limiter keeps their sum below
@@ -39,6 +43,7 @@ export class Mixer {
     this.floor.offset.value = FLOOR_OFFSET;
     this.floor.connect(ctx.destination);
     this.floor.start();
+    if (stopBy !== undefined) this.floor.stop(stopBy);
   }
 
   get muted(): boolean {

@@ -35,6 +35,8 @@ export class VoiceRouter implements voices.VoiceOutput {
     private readonly zones: ZoneBank,
     // Source of the strike noise; fixed to reproduce a render exactly.
     private readonly random: () => number,
+    // An offline render's end: every voice stops by then (voices.ts).
+    readonly stopBy?: number,
   ) {
     this.noise = this.createNoise();
   }
@@ -170,6 +172,8 @@ export class VoiceRouter implements voices.VoiceOutput {
 
   // The voices end in `out`: the master gain, or a beat's own bus.
   private output(out: AudioNode): voices.VoiceOutput {
-    return out === this.master ? this : { ctx: this.ctx, master: out, noise: this.noise };
+    return out === this.master
+      ? this
+      : { ctx: this.ctx, master: out, noise: this.noise, stopBy: this.stopBy };
   }
 }

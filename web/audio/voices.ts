@@ -19,7 +19,16 @@ export interface VoiceOutput {
   readonly ctx: BaseAudioContext;
   readonly master: AudioNode;
   readonly noise: AudioBuffer;
+  /**
+   * An offline render's last moment kept: no voice plays past it. WebKit
+   * keeps a whole offline render (its graph and its rendered sound) alive
+   * for good when a source is still playing as the render ends.
+   */
+  readonly stopBy?: number;
 }
+
+// A voice's stop time, no later than its output's bound.
+const stopAt = (out: VoiceOutput, time: number): number => Math.min(time, out.stopBy ?? Infinity);
 
 // The frequency is the node's plain value, not an event at the start time:
 // Chromium plays the rest of the render quantum in which an oscillator
@@ -63,7 +72,7 @@ export function ring(
   gain.gain.exponentialRampToValueAtTime(QUIET, time + times.quietAt);
   osc.connect(gain).connect(out.master);
   osc.start(time);
-  osc.stop(time + times.stopAt);
+  osc.stop(stopAt(out, time + times.stopAt));
 }
 
 /** One strike of the count-in, the bar's first higher. */
@@ -89,7 +98,7 @@ export function strike(
   gain.gain.exponentialRampToValueAtTime(QUIET, time + STRIKE_FADE);
   source.connect(filter).connect(gain).connect(out.master);
   source.start(time);
-  source.stop(time + STRIKE_STOP);
+  source.stop(stopAt(out, time + STRIKE_STOP));
 }
 
 export function playSynth(
@@ -122,7 +131,7 @@ export function playGlass(
     gain.gain.exponentialRampToValueAtTime(QUIET, time + plan.length);
     osc.connect(gain).connect(out.master);
     osc.start(time);
-    osc.stop(time + plan.length + TAIL);
+    osc.stop(stopAt(out, time + plan.length + TAIL));
   }
 }
 
@@ -148,6 +157,6 @@ export function playSample(
   gain.gain.exponentialRampToValueAtTime(QUIET, time + plan.quietAt);
   source.connect(gain).connect(out.master);
   source.start(time);
-  source.stop(time + plan.stopAt);
+  source.stop(stopAt(out, time + plan.stopAt));
   if (plan.strike) strike(out, time, plan.strike.loud, plan.strike.level, plan.strike.cutoff);
 }

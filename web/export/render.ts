@@ -19,6 +19,11 @@ export const PIECE_SECONDS = 10;
 // A piece starts on a render quantum, so that every piece's quanta line up
 // with those of a single render.
 const QUANTUM = 128;
+// Rendered past the piece's end and thrown away, so that every voice,
+// stopped at the end, has finished before the render does: WebKit keeps a
+// render whose sources still play at its end alive for good (measured: a
+// web process grew by the whole render, some megabytes, every piece).
+const RUN_OUT = 2 * QUANTUM;
 // The strike noise is the same in every piece, and in every export.
 const NOISE_SEED = 0x5eed;
 
@@ -88,12 +93,15 @@ async function renderPiece(
 ): Promise<Float32Array<ArrayBuffer>> {
   const earliest = beats.length > 0 ? Math.floor(beats[0]!.time * EXPORT_RATE) : from;
   const leadIn = Math.max(0, Math.floor(Math.min(earliest, from) / QUANTUM) * QUANTUM);
-  const ctx = new OfflineAudioContext(EXPORT_CHANNELS, to - leadIn, EXPORT_RATE);
+  const ctx = new OfflineAudioContext(EXPORT_CHANNELS, to - leadIn + RUN_OUT, EXPORT_RATE);
   const engine = new AudioEngine(ctx, {
     startTimer: false,
     restSleep: false,
     random: seededRandom(NOISE_SEED),
     sampleBase: options.sampleBase,
+    // The piece's last frame is the last one kept: stopping there changes
+    // none of them.
+    stopBy: (to - leadIn) / EXPORT_RATE,
   });
   try {
     engine.zones.adopt(options.zones);
