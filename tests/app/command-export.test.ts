@@ -9,6 +9,7 @@ import { execFile, spawn } from 'node:child_process';
 import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
+import { beatTimes } from '../support/beat-times';
 import { freshFolder, runZendula } from '../support/command';
 import { DesktopSession, EXECUTABLE, TITLE, waitFor } from '../support/desktop';
 import { coarseOnsets, levelOnsets, matchOnsets, strongestFrequency } from '../support/onsets';
@@ -197,19 +198,12 @@ describe('exported from the command line', () => {
     expect(ran.code).toBe(0);
     // The count at the trainer's first tempo, then the lead's beats by the
     // trainer's steps, each on the bar line.
-    const times: number[] = [];
-    let t = FIRST;
-    for (const [beats, bpm] of [
+    const { times, end: t } = beatTimes(FIRST, [
       [4, 120],
       [8, 120],
       [8, 135],
       [8, 150],
-    ] as const) {
-      for (let k = 0; k < beats; k++) {
-        times.push(t);
-        t += 60 / bpm;
-      }
-    }
+    ]);
     expect(ran.stdout).toBe(`${file}\t${t.toFixed(3)} s\n`);
     const left = await decode(file);
     expect(left.length).toBe(Math.round(t * RATE));
@@ -337,16 +331,12 @@ describe('exported from the command line', () => {
     // Counted at 120, two bars of the scheme at 120; counted at 90 from the
     // first beat after its last bar, a bar of the scheme at 90; the file
     // ends on the beat after that bar.
-    const times: number[] = [];
-    let t = FIRST;
-    for (const [beats, bpm] of [
+    const { times, end: t } = beatTimes(FIRST, [
       [4, 120],
       [8, 120],
       [4, 90],
       [4, 90],
-    ] as const) {
-      for (let k = 0; k < beats; k++, t += 60 / bpm) times.push(t);
-    }
+    ]);
     expect(ran.stdout).toBe(`${file}\t${t.toFixed(3)} s\n`);
     const left = await decode(file);
     expect(Math.abs(left.length - t * RATE)).toBeLessThanOrEqual(1);

@@ -2,6 +2,7 @@
 // whole: the notes that ring across a seam, the count-in, a trainer's steps
 // and silent bars all land where a single render puts them.
 import { expect, test } from 'vitest';
+import { beatTimes } from '../support/beat-times';
 import { importModules } from '../support/inpage';
 import { unpack, useAudioSite } from './audio-support';
 
@@ -304,16 +305,12 @@ test('a routine in a file: its schemes in order, each for its bars, the count-in
   // A bar counted at 120, two bars of Quick; a bar counted at 90 laid on
   // the first beat after Quick's last bar, one bar of Slow; the item whose
   // scheme is gone passed over. The file ends on the beat after Slow's last.
-  const times: number[] = [];
-  let t = 0.06;
-  for (const [beats, bpm] of [
+  const { times, end: t } = beatTimes(0.06, [
     [4, 120],
     [8, 120],
     [4, 90],
     [4, 90],
-  ] as const) {
-    for (let k = 0; k < beats; k++, t += 60 / bpm) times.push(t);
-  }
+  ]);
   expect(Math.abs(run.frames / 48000 - t)).toBeLessThan(1 / 48000);
   expect(run.onsets).toHaveLength(times.length);
   // Each where the routine puts it, to the sample.
