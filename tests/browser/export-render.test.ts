@@ -360,3 +360,86 @@ test('every voice of a piece, ringing on past it, has ended before that piece’
   expect(result.started).toBeGreaterThan(20);
   expect(result.ended).toBe(result.started);
 });
+
+// The sheet's save dialog given a name ending in .mid: the MIDI file of the
+// same balls and length is handed over whole, no piece rendered; a routine
+// is rendered to sound only, and its .mid is dropped with a reason.
+test('a .mid chosen in the sheet’s dialog gets the MIDI file of the same scene, whole; a routine’s is refused', async () => {
+  const page = await shared.site.page();
+  await importModules(page, {
+    run: '/web/export/export-run.ts',
+    midi: '/web/export/midi-export.ts',
+    scenes: '/tests/browser/scene-page.ts',
+  });
+  const result = await page.evaluate(async () => {
+    const { audio: A, run: X, midi: M, scenes: T } = (window as any).mods;
+    await A.loadCore();
+    const balls = [
+      { x: 0.3, length: 0.5, material: 8, note: 12, bpm: 80, playing: true },
+      { x: 0.7, length: 0.3, material: 9, note: 14, bpm: 120, playing: true },
+    ];
+    const exportAs = async (routine: unknown) => {
+      const asked: unknown[] = [];
+      const host = {
+        choose: async () => (
+          asked.push('choose'),
+          { id: 3, outcome: 'ready', path: 'x', ext: 'MID' }
+        ),
+        write: async () => (asked.push('write'), { id: 3, outcome: 'written', frames: 0 }),
+        finish: async () => (
+          asked.push('finish'),
+          { id: 3, outcome: 'saved', path: 'x', frames: 0 }
+        ),
+        cancel: async () => (asked.push('cancel'), { id: 3, outcome: 'cancelled' }),
+        midi: async (id: number, bytes: Uint8Array, seconds: number) => {
+          asked.push({ id, bytes: Array.from(bytes), seconds });
+          return { id, outcome: 'saved', path: 'x.mid', frames: seconds * 48000 };
+        },
+      };
+      const outcome = await X.runExport(
+        host,
+        {
+          balls,
+          ...(routine ? { routine } : {}),
+          layout: T.stageLayout(),
+          settings: T.sceneSettings(),
+          accent: 'soft',
+          measure: 4,
+          countInBars: 1,
+          practice: false,
+          length: routine ? { unit: 'whole' } : { unit: 'bars', bars: 3 },
+          bits: 16,
+          title: 't',
+          suggestedName: 'a.wav',
+          zones: await T.preparedZones([], A.withoutSamples()),
+          sampleBase: A.withoutSamples(),
+        },
+        () => {},
+        new AbortController().signal,
+      );
+      return { asked, outcome };
+    };
+    const expected = M.midiExport({
+      scene: balls,
+      bars: 3,
+      countInBars: 1,
+      practice: false,
+      layout: T.stageLayout(),
+      measure: 4,
+      accent: 'soft',
+    });
+    return {
+      scene: await exportAs(null),
+      routine: await exportAs({ routine: { name: 'r', loop: false, items: [] }, schemes: [] }),
+      expected: Array.from(expected as Uint8Array),
+    };
+  });
+  // A bar counted in and three bars of the lead at 80 BPM: sixteen beats, 12 s.
+  expect(result.scene.asked).toEqual([
+    'choose',
+    { id: 3, bytes: result.expected, seconds: 16 * 0.75 },
+  ]);
+  expect(result.scene.outcome).toEqual({ outcome: 'saved', path: 'x.mid', seconds: 12 });
+  expect(result.routine.asked).toEqual(['choose', 'cancel']);
+  expect(result.routine.outcome).toEqual({ outcome: 'failed', reason: 'routineMidi' });
+});

@@ -1,6 +1,7 @@
 // What `zendula --export` asks of the page: the host answers the page's
-// "export-job" with the command's choices, and the page finds the balls
-// they name among the user's stored scene, schemes and the starter sets.
+// "export-job" with the command's choices, and the page finds what they
+// name among the user's stored scene, schemes and routines and the
+// starter sets.
 import type { StageLayout } from '../stage/types';
 import {
   loadRoutines,
