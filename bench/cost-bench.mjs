@@ -16,29 +16,16 @@
 // what to read on a shared, noisy machine.
 //
 //   node bench/cost-bench.mjs [rounds]      (after `make build`)
-import { execFileSync } from 'node:child_process';
-import { existsSync, mkdirSync, rmSync, statSync } from 'node:fs';
-import { fileURLToPath } from 'node:url';
+import { rmSync } from 'node:fs';
+import { buildNative } from './native-build.mjs';
 import { backgroundPainted, dockPainted } from './painted.mjs';
 import { TICKS_PER_SECOND, cpuTicks, descendants, pssKb } from '../tests/support/processes.mjs';
 import { moduleLoader } from '../tests/support/sources.mjs';
 
 const ROUNDS = Number(process.argv[2] ?? 2);
+const REFERENCE = buildNative('reference-window', ['webkit2gtk-4.1', 'gtk+-3.0']);
 const SETTLE_MS = 3000;
 const MEASURE_MS = 15000;
-
-const SOURCE = fileURLToPath(new URL('./reference/reference-window.c', import.meta.url));
-const REFERENCE = fileURLToPath(new URL('../build/bench/reference-window', import.meta.url));
-
-function buildReference() {
-  if (existsSync(REFERENCE) && statSync(REFERENCE).mtimeMs > statSync(SOURCE).mtimeMs) return;
-  mkdirSync(fileURLToPath(new URL('../build/bench/', import.meta.url)), { recursive: true });
-  const flags = execFileSync('pkg-config', ['--cflags', '--libs', 'webkit2gtk-4.1', 'gtk+-3.0'])
-    .toString()
-    .trim()
-    .split(/\s+/);
-  execFileSync('gcc', ['-O2', '-Wall', '-Wextra', '-o', REFERENCE, SOURCE, ...flags, '-lm']);
-}
 
 // Balls spread over the stage, all playing, at tempos that do not line up.
 const swinging = (count) =>
@@ -106,7 +93,6 @@ async function runCase(session, pulse, c) {
 const mean = (xs) => xs.reduce((a, b) => a + b, 0) / xs.length;
 
 try {
-  buildReference();
   const session = await DesktopSession.start();
   const pulse = await PulseServer.start(session.home, session.env);
   try {

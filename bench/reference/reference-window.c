@@ -10,6 +10,10 @@
  *                            40 px ball on a 300 px thread at every
  *                            animation frame, clearing and drawing only
  *                            the boxes of the thread and ball it moves
+ *   reference-window corners two 24 px canvases at opposite corners of
+ *                            the page, each moving a small square at
+ *                            every animation frame: what the page hands
+ *                            on for two changes far apart
  *   reference-window native  no web view: a GTK drawing area that cairo
  *                            paints with the same ball and thread, at
  *                            every frame of the window's clock, asking to
@@ -57,6 +61,19 @@ static const char *const BALL =
     "  g.strokeStyle = '#ccd'; g.lineWidth = 1.5;"
     "  g.beginPath(); g.moveTo(px, 0); g.lineTo(x, y); g.stroke();"
     "  g.fillStyle = '#d9b36a'; g.beginPath(); g.arc(x, y, 20, 0, 2 * Math.PI); g.fill();"
+    "  requestAnimationFrame(frame); }"
+    "requestAnimationFrame(frame);"
+    "</script></body></html>";
+
+static const char *const CORNERS =
+    "<!doctype html><html><body style='margin:0;background:#123456;overflow:hidden'><script>"
+    "const squares = [['left:0;top:0'], ['right:0;bottom:0']].map(([at]) => {"
+    "  const c = document.createElement('canvas'); c.width = 24; c.height = 24;"
+    "  c.style.cssText = 'position:fixed;' + at; document.body.appendChild(c);"
+    "  return c.getContext('2d', { alpha: false }); });"
+    "function frame(t) { const y = 8 + 6 * Math.sin(t / 300);"
+    "  for (const g of squares) { g.fillStyle = '#123456'; g.fillRect(0, 0, 24, 24);"
+    "    g.fillStyle = '#d9b36a'; g.fillRect(8, y - 4, 8, 8); }"
     "  requestAnimationFrame(frame); }"
     "requestAnimationFrame(frame);"
     "</script></body></html>";
@@ -113,6 +130,7 @@ int main(int argc, char **argv) {
   const char *mode = argc > 1 ? argv[1] : "still";
   const char *page = strcmp(mode, "audio") == 0  ? AUDIO
                      : strcmp(mode, "ball") == 0 ? BALL
+                     : strcmp(mode, "corners") == 0 ? CORNERS
                                                  : STILL;
   gtk_init(&argc, &argv);
 

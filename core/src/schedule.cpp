@@ -93,8 +93,11 @@ void Schedule::retime(double now, double dt) {
   if (!(grid > target)) grid = target;
   for (int i = 0; i < 4 && grid > target && leaves_room(grid - 1.0); ++i) grid -= 1.0;
   for (int i = 0; i < 4 && !leaves_room(grid); ++i) grid += 1.0;
+  // A grid moved out of the clock's range is refused: there the swing's
+  // phase no longer tells one second from the next, and a bridge laid
+  // across it would leave phases that go back in time.
   const double t = clock_.time_of(grid) + dt;
-  if (!leaves_room(grid) || !isfinite(t)) return;
+  if (!leaves_room(grid) || !(fabs(t) <= kClockRange)) return;
   clock_.bridge(from_phase, from_time, target, t, tempo);
 }
 

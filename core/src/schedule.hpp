@@ -59,7 +59,8 @@ class Schedule {
   // a beat from `tempo` towards `end` and holds there.
   void change_at(double t, double tempo, double slope, double end);
   // The grid moves by dt seconds from the next beat on; the swing gets
-  // there from `now` without a jump.
+  // there from `now` without a jump. A move that would take the grid out
+  // of kClockRange changes nothing.
   void retime(double now, double dt);
   // A tempo change heard at once: the next beat comes at the first beat
   // after `now` of a grid at `tempo` (clamped to 1..300) laid from the last

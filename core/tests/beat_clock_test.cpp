@@ -327,6 +327,17 @@ TEST(Schedule, RetimingFarOrBehindTheSwingEndsAndKeepsTheBeatsInOrder) {
   ASSERT_EQ(hand_out_until(on_beat, 59.5).size(), 60u);
   on_beat.retime(60.0, 1e12);
   EXPECT_DOUBLE_EQ(on_beat.beat_duration(), 60.0);
+
+  // Out of the clock's range the move is refused: across a bridge of 1e300 s
+  // the swing's phase would stand still for hours, and a tempo given later
+  // would find its beats behind it and come late by as much.
+  Schedule beyond(2, -64.0, 4);
+  ASSERT_EQ(hand_out_until(beyond, 2.1).size(), 3u);  // -64, -34, -4
+  beyond.retime(0.0, 1e300);
+  EXPECT_DOUBLE_EQ(beyond.beat_time(3), 26.0);
+  beyond.retempo(5284.0, 300);
+  beyond.retempo(5268.5, 300);
+  EXPECT_LE(beyond.beat_time(3), 5268.5 + 0.2 + 1e-9);
 }
 
 TEST(Schedule, AChangeAtATimeNeverMovesABeatAlreadyHandedOut) {

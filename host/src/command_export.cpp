@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "base64.hpp"
 #include "close_signals.hpp"
-#include "file_bridge.hpp"
 #include "gobject_ptr.hpp"
 #include "identity.hpp"
 #include "main_window.hpp"
+#include "page_message.hpp"
 #include "scheme_handler.hpp"
 #include "sound_export.hpp"
 #include "sound_file.hpp"
@@ -24,13 +25,6 @@ namespace zendula {
 namespace {
 
 constexpr double kExportId = 1;
-
-std::string string_property(JSCValue* object, const char* name) {
-  auto value = adopt(jsc_value_object_get_property(object, name));
-  if (!jsc_value_is_string(value.get())) return {};
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text.get();
-}
 
 const char* source_name(ExportCommand::Source source) {
   switch (source) {
@@ -44,11 +38,6 @@ const char* source_name(ExportCommand::Source source) {
       return "routine";
   }
   return "scene";
-}
-
-double number_property(JSCValue* object, const char* name) {
-  auto value = adopt(jsc_value_object_get_property(object, name));
-  return jsc_value_is_number(value.get()) ? jsc_value_to_double(value.get()) : 0;
 }
 
 struct Run {
@@ -78,13 +67,7 @@ struct Run {
   }
 
   void reply(GVariant* fields) {
-    GVariantBuilder arguments;
-    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&arguments, "{sv}", "reply", fields);
-    const std::string script(kExportReplyScript);
-    webkit_web_view_call_async_javascript_function(view, script.c_str(), -1,
-                                                   g_variant_builder_end(&arguments), nullptr,
-                                                   nullptr, cancellable.get(), on_replied, this);
+    send_reply(view, kExportReplyScript, fields, cancellable.get(), on_replied, this);
   }
 
   // A reply the page never hears would leave the export waiting for ever.
@@ -97,19 +80,12 @@ struct Run {
     static_cast<Run*>(data)->end(1, "zendula: the page could not be answered: " + describe(error));
   }
 
-  GVariantBuilder fields(const char* outcome) {
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
-    g_variant_builder_add(&builder, "{sv}", "id", g_variant_new_double(kExportId));
-    g_variant_builder_add(&builder, "{sv}", "outcome", g_variant_new_string(outcome));
-    return builder;
-  }
-
   void message(JSCValue* message) {
     if ((!writer && !midi) || message == nullptr || !jsc_value_is_object(message)) return;
     const std::string type = string_property(message, "type");
     if (type == "export-job") {
-      auto job = fields("job");
+      GVariantBuilder job;
+      begin_reply(&job, kExportId, "job");
       g_variant_builder_add(&job, "{sv}", "source",
                             g_variant_new_string(source_name(command->source)));
       GCharPtr name(g_utf8_make_valid(command->name.c_str(), -1));
@@ -129,13 +105,13 @@ struct Run {
     } else if (type == kExportSeedMessage) {
       seed = number_property(message, "seed");
     } else if (type == kExportMidiMessage && midi) {
-      const auto bytes = decode_content("base64", string_property(message, "content"));
+      const auto bytes = decode_base64(string_property(message, "content"));
       if (!bytes || bytes->empty()) return end(1, "zendula: the page handed over no MIDI file");
       auto done = midi->finish(*bytes);
       if (!done) return end(1, "zendula: " + done.error().message);
       // Its length as a click track's is printed: seconds to the millisecond.
       char length[32];
-      std::snprintf(length, sizeof length, "%.3f", number_property(message, "seconds"));
+      std::snprintf(length, sizeof length, "%.3f", number_property(message, "seconds").value_or(0));
       end(0, command->file + "\t" + length + " s");
     } else if (!writer) {
       // Nothing else is asked of a MIDI file but its end.
@@ -148,7 +124,8 @@ struct Run {
       if (!samples) return end(1, "zendula: the page handed over no samples");
       auto written = writer->write(*samples);
       if (!written) return end(1, "zendula: " + written.error().message);
-      auto answer = fields("written");
+      GVariantBuilder answer;
+      begin_reply(&answer, kExportId, "written");
       g_variant_builder_add(&answer, "{sv}", "frames",
                             g_variant_new_double(static_cast<double>(writer->frames())));
       reply(g_variant_builder_end(&answer));

@@ -3,41 +3,21 @@
 #include <filesystem>
 #include <system_error>
 
+#include "gobject_ptr.hpp"
+#include "page_message.hpp"
+
 namespace zendula {
-namespace {
-
-GObjectPtr<JSCValue> property(JSCValue* object, const char* name) {
-  return adopt(jsc_value_object_get_property(object, name));
-}
-
-std::string string_property(JSCValue* object, const char* name) {
-  auto value = property(object, name);
-  if (!jsc_value_is_string(value.get())) return {};
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text.get();
-}
-
-}  // namespace
-
-FileChooser::~FileChooser() {
-  if (dialog_) {
-    g_signal_handlers_disconnect_by_data(dialog_.get(), this);
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog_.get()));
-  }
-}
-
 void FileChooser::page_message(JSCValue* message) {
   if (message == nullptr || !jsc_value_is_object(message)) return;
   const auto request = file_request(string_property(message, "type"));
   if (!request) return;
-  auto id_value = property(message, "id");
-  if (!jsc_value_is_number(id_value.get())) return;
-  const double id = jsc_value_to_double(id_value.get());
-  if (dialog_) {
+  const auto number = number_property(message, "id");
+  if (!number) return;
+  const double id = *number;
+  if (dialog_.is_open()) {
     reply(id, "failed", "", "reason", "another file dialog is open");
     return;
   }
-  const std::string title = string_property(message, "title");
   const bool save = *request == FileRequest::Save;
   std::string content;
   if (save) {
@@ -49,49 +29,21 @@ void FileChooser::page_message(JSCValue* message) {
     }
     content = std::move(*decoded);
   }
-  dialog_ = adopt(gtk_file_chooser_native_new(
-      title.c_str(), parent_, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-      nullptr, nullptr));
-  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog_.get());
-  const std::string suggested = save ? string_property(message, "suggestedName") : std::string();
-  if (save) {
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, suggested.c_str());
-  }
+  FileDialogRequest shown;
+  shown.title = string_property(message, "title");
+  shown.action = save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN;
+  if (save) shown.suggested_name = string_property(message, "suggestedName");
   // The kind of file the page names (a MIDI file), else the one the
-  // suggested name ends in.
-  std::string kind_name = string_property(message, "filterName");
-  std::string kind_pattern = string_property(message, "filterPattern");
-  if (kind_pattern.empty()) {
-    const FileKind kind = file_kind(suggested);
-    kind_name = kind.name;
-    kind_pattern = kind.pattern;
+  // suggested name ends in; then every file.
+  FileFilter kind{string_property(message, "filterName"),
+                  string_property(message, "filterPattern")};
+  if (kind.pattern.empty()) {
+    const FileKind named = file_kind(shown.suggested_name);
+    kind = {std::string(named.name), std::string(named.pattern)};
   }
-  GtkFileFilter* first = gtk_file_filter_new();  // floating: the chooser takes it
-  gtk_file_filter_set_name(first, kind_name.c_str());
-  gtk_file_filter_add_pattern(first, kind_pattern.c_str());
-  gtk_file_chooser_add_filter(chooser, first);
-  GtkFileFilter* any = gtk_file_filter_new();
-  gtk_file_filter_set_name(any, "*");
-  gtk_file_filter_add_pattern(any, "*");
-  gtk_file_chooser_add_filter(chooser, any);
-  gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_.get()), TRUE);
+  shown.filters = {std::move(kind), {"*", "*"}};
   pending_ = Pending{id, *request, std::move(content)};
-  g_signal_connect(dialog_.get(), "response", G_CALLBACK(&FileChooser::on_response), this);
-  gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog_.get()));
-}
-
-void FileChooser::on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* self = static_cast<FileChooser*>(data);
-  std::string path;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GCharPtr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-    if (name) path = name.get();
-  }
-  // The dialog goes first, so that the page may ask for the next at once.
-  auto done = std::move(self->dialog_);
-  g_signal_handlers_disconnect_by_data(done.get(), self);
-  self->finish(path);
+  dialog_.show(shown, [this](const std::string& path) { finish(path); });
 }
 
 void FileChooser::finish(const std::string& path) {
@@ -140,36 +92,21 @@ void FileChooser::finish(const std::string& path) {
   reply(pending.id, "opened", path, "content", bytes);
 }
 
-// The reply goes as the script's argument, not spliced into its text, so
-// that nothing in a file's text can be read as script.
 void FileChooser::reply(double id, std::string_view outcome, std::string_view path,
                         std::string_view key, std::string_view value) {
   if (view_ == nullptr) return;
-  const std::string outcome_text(outcome);
   const std::string path_text(path);
   const std::string key_text(key);
   const std::string value_text(value);
   GVariantBuilder fields;
-  g_variant_builder_init(&fields, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&fields, "{sv}", "id", g_variant_new_double(id));
-  g_variant_builder_add(&fields, "{sv}", "outcome", g_variant_new_string(outcome_text.c_str()));
-  if (!path_text.empty()) {
-    // A file name need not be UTF-8; the page shows it as the desktop would.
-    GCharPtr shown(g_filename_display_name(path_text.c_str()));
-    g_variant_builder_add(&fields, "{sv}", "path", g_variant_new_string(shown.get()));
-  }
+  begin_reply(&fields, id, outcome);
+  if (!path_text.empty()) add_shown_path(&fields, path_text);
   if (!key_text.empty()) {
     g_variant_builder_add(&fields, "{sv}", key_text.c_str(),
                           g_variant_new_take_string(g_utf8_make_valid(
                               value_text.data(), static_cast<gssize>(value_text.size()))));
   }
-  GVariantBuilder arguments;
-  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&arguments, "{sv}", "reply", g_variant_builder_end(&fields));
-  const std::string script(kFileReplyScript);
-  webkit_web_view_call_async_javascript_function(view_, script.c_str(), -1,
-                                                 g_variant_builder_end(&arguments), nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
+  send_reply(view_, kFileReplyScript, g_variant_builder_end(&fields));
 }
 
 }  // namespace zendula

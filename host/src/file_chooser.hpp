@@ -1,8 +1,8 @@
-// The desktop's file dialog for the page: on the page's "file-save" it
-// shows GTK's native chooser (the desktop portal's where there is one) and
-// writes the page's text to the chosen file; on "file-open" it reads the
-// chosen file and hands its text back. One dialog at a time; every request
-// is answered, with "cancelled" when the user closes the dialog.
+// The page's files through the desktop: on the page's "file-save" it asks
+// the desktop's file dialog (file_dialog.hpp) where, and writes the page's
+// text to the chosen file; on "file-open" it reads the chosen file and
+// hands its text back. One dialog at a time; every request is answered,
+// with "cancelled" when the user closes the dialog.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -11,15 +11,14 @@
 #include <string>
 
 #include "file_bridge.hpp"
-#include "gobject_ptr.hpp"
+#include "file_dialog.hpp"
 
 namespace zendula {
 
 class FileChooser {
  public:
   // Both outlive this object.
-  FileChooser(GtkWindow* parent, WebKitWebView* view) : parent_(parent), view_(view) {}
-  ~FileChooser();
+  FileChooser(GtkWindow* parent, WebKitWebView* view) : view_(view), dialog_(parent) {}
   FileChooser(const FileChooser&) = delete;
   FileChooser& operator=(const FileChooser&) = delete;
 
@@ -33,15 +32,14 @@ class FileChooser {
     std::string content;  // what is to be written, for a save
   };
 
-  static void on_response(GtkNativeDialog* dialog, gint response, gpointer self);
   void finish(const std::string& path);
   void reply(double id, std::string_view outcome, std::string_view path, std::string_view key,
              std::string_view value);
 
-  GtkWindow* parent_;
   WebKitWebView* view_;
-  GObjectPtr<GtkFileChooserNative> dialog_;
   Pending pending_;
+  // Last, so that it goes first: no answer reaches a half-gone chooser.
+  FileDialog dialog_;
 };
 
 }  // namespace zendula

@@ -1,13 +1,8 @@
 #include "idle_inhibit.hpp"
 
+#include "page_message.hpp"
+
 namespace zendula {
-namespace {
-
-GObjectPtr<JSCValue> property(JSCValue* object, const char* name) {
-  return adopt(jsc_value_object_get_property(object, name));
-}
-
-}  // namespace
 
 IdleInhibitor::IdleInhibitor(std::string_view identifier) {
   app_ = adopt(gtk_application_new(std::string(identifier).c_str(), G_APPLICATION_NON_UNIQUE));
@@ -33,10 +28,7 @@ void IdleInhibitor::follow(GtkWindow* window) {
 
 void IdleInhibitor::page_message(JSCValue* message) {
   if (message == nullptr || !jsc_value_is_object(message)) return;
-  auto type = property(message, "type");
-  if (!jsc_value_is_string(type.get())) return;
-  GCharPtr kind(jsc_value_to_string(type.get()));
-  if (std::string_view(kind.get()) != "idle") return;
+  if (string_property(message, "type") != "idle") return;
   wish_.swinging = jsc_value_to_boolean(property(message, "swinging").get());
   auto reason = property(message, "reason");
   if (jsc_value_is_string(reason.get())) {

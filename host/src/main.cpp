@@ -138,12 +138,18 @@ struct Shell {
   }
 };
 
+// The arguments after the program's name.
+std::vector<std::string_view> arguments_of(int argc, char** argv) {
+  std::vector<std::string_view> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  return arguments;
+}
+
 // --help and --version are answered before anything else is touched: no
 // display, no bus, no window, so they work over ssh, in scripts and while
 // another instance runs.
 std::optional<int> answer_command_line(int argc, char** argv) {
-  std::vector<std::string_view> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  const auto arguments = arguments_of(argc, argv);
   std::string out;
   switch (command_action(arguments)) {
     case CommandAction::Run:
@@ -170,8 +176,7 @@ constexpr int kUsageError = 2;
 // `--export`: no window shown, no sound device, no single instance (it
 // runs beside an open Zendula and never hands over to it).
 int export_from_command_line(int argc, char** argv) {
-  std::vector<std::string_view> arguments;
-  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
+  const auto arguments = arguments_of(argc, argv);
   auto command = parse_export(arguments);
   if (!command) {
     return fail("zendula: " + command.error().message + " (see zendula --help)", kUsageError);
@@ -192,12 +197,8 @@ int export_from_command_line(int argc, char** argv) {
 
 int run(int argc, char** argv) {
   if (auto answered = answer_command_line(argc, argv)) return *answered;
-  {
-    std::vector<std::string_view> arguments;
-    for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i]);
-    if (command_action(arguments) == CommandAction::Export) {
-      return export_from_command_line(argc, argv);
-    }
+  if (command_action(arguments_of(argc, argv)) == CommandAction::Export) {
+    return export_from_command_line(argc, argv);
   }
   // Assets are unpacked into buffers that live only until the web engine has
   // read them. With the allocator's sliding threshold, after the first large

@@ -2,27 +2,12 @@
 
 #include <span>
 
-#include "file_bridge.hpp"
+#include "base64.hpp"
+#include "gobject_ptr.hpp"
+#include "page_message.hpp"
 
 namespace zendula {
 namespace {
-
-GObjectPtr<JSCValue> property(JSCValue* object, const char* name) {
-  return adopt(jsc_value_object_get_property(object, name));
-}
-
-std::string string_property(JSCValue* object, const char* name) {
-  auto value = property(object, name);
-  if (!jsc_value_is_string(value.get())) return {};
-  GCharPtr text(jsc_value_to_string(value.get()));
-  return text.get();
-}
-
-std::optional<double> number_property(JSCValue* object, const char* name) {
-  auto value = property(object, name);
-  if (!jsc_value_is_number(value.get())) return std::nullopt;
-  return jsc_value_to_double(value.get());
-}
 
 std::string extension_of(const std::string& path) {
   const auto slash = path.rfind('/');
@@ -33,34 +18,23 @@ std::string extension_of(const std::string& path) {
 
 }  // namespace
 
-SoundExport::~SoundExport() {
-  if (dialog_) {
-    g_signal_handlers_disconnect_by_data(dialog_.get(), this);
-    gtk_native_dialog_destroy(GTK_NATIVE_DIALOG(dialog_.get()));
-  }
-  // A writer left open here removes its temporary file as it goes.
-}
-
 void SoundExport::page_message(JSCValue* message) {
   if (message == nullptr || !jsc_value_is_object(message)) return;
   const std::string type = string_property(message, "type");
   const auto id = number_property(message, "id");
   if (!id) return;
   if (type == kExportChooseMessage) {
-    if (dialog_ || writer_ || midi_) {
+    if (dialog_.is_open() || writer_ || midi_) {
       reply(*id, "failed", "", "busy");
       return;
     }
     bits_ = number_property(message, "bits").value_or(16) == 24 ? 24 : 16;
     dialog_id_ = *id;
-    dialog_ = adopt(gtk_file_chooser_native_new(string_property(message, "title").c_str(), parent_,
-                                                GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr));
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog_.get());
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-    gtk_file_chooser_set_current_name(chooser, string_property(message, "suggestedName").c_str());
-    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog_.get()), TRUE);
-    g_signal_connect(dialog_.get(), "response", G_CALLBACK(&SoundExport::on_response), this);
-    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog_.get()));
+    FileDialogRequest shown;
+    shown.title = string_property(message, "title");
+    shown.action = GTK_FILE_CHOOSER_ACTION_SAVE;
+    shown.suggested_name = string_property(message, "suggestedName");
+    dialog_.show(shown, [this](const std::string& path) { chosen(path); });
     return;
   }
   const bool ours = writer_ && *id == id_;
@@ -80,18 +54,6 @@ void SoundExport::page_message(JSCValue* message) {
     }
     reply(*id, "cancelled");
   }
-}
-
-void SoundExport::on_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* self = static_cast<SoundExport*>(data);
-  std::string path;
-  if (response == GTK_RESPONSE_ACCEPT) {
-    GCharPtr name(gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)));
-    if (name) path = name.get();
-  }
-  auto done = std::move(self->dialog_);
-  g_signal_handlers_disconnect_by_data(done.get(), self);
-  self->chosen(path);
 }
 
 void SoundExport::chosen(const std::string& path) {
@@ -141,7 +103,7 @@ void SoundExport::finish(double id) {
 void SoundExport::finish_midi(double id, JSCValue* message) {
   WholeFile file = std::move(*midi_);
   midi_.reset();
-  const auto bytes = decode_content("base64", string_property(message, "content"));
+  const auto bytes = decode_base64(string_property(message, "content"));
   if (!bytes || bytes->empty()) return reply(id, "failed", "", "notMidi");
   auto done = file.finish(*bytes);
   if (!done) return reply(id, "failed", file.path(), done.error().message);
@@ -149,20 +111,15 @@ void SoundExport::finish_midi(double id, JSCValue* message) {
   reply(id, "saved", file.path(), "", seconds * kExportRate);
 }
 
-// The reply goes as the script's argument, not spliced into its text.
 void SoundExport::reply(double id, std::string_view outcome, std::string_view path,
                         std::string_view reason, double frames) {
   if (view_ == nullptr) return;
-  const std::string outcome_text(outcome);
   const std::string path_text(path);
   const std::string reason_text(reason);
   GVariantBuilder fields;
-  g_variant_builder_init(&fields, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&fields, "{sv}", "id", g_variant_new_double(id));
-  g_variant_builder_add(&fields, "{sv}", "outcome", g_variant_new_string(outcome_text.c_str()));
+  begin_reply(&fields, id, outcome);
   if (!path_text.empty()) {
-    GCharPtr shown(g_filename_display_name(path_text.c_str()));
-    g_variant_builder_add(&fields, "{sv}", "path", g_variant_new_string(shown.get()));
+    add_shown_path(&fields, path_text);
     const std::string extension = extension_of(path_text);
     GCharPtr valid(g_utf8_make_valid(extension.c_str(), -1));
     g_variant_builder_add(&fields, "{sv}", "ext", g_variant_new_string(valid.get()));
@@ -172,13 +129,7 @@ void SoundExport::reply(double id, std::string_view outcome, std::string_view pa
     g_variant_builder_add(&fields, "{sv}", "reason", g_variant_new_string(valid.get()));
   }
   if (frames >= 0) g_variant_builder_add(&fields, "{sv}", "frames", g_variant_new_double(frames));
-  GVariantBuilder arguments;
-  g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
-  g_variant_builder_add(&arguments, "{sv}", "reply", g_variant_builder_end(&fields));
-  const std::string script(kExportReplyScript);
-  webkit_web_view_call_async_javascript_function(view_, script.c_str(), -1,
-                                                 g_variant_builder_end(&arguments), nullptr,
-                                                 nullptr, nullptr, nullptr, nullptr);
+  send_reply(view_, kExportReplyScript, g_variant_builder_end(&fields));
 }
 
 }  // namespace zendula

@@ -1,17 +1,11 @@
 #include "sound_file.hpp"
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 #include <vector>
+
+#include "base64.hpp"
 
 namespace zendula {
 namespace {
@@ -33,47 +27,14 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-std::string system_error(const std::string& what) { return what + ": " + std::strerror(errno); }
-
-int base64_value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
-
 }  // namespace
 
 std::optional<std::vector<float>> decode_samples(std::string_view base64) {
-  if (base64.size() % 4 != 0) return std::nullopt;
-  std::vector<unsigned char> bytes;
-  bytes.reserve(base64.size() / 4 * 3);
-  for (std::size_t i = 0; i < base64.size(); i += 4) {
-    int v[4];
-    int pad = 0;
-    for (int k = 0; k < 4; ++k) {
-      const char c = base64[i + k];
-      const bool last = i + 4 == base64.size();
-      if (c == '=' && last && k >= 2) {
-        v[k] = 0;
-        ++pad;
-        continue;
-      }
-      if (pad > 0) return std::nullopt;
-      v[k] = base64_value(c);
-      if (v[k] < 0) return std::nullopt;
-    }
-    const unsigned triple = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
-    bytes.push_back(static_cast<unsigned char>(triple >> 16));
-    if (pad < 2) bytes.push_back(static_cast<unsigned char>(triple >> 8));
-    if (pad < 1) bytes.push_back(static_cast<unsigned char>(triple));
-  }
-  if (bytes.size() % sizeof(float) != 0) return std::nullopt;
-  std::vector<float> out(bytes.size() / sizeof(float));
+  const auto bytes = decode_base64(base64);
+  if (!bytes || bytes->size() % sizeof(float) != 0) return std::nullopt;
+  std::vector<float> out(bytes->size() / sizeof(float));
   // An empty piece has no buffer to copy from: memcpy takes no null pointer.
-  if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
+  if (!bytes->empty()) std::memcpy(out.data(), bytes->data(), bytes->size());
   return out;
 }
 
@@ -93,50 +54,37 @@ Result<SoundFileWriter> SoundFileWriter::open(const std::string& path, int bits)
   const auto format = sound_format_for(path);
   if (!format) return Error{"not a sound file's name: " + path};
   if (bits != 16 && bits != 24) return Error{"no such sample size: " + std::to_string(bits)};
-  const std::filesystem::path target(path);
-  // Hidden, in the same folder: the rename at the end cannot cross file
-  // systems, and a folder view does not show a half-written file.
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX"));
-  std::vector<char> name(pattern.begin(), pattern.end());
-  name.push_back('\0');
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return Error{system_error(target.parent_path().string())};
-  std::string temporary(name.data());
-  fchmod(fd, 0644);
+  auto opened = WholeFile::open(path);
+  if (!opened) return opened.error();
+  WholeFile file = opened.take();
 
   SF_INFO info{};
   info.samplerate = kExportRate;
   info.channels = kExportChannels;
   info.format = format->container | (bits == 24 ? format->encoding24 : format->encoding);
-  SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
-  if (file == nullptr) {
-    const std::string why = sf_strerror(nullptr);
-    ::close(fd);
-    std::remove(temporary.c_str());
-    return Error{"the sound file could not be started: " + why};
-  }
+  SNDFILE* sound = sf_open_fd(file.descriptor(), SFM_WRITE, &info, SF_FALSE);
+  // Going out of scope, the file removes its temporary name.
+  if (sound == nullptr)
+    return Error{std::string("the sound file could not be started: ") + sf_strerror(nullptr)};
   // A sample past full scale is held there, never wrapped round.
-  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
-  return SoundFileWriter(path, std::move(temporary), file);
+  sf_command(sound, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  return SoundFileWriter(std::move(file), sound);
 }
 
 SoundFileWriter::SoundFileWriter(SoundFileWriter&& other) noexcept
-    : path_(std::move(other.path_)),
-      temporary_(std::move(other.temporary_)),
-      file_(std::exchange(other.file_, nullptr)),
-      frames_(other.frames_) {
-  other.temporary_.clear();
-}
+    : file_(std::move(other.file_)),
+      sound_(std::exchange(other.sound_, nullptr)),
+      frames_(other.frames_) {}
 
 SoundFileWriter::~SoundFileWriter() { abandon(); }
 
 Result<bool> SoundFileWriter::write(std::span<const float> interleaved) {
-  if (file_ == nullptr) return Error{"the sound file is closed"};
+  if (sound_ == nullptr) return Error{"the sound file is closed"};
   if (interleaved.size() % kExportChannels != 0) return Error{"a piece of half a frame"};
   const auto frames = static_cast<sf_count_t>(interleaved.size() / kExportChannels);
-  const sf_count_t written = sf_writef_float(file_, interleaved.data(), frames);
+  const sf_count_t written = sf_writef_float(sound_, interleaved.data(), frames);
   if (written != frames) {
-    const std::string why = sf_strerror(file_);
+    const std::string why = sf_strerror(sound_);
     abandon();
     return Error{"the sound file could not be written: " + why};
   }
@@ -145,32 +93,26 @@ Result<bool> SoundFileWriter::write(std::span<const float> interleaved) {
 }
 
 Result<bool> SoundFileWriter::finish() {
-  if (file_ == nullptr) return Error{"the sound file is closed"};
-  // Closing writes the codecs' last pages and the headers' lengths.
-  sf_write_sync(file_);
-  const int closed = sf_close(std::exchange(file_, nullptr));
+  if (sound_ == nullptr) return Error{"the sound file is closed"};
+  // Closing writes the codecs' last pages and the headers' lengths; the
+  // file then syncs them and takes its name.
+  const int closed = sf_close(std::exchange(sound_, nullptr));
   if (closed != 0) {
     const std::string why = sf_error_number(closed);
     abandon();
     return Error{"the sound file could not be finished: " + why};
   }
-  if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-    const std::string why = system_error(path_);
-    abandon();
-    return Error{why};
-  }
-  temporary_.clear();
-  return true;
+  return file_.finish();
 }
 
+// libsndfile lets go of the descriptor before the file closes it.
 void SoundFileWriter::abandon() {
   close();
-  if (!temporary_.empty()) std::remove(temporary_.c_str());
-  temporary_.clear();
+  file_.abandon();
 }
 
 void SoundFileWriter::close() {
-  if (file_ != nullptr) sf_close(std::exchange(file_, nullptr));
+  if (sound_ != nullptr) sf_close(std::exchange(sound_, nullptr));
 }
 
 }  // namespace zendula

@@ -1,9 +1,9 @@
 // A click track written to a sound file: the formats the page may ask for,
 // each by the file name's extension, and the writer that encodes what the
-// page renders, piece by piece, with libsndfile. The file is written under
-// a temporary name beside the chosen one and renamed over it only when it
-// is whole, so a cancel or a failure part-way leaves no partial file (and
-// an older file of that name as it was).
+// page renders, piece by piece, with libsndfile, into a WholeFile: under a
+// temporary name beside the chosen one, renamed over it only when it is
+// whole, so a cancel or a failure part-way leaves no partial file (and an
+// older file of that name as it was).
 #pragma once
 
 #include <sndfile.h>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "result.hpp"
+#include "whole_file.hpp"
 
 namespace zendula {
 
@@ -63,17 +64,16 @@ class SoundFileWriter {
   void abandon();
 
   long long frames() const { return frames_; }
-  const std::string& path() const { return path_; }
-  const std::string& temporary_path() const { return temporary_; }
+  const std::string& path() const { return file_.path(); }
+  const std::string& temporary_path() const { return file_.temporary_path(); }
 
  private:
-  SoundFileWriter(std::string path, std::string temporary, SNDFILE* file)
-      : path_(std::move(path)), temporary_(std::move(temporary)), file_(file) {}
+  SoundFileWriter(WholeFile file, SNDFILE* sound) : file_(std::move(file)), sound_(sound) {}
   void close();
 
-  std::string path_;
-  std::string temporary_;
-  SNDFILE* file_ = nullptr;
+  WholeFile file_;
+  // Writes through file_'s descriptor, which stays file_'s to close.
+  SNDFILE* sound_ = nullptr;
   long long frames_ = 0;
 };
 

@@ -51,6 +51,11 @@ Result<bool> WholeFile::finish(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return finish();
+}
+
+Result<bool> WholeFile::finish() {
+  if (fd_ < 0) return Error{"the file is closed"};
   if (::fsync(fd_) != 0 || ::close(std::exchange(fd_, -1)) != 0) {
     const std::string why = system_error(path_);
     abandon();

@@ -84,8 +84,8 @@ void PrintTo(const Encoded& c, std::ostream* out) { *out << c.name; }
 
 class Content : public testing::TestWithParam<Encoded> {};
 
-// A MIDI file's bytes come as base64; what is not well formed is never
-// written, not even in part.
+// A MIDI file's bytes come as base64 (its cases are in base64_test.cpp);
+// what is not well formed is never written, not even in part.
 TEST_P(Content, IsWrittenAsThePageMeantOrNotAtAll) {
   const Encoded& c = GetParam();
   EXPECT_EQ(decode_content(c.encoding, c.content), c.bytes);
@@ -96,13 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(Encoded{"text as it is", "", "{\"a\":1}", "{\"a\":1}"},
                     Encoded{"a MIDI header", "base64",
                             "TVRoZAAAAAYAAQ==", std::string("MThd\0\0\0\x06\0\x01", 10)},
-                    Encoded{"one byte padded twice", "base64", "/w==", "\xFF"},
-                    Encoded{"two bytes padded once", "base64", "+/8=", "\xFB\xFF"},
-                    Encoded{"nothing", "base64", "", ""},
-                    Encoded{"a length not of fours", "base64", "TVRoZA", std::nullopt},
-                    Encoded{"outside the alphabet", "base64", "TVR*", std::nullopt},
                     Encoded{"padding inside", "base64", "TQ==TVRo", std::nullopt},
-                    Encoded{"padding before a letter", "base64", "TV=o", std::nullopt},
                     Encoded{"an encoding not known", "hex", "4d54", std::nullopt}),
     [](const testing::TestParamInfo<Encoded>& info) {
       std::string name = info.param.name;

@@ -8,30 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "temporary_folder.hpp"
+
 namespace zendula {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder per test, removed with everything in it.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "zendula-sound-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~Folder() { fs::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(path_)) out.push_back(entry.path().filename());
-    return out;
-  }
-  const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // A 440 Hz tone at half scale, left and right apart by a sign.
 std::vector<float> tone(long frames) {
@@ -60,7 +42,7 @@ class EachFormat : public testing::TestWithParam<Case> {};
 
 TEST_P(EachFormat, WritesAFileLibsndfileReadsBackAt48kHzStereoWithEveryFrame) {
   const Case& c = GetParam();
-  Folder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file(c.name);
   auto opened = SoundFileWriter::open(path, c.bits);
   ASSERT_TRUE(opened) << opened.error().message;
@@ -110,7 +92,7 @@ TEST(SoundFile, KnowsAFormatByItsExtensionOnly) {
 }
 
 TEST(SoundFile, LeavesNoFileWhenItCannotStartOrIsCancelled) {
-  Folder folder;
+  TemporaryFolder folder;
   EXPECT_FALSE(SoundFileWriter::open(folder.file("missing/a.wav"), 16));
   EXPECT_FALSE(SoundFileWriter::open(folder.file("a.mp3"), 16));
   EXPECT_FALSE(SoundFileWriter::open(folder.file("a.wav"), 20));
@@ -131,7 +113,7 @@ TEST(SoundFile, LeavesNoFileWhenItCannotStartOrIsCancelled) {
 }
 
 TEST(SoundFile, AFailedFinishLeavesNoFileAndAnOldFileAsItWas) {
-  Folder folder;
+  TemporaryFolder folder;
   // A folder of the chosen name: the rename over it fails.
   fs::create_directory(folder.file("taken.wav"));
   auto writer = SoundFileWriter::open(folder.file("taken.wav"), 16);
@@ -152,7 +134,7 @@ TEST(SoundFile, TakesThePagesPiecesAsBase64OfWholeFloats) {
 }
 
 TEST(SoundFile, RefusesHalfAFrame) {
-  Folder folder;
+  TemporaryFolder folder;
   auto writer = SoundFileWriter::open(folder.file("a.wav"), 16);
   ASSERT_TRUE(writer);
   const std::vector<float> odd(3, 0.f);

@@ -9,29 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "temporary_folder.hpp"
+
 namespace zendula {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A fresh folder per test, removed with everything in it.
-class Folder {
- public:
-  Folder() {
-    std::string pattern = (fs::temp_directory_path() / "zendula-whole-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~Folder() { fs::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  std::vector<std::string> names() const {
-    std::vector<std::string> out;
-    for (const auto& entry : fs::directory_iterator(path_)) out.push_back(entry.path().filename());
-    return out;
-  }
-
- private:
-  fs::path path_;
-};
 
 std::string read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -39,7 +22,7 @@ std::string read(const std::string& path) {
 }
 
 TEST(WholeFile, IsHiddenUntilEveryByteIsWrittenThenHasItsName) {
-  Folder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("take.mid");
   // Bytes a text writer would mangle: a NUL, a high byte, a line end.
   const std::string bytes("MThd\0\0\0\x06\xff\r\n", 11);
@@ -62,7 +45,7 @@ TEST(WholeFile, IsHiddenUntilEveryByteIsWrittenThenHasItsName) {
 }
 
 TEST(WholeFile, DroppedUnfinishedLeavesNoFileAndTheOlderOneAsItWas) {
-  Folder folder;
+  TemporaryFolder folder;
   const std::string path = folder.file("take.mid");
   std::ofstream(path) << "older";
   {
@@ -76,7 +59,7 @@ TEST(WholeFile, DroppedUnfinishedLeavesNoFileAndTheOlderOneAsItWas) {
 }
 
 TEST(WholeFile, AFolderThatIsNotThereIsToldByName) {
-  Folder folder;
+  TemporaryFolder folder;
   auto opened = WholeFile::open(folder.file("missing/take.mid"));
   ASSERT_FALSE(opened);
   EXPECT_NE(opened.error().message.find("missing"), std::string::npos);

@@ -19,21 +19,24 @@ function starterSet(id: string): Promise<Measured> {
   }, id);
 }
 
-// Twelve Organ balls on one tone and one grid, every beat accented: each
-// strike of each ball adds up in phase with the others, the worst a full
-// stage can do.
-function twelveOrgansInPhase(accent: string): Promise<Measured> {
-  return shared.page.evaluate(async (accent) => {
-    const { audio: A } = (window as any).mods;
-    const organ = { material: 5, fundamental: 440, intervals: [0, 4, 7] };
-    const balls = Array.from({ length: 12 }, () => ({
-      tone: organ,
-      bpm: 120,
-      start: 0.1,
-      measure: 1,
-    }));
-    return A.renderScene(balls, 15, accent);
-  }, accent);
+// Organ balls on one tone and one grid, every beat accented: twelve of
+// them, each strike of each ball adding up in phase with the others, are
+// the worst a full stage can do.
+function organsInPhase(accent: string, count = 12): Promise<Measured> {
+  return shared.page.evaluate(
+    async ({ accent, count }) => {
+      const { audio: A } = (window as any).mods;
+      const organ = { material: 5, fundamental: 440, intervals: [0, 4, 7] };
+      const balls = Array.from({ length: count }, () => ({
+        tone: organ,
+        bpm: 120,
+        start: 0.1,
+        measure: 1,
+      }));
+      return A.renderScene(balls, 15, accent);
+    },
+    { accent, count },
+  );
 }
 
 describe('no sample at or above full scale', () => {
@@ -49,11 +52,13 @@ describe('no sample at or above full scale', () => {
   test.each(['soft', 'ring'])(
     'twelve accented Organ chords in phase, accent %s',
     async (accent) => {
-      const { clipped, peak } = await twelveOrgansInPhase(accent);
+      const { clipped, peak } = await organsInPhase(accent);
       expect(clipped).toBe(0);
       expect(peak).toBeLessThan(0.97);
-      // Limited, not silenced: the twelve still sound louder than one.
-      expect(peak).toBeGreaterThan(0.9);
+      // Limited, not silenced: the twelve still sound louder than one,
+      // by more than the 1 dB a listener hears as louder.
+      const alone = await organsInPhase(accent, 1);
+      expect(20 * Math.log10(peak / alone.peak)).toBeGreaterThan(1);
     },
   );
 });

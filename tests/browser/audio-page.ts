@@ -2,6 +2,7 @@
 // blank test page as window.mods.audio.
 import { AudioEngine, type AudioEngineOptions } from '../../web/audio/engine';
 import { MATERIAL_COUNT, VOICINGS } from '../../web/audio/clamps';
+import { createLimiter } from '../../web/audio/limiter';
 import { seededRandom } from '../../web/audio/random-source';
 import { ZoneBank } from '../../web/audio/recordings/zone-bank';
 import { initCore, WasmSchedule } from '../../web/core';
@@ -136,16 +137,34 @@ export interface SceneVoice {
   measure: number;
 }
 
+// How a render's output is limited: as the page limits it (the riding gain
+// with the bend behind it), by the bend alone, or not at all.
+export type Limiting = 'ride' | 'bend' | 'none';
+
+function limitBy(ctx: OfflineAudioContext, engine: AudioEngine, limiting: Limiting): void {
+  if (limiting === 'ride') return;
+  const master = engine.mixer.master;
+  master.disconnect();
+  if (limiting === 'none') {
+    master.connect(ctx.destination);
+    return;
+  }
+  const limiter = createLimiter(ctx);
+  master.connect(limiter.input);
+  limiter.output.connect(ctx.destination);
+}
+
 // Renders a whole scene for `seconds` with the recordings loaded, the
-// engine ticking every 25 ms as its timer would, and counts the samples at
-// or beyond full scale: the ones a 16-bit output would clip.
-export async function renderScene(
+// engine ticking every 25 ms as its timer would. Returns the first channel.
+export async function renderSceneData(
   voices: readonly SceneVoice[],
   seconds: number,
   accent: 'ring' | 'soft' | 'off' = 'soft',
-): Promise<{ clipped: number; peak: number }> {
+  limiting: Limiting = 'ride',
+): Promise<Float32Array> {
   await loadCore();
   const { ctx, engine } = await engineWithRecordings(seconds);
+  limitBy(ctx, engine, limiting);
   engine.setAccent(accent);
   const clocks = voices.map((v) => {
     const clock = schedule(v.bpm, v.start, v.measure);
@@ -158,6 +177,27 @@ export async function renderScene(
     engine.unregister(clock);
     clock.free();
   }
+  return data;
+}
+
+// `renderSceneData`'s samples, packed for the test.
+export async function renderScenePacked(
+  voices: readonly SceneVoice[],
+  seconds: number,
+  accent: 'ring' | 'soft' | 'off' = 'soft',
+  limiting: Limiting = 'ride',
+): Promise<string> {
+  return pack(await renderSceneData(voices, seconds, accent, limiting));
+}
+
+// Renders a scene as `renderSceneData` does and counts the samples at or
+// beyond full scale: the ones a 16-bit output would clip.
+export async function renderScene(
+  voices: readonly SceneVoice[],
+  seconds: number,
+  accent: 'ring' | 'soft' | 'off' = 'soft',
+): Promise<{ clipped: number; peak: number }> {
+  const data = await renderSceneData(voices, seconds, accent);
   let clipped = 0;
   let peak = 0;
   for (const x of data) {

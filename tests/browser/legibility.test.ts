@@ -22,11 +22,13 @@ const VIEW = { width: 1280, height: 800 };
 // Resting balls (the hint stays until one swings) placed so that threads
 // cross what they can: the first hangs through the ball info, the third
 // through the second's tone label (which sits 0.43 of a thread's length
-// to the right of its pivot).
+// to the right of its pivot), and the fourth's short thread hangs its ball
+// where its own label would be.
 const BALLS: StoredBall[] = [
   { x: 0.06, length: 0.5, material: 2, bpm: 100, seq: 1 },
   { x: 0.35, length: 0.5, material: 1, bpm: 100, seq: 2 },
   { x: 0.35 + (0.43 * 0.5 * VIEW.height) / VIEW.width, length: 0.7, material: 3, seq: 3 },
+  { x: 0.8, length: 0.35, material: 8, note: 20, bpm: 72, seq: 4 },
 ];
 
 function seed(lang: string, more: Record<string, unknown> = {}): Record<string, unknown> {

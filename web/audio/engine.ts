@@ -6,7 +6,7 @@
 // The decoded recordings are the zone bank's.
 import { MATERIAL_COUNT } from './clamps';
 import { Device, isOffline, type EngineContext } from './device';
-import { Mixer } from './mixer';
+import { Mixer, type MixerBus } from './mixer';
 import { defaultSampleBase } from './recordings/sample-loader';
 import { ZoneBank, type DecodedZone } from './recordings/zone-bank';
 import { Scheduler } from './scheduler';
@@ -35,6 +35,9 @@ export interface AudioEngineOptions {
   silentAt?: (time: number, schedule: BeatSchedule) => boolean;
   // Every beat handed out, silent ones too: listening counts against them.
   counted?: (schedule: BeatSchedule, time: number, sounding: boolean) => void;
+  // Where the context's time 0 stands on the scene's clock: an export's
+  // piece starts later, and is ridden on the same grid as the whole.
+  clockOrigin?: number;
   // For an offline render: the time by which every voice, and the mixer's
   // floor, has stopped. It must come before the render's end (WebKit keeps
   // a render alive for good while a source in it still plays at its end).
@@ -47,27 +50,31 @@ export class AudioEngine {
   readonly zones: ZoneBank;
   readonly mixer: Mixer;
   readonly router: VoiceRouter;
-  readonly scheduler: Scheduler<GainNode>;
+  readonly scheduler: Scheduler<MixerBus>;
   readonly device: Device;
   private disposed = false;
 
   constructor(ctx: EngineContext, options: AudioEngineOptions = {}) {
     this.ctx = ctx;
     this.zones = new ZoneBank(ctx, options.sampleBase ?? defaultSampleBase());
-    this.mixer = new Mixer(ctx, options.stopBy);
+    this.mixer = new Mixer(ctx, options.clockOrigin ?? 0, options.stopBy);
     this.router = new VoiceRouter(
       ctx,
       this.mixer.master,
       this.zones,
       options.random ?? Math.random,
+      (out, crests) => this.mixer.expect(out, crests),
       options.stopBy,
     );
-    const scheduler = new Scheduler<GainNode>(
+    const scheduler = new Scheduler<MixerBus>(
       {
         now: () => ctx.currentTime,
-        bus: () => this.mixer.bus(),
-        click: (time, accented, tone, decay, out) =>
-          this.router.click(time, accented, tone, decay, out),
+        bus: (schedule) => this.mixer.bus(schedule),
+        click: (time, accented, tone, decay, out) => {
+          this.mixer.holdRide();
+          this.router.click(time, accented, tone, decay, out.node);
+        },
+        handedOut: () => this.mixer.flushRide(),
       },
       {
         startTimer: options.startTimer ?? true,

@@ -9,12 +9,12 @@ import {
 } from './limiter';
 
 describe('the limiter', () => {
-  test.each([0, 0.1, -0.35, 0.69, -LIMIT_KNEE, LIMIT_KNEE])(
+  test.each([0, 0.1, -0.35, 0.69, 0.8, -LIMIT_KNEE, LIMIT_KNEE])(
     'passes %d unchanged: a ball alone keeps its level',
     (x) => expect(limitSample(x)).toBe(x),
   );
 
-  test.each([0.71, 1, 1.74, 5, 16, 1e6])(
+  test.each([0.91, 1, 1.74, 5, 16, 1e6])(
     'holds %d and its negative below the ceiling, and never lifts a level',
     (x) => {
       const y = limitSample(x);

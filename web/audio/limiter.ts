@@ -1,19 +1,21 @@
 // The last stage of the output: a limiter that keeps every sample below
 // full scale, however many balls strike at once.
 //
-// A ball alone peaks near 0.69 (an accented bell); two balls striking
-// together already pass 1, and twelve in phase reach 5. Below the knee the
+// A ball alone peaks near 0.68 (an accented bell); two balls striking
+// together already pass 1, and twelve in phase reach 5. The riding gain
+// before it (gain-ride.ts) turns such sums down ahead of time to the knee,
+// so this is a last guard, for what no plan foresaw. Below the knee the
 // limiter passes the sound untouched, so one ball sounds exactly as loud as
 // without it; above the knee the level bends smoothly towards a ceiling it
 // never reaches. The bend is a fixed curve applied sample by sample, with
 // no look-ahead: a dynamics compressor would need a look-ahead delay (6 ms
-// in Chromium) that moves every beat off the clock the stage swings by,
-// and a gain following the count of balls would still clip when their
-// strikes happen to line up.
+// in Chromium) that moves every beat off the clock the stage swings by.
+// But a bent crest's harmonics are heard as faint ticks, which is why the
+// ride keeps crests from reaching it.
 
-// Below this level a sample passes unchanged: above the peak of every
+// Below this level a sample passes unchanged: well above the peak of every
 // single ball, of any instrument, chord and accent.
-export const LIMIT_KNEE = 0.7;
+export const LIMIT_KNEE = 0.9;
 // No sample leaves the limiter at or above this level.
 export const LIMIT_CEILING = 0.97;
 // The widest level the curve spans: at most 12 balls of 3-note chords,

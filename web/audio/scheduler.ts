@@ -23,10 +23,12 @@ export interface BeatBus {
 export interface BeatOutput<Bus extends BeatBus> {
   // The audio clock, in seconds.
   now(): number;
-  // A new bus for one beat, joined to the master.
-  bus(): Bus;
+  // A new bus for one beat of `schedule`, joined to the master.
+  bus(schedule: BeatSchedule): Bus;
   // Sounds one beat, its notes at `time` (or now, if that has passed).
   click(time: number, accented: boolean, tone: ToneRecord, decay: number, out: Bus): void;
+  // The beats of a tick (or of a resume) have all been handed out.
+  handedOut?(): void;
 }
 
 export interface SchedulerOptions {
@@ -174,6 +176,7 @@ export class Scheduler<Bus extends BeatBus> {
         this.reportFailure(error);
       }
     }
+    this.out.handedOut?.();
   }
 
   // The timer runs only while there is something to schedule: a stage at
@@ -195,7 +198,7 @@ export class Scheduler<Bus extends BeatBus> {
     tone: ToneRecord,
     decay: number,
   ): void {
-    const bus = this.out.bus();
+    const bus = this.out.bus(schedule);
     let list = this.pending.get(schedule);
     if (!list) this.pending.set(schedule, (list = []));
     list.push({ time, accented, decay, bus });
@@ -239,6 +242,7 @@ export class Scheduler<Bus extends BeatBus> {
         this.reportFailure(error);
       }
     }
+    this.out.handedOut?.();
   }
 
   private reportFailure(error: unknown): void {

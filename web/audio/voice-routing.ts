@@ -2,9 +2,11 @@
 // mode), and each note goes to the voice that plays it: the instrument's
 // recording, the glass voice or the synthesised row (routing.ts has the
 // rule). It owns the strike noise and the voices' output, and the wait of a
-// note for a recording still being decoded.
+// note for a recording still being decoded. It tells the mixer how loud
+// each beat's notes can be (their crests) as it builds them.
 import { clampMaterial } from './clamps';
 import { expandClick } from './click';
+import type { NoteCrest } from './crest';
 import { createNoise } from './noise';
 import { type DecodedZone, type ZoneBank, within } from './recordings/zone-bank';
 import { chooseVoice } from './routing';
@@ -35,6 +37,8 @@ export class VoiceRouter implements voices.VoiceOutput {
     private readonly zones: ZoneBank,
     // Source of the strike noise; fixed to reproduce a render exactly.
     private readonly random: () => number,
+    // Told of the notes that will sound into `out`, a beat's together.
+    private readonly expect: (out: AudioNode, crests: readonly NoteCrest[]) => void = () => {},
     // An offline render's end: every voice stops by then (voices.ts).
     readonly stopBy?: number,
   ) {
@@ -62,12 +66,15 @@ export class VoiceRouter implements voices.VoiceOutput {
     // the click would start loud, its attack cut.
     const start = Math.max(time, this.ctx.currentTime);
     if (tone.voice === 'count') {
-      voices.playCount(this.output(out), start, accented);
+      this.expect(out, voices.playCount(this.output(out), start, accented));
       return;
     }
+    const crests: NoteCrest[] = [];
     for (const note of expandClick(accented, tone, this.accentMode)) {
-      this.playVoice(start, note.loud, tone.material, note.frequency, decay, note.level, out);
+      const m = clampMaterial(tone.material);
+      crests.push(...this.route(start, note.loud, m, note.frequency, decay, note.level, out, true));
     }
+    this.expect(out, crests);
   }
 
   playVoice(
@@ -79,12 +86,16 @@ export class VoiceRouter implements voices.VoiceOutput {
     level: number,
     out: AudioNode = this.master,
   ): void {
-    this.route(time, loud, clampMaterial(material), frequency, decay, level, out, true);
+    this.expect(
+      out,
+      this.route(time, loud, clampMaterial(material), frequency, decay, level, out, true),
+    );
   }
 
   // A note whose recording is still being decoded waits for it, at most
   // DECODE_WAIT past its time, and then sounds at once: the recording if it
-  // came, else the synthesised row.
+  // came, else the synthesised row. Returns the crests of what it built
+  // now; a note that waits tells its own when it sounds.
   private route(
     time: number,
     loud: boolean,
@@ -94,28 +105,27 @@ export class VoiceRouter implements voices.VoiceOutput {
     level: number,
     out: AudioNode,
     mayWait: boolean,
-  ): void {
+  ): NoteCrest[] {
     const pick = this.zones.pick(m, frequency);
     if (pick.kind === 'decoding' && mayWait) {
       const wait = (time + DECODE_WAIT - this.ctx.currentTime) * 1000;
       void within(pick.tried, wait).then(() => {
         if (this.disposed) return;
         const start = Math.max(time, this.ctx.currentTime);
-        this.route(start, loud, m, frequency, decay, level, out, false);
+        this.expect(out, this.route(start, loud, m, frequency, decay, level, out, false));
       });
-      return;
+      return [];
     }
+    const to = this.output(out);
     switch (chooseVoice(m, pick.kind === 'sample')) {
       case 'sample':
-        if (pick.kind === 'sample')
-          this.playSample(pick.zone, time, loud, frequency, decay, level, out);
-        break;
+        return pick.kind === 'sample'
+          ? voices.playSample(to, pick.zone, time, loud, frequency, decay, level)
+          : [];
       case 'glass':
-        this.playGlass(time, loud, frequency, decay, level, out);
-        break;
+        return voices.playGlass(to, time, loud, frequency, decay, level);
       case 'synth':
-        this.playSynth(time, loud, m, frequency, level, out);
-        break;
+        return voices.playSynth(to, time, loud, m, frequency, level);
     }
   }
 
@@ -128,7 +138,10 @@ export class VoiceRouter implements voices.VoiceOutput {
     level: number,
     out: AudioNode = this.master,
   ): void {
-    voices.playSample(this.output(out), zone, time, loud, frequency, decay, level);
+    this.expect(
+      out,
+      voices.playSample(this.output(out), zone, time, loud, frequency, decay, level),
+    );
   }
 
   playGlass(
@@ -139,7 +152,7 @@ export class VoiceRouter implements voices.VoiceOutput {
     level: number,
     out: AudioNode = this.master,
   ): void {
-    voices.playGlass(this.output(out), time, loud, frequency, decay, level);
+    this.expect(out, voices.playGlass(this.output(out), time, loud, frequency, decay, level));
   }
 
   playSynth(
@@ -150,15 +163,15 @@ export class VoiceRouter implements voices.VoiceOutput {
     level: number,
     out: AudioNode = this.master,
   ): void {
-    voices.playSynth(this.output(out), time, loud, material, frequency, level);
+    this.expect(out, voices.playSynth(this.output(out), time, loud, material, frequency, level));
   }
 
   ring(time: number, frequency: number, peak: number, decay: number, attack: number): void {
-    voices.ring(this, time, frequency, peak, decay, attack);
+    this.expect(this.master, [voices.ring(this, time, frequency, peak, decay, attack)]);
   }
 
   strike(time: number, loud: boolean, level: number, cutoff: number): void {
-    voices.strike(this, time, loud, level, cutoff);
+    this.expect(this.master, [voices.strike(this, time, loud, level, cutoff)]);
   }
 
   createNoise(): AudioBuffer {

@@ -1,5 +1,7 @@
 // The voices: node graphs for one note, each built fresh and stopped by its
-// own start and stop times, ending in the engine's master gain.
+// own start and stop times, ending in the engine's master gain. Each tells
+// how loud its note can be (its crests, crest.ts), for the riding gain.
+import { HIGHPASS_RISE, recordingPeaks, type NoteCrest, type RecordingPeaks } from './crest';
 import {
   countPlan,
   GLASS_RISE,
@@ -27,8 +29,10 @@ export interface VoiceOutput {
   readonly stopBy?: number;
 }
 
-// A voice's stop time, no later than its output's bound.
-const stopAt = (out: VoiceOutput, time: number): number => Math.min(time, out.stopBy ?? Infinity);
+// A voice's stop time, no later than its output's bound; one that starts
+// after the bound (a note the riding gain looks ahead to) stops as it starts.
+const stopAt = (out: VoiceOutput, start: number, time: number): number =>
+  Math.min(time, Math.max(out.stopBy ?? Infinity, start));
 
 // The frequency is the node's plain value, not an event at the start time:
 // Chromium plays the rest of the render quantum in which an oscillator
@@ -63,7 +67,7 @@ export function ring(
   peak: number,
   decay: number,
   attack: number,
-): void {
+): NoteCrest {
   const { ctx } = out;
   const times = ringTimes(decay, attack);
   const osc = newOscillator(ctx, frequency);
@@ -72,12 +76,20 @@ export function ring(
   gain.gain.exponentialRampToValueAtTime(QUIET, time + times.quietAt);
   osc.connect(gain).connect(out.master);
   osc.start(time);
-  osc.stop(stopAt(out, time + times.stopAt));
+  osc.stop(stopAt(out, time, time + times.stopAt));
+  return {
+    start: time,
+    peak,
+    holdUntil: time + times.peakAt,
+    quiet: QUIET,
+    quietAt: time + times.quietAt,
+    stopAt: time + times.stopAt,
+  };
 }
 
 /** One strike of the count-in, the bar's first higher. */
-export function playCount(out: VoiceOutput, time: number, first: boolean): void {
-  for (const p of countPlan(first)) ring(out, time, p.frequency, p.peak, p.decay, p.attack);
+export function playCount(out: VoiceOutput, time: number, first: boolean): NoteCrest[] {
+  return countPlan(first).map((p) => ring(out, time, p.frequency, p.peak, p.decay, p.attack));
 }
 
 export function strike(
@@ -86,7 +98,7 @@ export function strike(
   loud: boolean,
   level: number,
   cutoff: number,
-): void {
+): NoteCrest {
   const { ctx } = out;
   const source = ctx.createBufferSource();
   source.buffer = out.noise;
@@ -98,7 +110,16 @@ export function strike(
   gain.gain.exponentialRampToValueAtTime(QUIET, time + STRIKE_FADE);
   source.connect(filter).connect(gain).connect(out.master);
   source.start(time);
-  source.stop(stopAt(out, time + STRIKE_STOP));
+  source.stop(stopAt(out, time, time + STRIKE_STOP));
+  // The noise stays within ±1 before its filter.
+  return {
+    start: time,
+    peak: strikeGain(loud, level) * HIGHPASS_RISE,
+    holdUntil: time,
+    quiet: QUIET * HIGHPASS_RISE,
+    quietAt: time + STRIKE_FADE,
+    stopAt: time + STRIKE_STOP,
+  };
 }
 
 export function playSynth(
@@ -108,10 +129,11 @@ export function playSynth(
   material: number,
   frequency: number,
   level: number,
-): void {
+): NoteCrest[] {
   const plan = synthPlan(material, frequency, loud, level);
-  for (const p of plan.partials) ring(out, time, p.frequency, p.peak, p.decay, p.attack);
-  strike(out, time, plan.strike.loud, plan.strike.level, plan.strike.cutoff);
+  const crests = plan.partials.map((p) => ring(out, time, p.frequency, p.peak, p.decay, p.attack));
+  crests.push(strike(out, time, plan.strike.loud, plan.strike.level, plan.strike.cutoff));
+  return crests;
 }
 
 export function playGlass(
@@ -121,18 +143,40 @@ export function playGlass(
   frequency: number,
   decay: number,
   level: number,
-): void {
+): NoteCrest[] {
   const { ctx } = out;
   const plan = glassPlan(frequency, loud, decay, level);
-  for (const p of plan.partials) {
+  return plan.partials.map((p) => {
     const osc = newOscillator(ctx, p.frequency);
     const gain = newEnvelope(ctx, 0, time);
     gain.gain.linearRampToValueAtTime(p.peak, time + GLASS_RISE);
     gain.gain.exponentialRampToValueAtTime(QUIET, time + plan.length);
     osc.connect(gain).connect(out.master);
     osc.start(time);
-    osc.stop(stopAt(out, time + plan.length + TAIL));
+    osc.stop(stopAt(out, time, time + plan.length + TAIL));
+    return {
+      start: time,
+      peak: p.peak,
+      holdUntil: time + GLASS_RISE,
+      quiet: QUIET,
+      quietAt: time + plan.length,
+      stopAt: time + plan.length + TAIL,
+    };
+  });
+}
+
+// A recording's peaks are read once, on its first note.
+const peaksRead = new WeakMap<AudioBuffer, RecordingPeaks>();
+function peaksOf(buffer: AudioBuffer): RecordingPeaks {
+  let peaks = peaksRead.get(buffer);
+  if (!peaks) {
+    const channels = Array.from({ length: buffer.numberOfChannels }, (_, c) =>
+      buffer.getChannelData(c),
+    );
+    peaks = recordingPeaks(channels, buffer.sampleRate);
+    peaksRead.set(buffer, peaks);
   }
+  return peaks;
 }
 
 export function playSample(
@@ -143,7 +187,7 @@ export function playSample(
   frequency: number,
   decay: number,
   level: number,
-): void {
+): NoteCrest[] {
   const { ctx } = out;
   const { buffer, root } = zone;
   const plan = samplePlan(root, frequency, loud, decay, level, buffer.duration);
@@ -157,6 +201,19 @@ export function playSample(
   gain.gain.exponentialRampToValueAtTime(QUIET, time + plan.quietAt);
   source.connect(gain).connect(out.master);
   source.start(time);
-  source.stop(stopAt(out, time + plan.stopAt));
-  if (plan.strike) strike(out, time, plan.strike.loud, plan.strike.level, plan.strike.cutoff);
+  source.stop(stopAt(out, time, time + plan.stopAt));
+  const crests: NoteCrest[] = [
+    {
+      start: time,
+      peak: plan.peak,
+      holdUntil: time + plan.holdUntil,
+      quiet: QUIET,
+      quietAt: time + plan.quietAt,
+      stopAt: time + plan.stopAt,
+      source: { peaks: peaksOf(buffer), rate: plan.rate },
+    },
+  ];
+  if (plan.strike)
+    crests.push(strike(out, time, plan.strike.loud, plan.strike.level, plan.strike.cutoff));
+  return crests;
 }

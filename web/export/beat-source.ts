@@ -29,11 +29,14 @@ export interface ExportBeat {
   accented: boolean;
   tone: ToneRecord;
   decay: number;
+  // Its ball's schedule: the riding gain never turns a ball down for its own beats.
+  ball: object;
 }
 
 class ListedBeat implements BeatBus {
   beat: ExportBeat | null = null;
   taken = false;
+  constructor(readonly ball: object) {}
   disconnect(): void {
     this.taken = true;
   }
@@ -82,9 +85,9 @@ export class BeatSource {
     this.#scheduler = new Scheduler<ListedBeat>(
       {
         now: clock.now,
-        bus: () => new ListedBeat(),
+        bus: (schedule) => new ListedBeat(schedule),
         click: (time, accented, tone, decay, out) => {
-          out.beat = { time, accented, tone, decay };
+          out.beat = { time, accented, tone, decay, ball: out.ball };
           this.#listed.push(out);
         },
       },

@@ -3,10 +3,14 @@
 // same voices, mixer and limiter as live sound), so memory holds one piece
 // whatever the length. A note struck before a piece that still rings into
 // it is struck again in that piece's lead-in, which is rendered and thrown
-// away: the limiter bends each sample by itself, with no memory, and every
-// voice depends only on its own start, so the piece's kept samples are the
-// ones a single render of the whole would have.
+// away: the limiter bends each sample by itself, with no memory, every
+// voice depends only on its own start, and the riding gain's curve only on
+// the notes, on the scene's clock (a beat just after the piece, for which
+// it turns down a little ahead, is handed to the piece too), so the
+// piece's kept samples are the ones a single render of the whole would
+// have.
 import { AudioEngine } from '../audio/engine';
+import { RIDE_LEAD } from '../audio/gain-ride';
 import { seededRandom } from '../audio/random-source';
 import type { ZoneBank } from '../audio/recordings/zone-bank';
 import type { BeatSource, ExportBeat } from './beat-source';
@@ -72,7 +76,7 @@ export async function* renderPieces(options: RenderOptions): AsyncGenerator<Piec
     const endFrame = end === null ? null : Math.round(end * EXPORT_RATE);
     const to = endFrame === null ? target : Math.min(target, endFrame);
     if (to <= from) return;
-    const beats = source.beatsFor(from / EXPORT_RATE, to / EXPORT_RATE);
+    const beats = source.beatsFor(from / EXPORT_RATE, to / EXPORT_RATE + RIDE_LEAD);
     // A routine's next scheme may bring instruments the first did not have.
     await Promise.all(
       [...new Set(beats.map((b) => b.tone.material))].map((m) => options.zones.prepare(m)),
@@ -93,7 +97,9 @@ async function renderPiece(
 ): Promise<Float32Array<ArrayBuffer>> {
   const earliest = beats.length > 0 ? Math.floor(beats[0]!.time * EXPORT_RATE) : from;
   const leadIn = Math.max(0, Math.floor(Math.min(earliest, from) / QUANTUM) * QUANTUM);
-  const ctx = new OfflineAudioContext(EXPORT_CHANNELS, to - leadIn + RUN_OUT, EXPORT_RATE);
+  // On past the notes the riding gain looks ahead to, which stop as they start.
+  const past = Math.ceil(RIDE_LEAD * EXPORT_RATE) + RUN_OUT;
+  const ctx = new OfflineAudioContext(EXPORT_CHANNELS, to - leadIn + past, EXPORT_RATE);
   const engine = new AudioEngine(ctx, {
     startTimer: false,
     restSleep: false,
@@ -102,15 +108,24 @@ async function renderPiece(
     // The piece's last frame is the last one kept: stopping there changes
     // none of them.
     stopBy: (to - leadIn) / EXPORT_RATE,
+    clockOrigin: leadIn / EXPORT_RATE,
   });
   try {
     engine.zones.adopt(options.zones);
     engine.setAccent(options.source.accent);
     const origin = leadIn / EXPORT_RATE;
     // Each beat through a bus of its own, as the scheduler hands it on live.
+    engine.mixer.holdRide();
     for (const b of beats) {
-      engine.router.click(b.time - origin, b.accented, b.tone, b.decay, engine.mixer.bus());
+      engine.router.click(
+        b.time - origin,
+        b.accented,
+        b.tone,
+        b.decay,
+        engine.mixer.bus(b.ball).node,
+      );
     }
+    engine.mixer.flushRide();
     const rendered = await ctx.startRendering();
     const skip = from - leadIn;
     const frames = to - from;

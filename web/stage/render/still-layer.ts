@@ -8,7 +8,16 @@ import type { Point, RenderBall, StageLayout } from '../types';
 import { drawBackground } from './background';
 import { drawDeleteZone, type Rect } from './delete-zone';
 import { resizeSurface, type Surface, type SurfaceFactory } from './surface';
-import { ToneLengths, drawToneArcs, thinStrokes, type ThinStrokes } from './tone-arcs';
+import {
+  ToneLengths,
+  drawToneArcs,
+  ownArc,
+  placeNoteLabel,
+  restingDisc,
+  thinStrokes,
+  type Disc,
+  type ThinStrokes,
+} from './tone-arcs';
 
 export class StillLayer {
   private surface: Surface | null = null;
@@ -20,7 +29,9 @@ export class StillLayer {
   private readonly toneLengths = new ToneLengths();
   private thin: ThinStrokes = thinStrokes(1);
   private thinScale = 1;
-  private readonly point: Point = { x: 0, y: 0 };
+  // Each ball's label place (null: left out) and resting disc, this frame.
+  private labels: (Point | null)[] = [];
+  private readonly discs: Disc[] = [];
   private readonly rect: Rect = { x: 0, y: 0, width: 0, height: 0 };
 
   constructor(private readonly makeSurface: SurfaceFactory) {}
@@ -49,10 +60,13 @@ export class StillLayer {
     n.push(width, height, scale, layout.width, layout.height, layout.minLength, layout.maxLength);
     n.push(layout.deleteMargin, showTrash ? (trashHot ? 2 : 1) : 0);
     if (showTrash) s.push(text('trash'));
-    for (const ball of balls) {
+    this.placeLabels(layout, balls);
+    balls.forEach((ball, i) => {
+      const label = this.labels[i];
       n.push(ball.pivotX, ball.pivotY, ball.toneIndex, ball.showTones ? 1 : 0);
+      n.push(label ? label.x : NaN, label ? label.y : NaN);
       s.push(ball.note);
-    }
+    });
     if (this.surface && sameList(n, this.numbers) && sameList(s, this.strings)) return false;
     [this.numbers, this.strings] = [[...n], [...s]];
     this.draw(width, height, scale, layout, balls, showTrash, trashHot);
@@ -80,9 +94,30 @@ export class StillLayer {
       this.thinScale = scale;
       this.thin = thinStrokes(scale);
     }
-    for (const ball of balls) {
-      drawToneArcs(ctx, ball, lengths, minLength, maxLength, layout.width, this.thin, this.point);
-    }
+    balls.forEach((ball, i) => {
+      drawToneArcs(ctx, ball, lengths, minLength, maxLength, this.thin, this.labels[i] ?? null);
+    });
+  }
+
+  // Every label clear of the balls at rest where there is room on its arc.
+  private placeLabels(layout: StageLayout, balls: readonly RenderBall[]): void {
+    while (this.discs.length < balls.length) this.discs.push({ x: 0, y: 0, radius: 0 });
+    const discs = this.discs.slice(0, balls.length);
+    balls.forEach((ball, i) => restingDisc(ball, discs[i]!));
+    this.labels = balls.map((ball) => {
+      const at = { x: 0, y: 0 };
+      const own = ownArc(ball, layout.minLength, layout.maxLength);
+      const shown = placeNoteLabel(
+        ball.pivotX,
+        ball.pivotY,
+        own,
+        layout.width,
+        ball.note,
+        discs,
+        at,
+      );
+      return shown ? at : null;
+    });
   }
 
   /** Lets the bitmap go; the next frame draws a new one. */

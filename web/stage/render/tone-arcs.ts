@@ -17,16 +17,34 @@ const LABEL_COLOR_SHOWN = '#e8ecf4';
 const LABEL_COLOR_QUIET = '#a9b3c6';
 
 // The label sits down and to the right of the pivot, on the ball's arc.
-const LABEL_ANGLE = 0.36 * Math.PI;
-const LABEL_COS = Math.cos(LABEL_ANGLE);
-const LABEL_SIN = Math.sin(LABEL_ANGLE);
+export const LABEL_ANGLE = 0.36 * Math.PI;
 const LABEL_MIN_Y = 12;
 const LABEL_RIGHT_MARGIN = 30;
+// Where a ball at rest would cover it (a short thread hangs its ball
+// across its own arc there), the label moves along the arc, up towards
+// the pivot's level, then to the left of the pivot, to the first place
+// clear of every resting ball.
+const LABEL_ANGLES = [0.36, 0.3, 0.24, 0.18, 0.12, 0.06, 0.64, 0.7, 0.76, 0.82, 0.88, 0.94].map(
+  (a) => a * Math.PI,
+);
+// The label's half box: 10 px monospace glyphs are 6 px wide and the
+// text 10 px high, with a pixel of air around it.
+const GLYPH_WIDTH = 6;
+const LABEL_HALF_HEIGHT = 6;
+// Room left between the label's box and a ball's edge.
+const LABEL_CLEARANCE = 3;
+
+/** A ball's disc, where it hangs at rest. */
+export interface Disc {
+  x: number;
+  y: number;
+  radius: number;
+}
 
 /**
- * Where the note label of an arc of radius `length` goes, written into
- * `out`; false when it is left out because it would sit above y = 12 or
- * right of the stage width − 30.
+ * Where the note label of an arc of radius `length` goes at `angle` below
+ * the pivot's level, written into `out`; false when it is left out because
+ * it would sit above y = 12 or right of the stage width − 30 (or left of 30).
  */
 export function noteLabelPosition(
   pivotX: number,
@@ -34,10 +52,67 @@ export function noteLabelPosition(
   length: number,
   stageWidth: number,
   out: Point,
+  angle = LABEL_ANGLE,
 ): boolean {
-  out.x = pivotX + LABEL_COS * length;
-  out.y = pivotY + LABEL_SIN * length;
-  return !(out.y < LABEL_MIN_Y || out.x > stageWidth - LABEL_RIGHT_MARGIN);
+  out.x = pivotX + Math.cos(angle) * length;
+  out.y = pivotY + Math.sin(angle) * length;
+  return !(
+    out.y < LABEL_MIN_Y ||
+    out.x > stageWidth - LABEL_RIGHT_MARGIN ||
+    out.x < LABEL_RIGHT_MARGIN
+  );
+}
+
+// Whether the label box of `note` centred at `at` keeps clear of a disc.
+function clearOf(note: string, at: Point, disc: Disc): boolean {
+  const halfWidth = (GLYPH_WIDTH * note.length) / 2 + 1;
+  const dx = Math.max(Math.abs(disc.x - at.x) - halfWidth, 0);
+  const dy = Math.max(Math.abs(disc.y - at.y) - LABEL_HALF_HEIGHT, 0);
+  return Math.hypot(dx, dy) >= disc.radius + LABEL_CLEARANCE;
+}
+
+/**
+ * Where the note label goes: its usual place on the arc, or the first one
+ * along it clear of every disc in `balls`; written into `out`, false when
+ * the usual place is off the stage. Where no place is clear it stays at
+ * the usual one.
+ */
+export function placeNoteLabel(
+  pivotX: number,
+  pivotY: number,
+  length: number,
+  stageWidth: number,
+  note: string,
+  balls: readonly Disc[],
+  out: Point,
+): boolean {
+  if (!noteLabelPosition(pivotX, pivotY, length, stageWidth, out)) return false;
+  if (balls.every((disc) => clearOf(note, out, disc))) return true;
+  const usual = { x: out.x, y: out.y };
+  for (const angle of LABEL_ANGLES) {
+    if (
+      noteLabelPosition(pivotX, pivotY, length, stageWidth, out, angle) &&
+      balls.every((disc) => clearOf(note, out, disc))
+    )
+      return true;
+  }
+  out.x = usual.x;
+  out.y = usual.y;
+  return true;
+}
+
+/** The disc of a ball where it hangs at rest: where it is if it is still, else straight below its pivot. */
+export function restingDisc(ball: RenderBall, out: Disc): Disc {
+  const still = ball.vx === 0 && ball.vy === 0;
+  out.x = still ? ball.x : ball.pivotX;
+  out.y = still ? ball.y : ball.pivotY + ball.thread;
+  out.radius = ball.radius;
+  return out;
+}
+
+/** The radius of a ball's own arc: an Auto ball's is at the centre of its tone's band, not at its thread. */
+export function ownArc(ball: RenderBall, minLength: number, maxLength: number): number {
+  return lengthFromToneIndex(ball.toneIndex, minLength, maxLength);
 }
 
 export interface ThinStrokes {
@@ -93,7 +168,7 @@ function lowerHalf(ctx: CanvasRenderingContext2D, x: number, y: number, r: numbe
 
 /**
  * Arcs and note label of one ball; `lengths` from ToneLengths, `thin` from
- * thinStrokes, `scratch` for the label.
+ * thinStrokes, `label` where placeNoteLabel put it (null: left out).
  */
 export function drawToneArcs(
   ctx: CanvasRenderingContext2D,
@@ -101,12 +176,10 @@ export function drawToneArcs(
   lengths: Float64Array,
   minLength: number,
   maxLength: number,
-  stageWidth: number,
   thin: ThinStrokes,
-  scratch: Point,
+  label: Point | null,
 ): void {
-  // An Auto ball's arc is at the centre of its tone's band, not at its thread.
-  const own = lengthFromToneIndex(ball.toneIndex, minLength, maxLength);
+  const own = ownArc(ball, minLength, maxLength);
   const px = ball.pivotX;
   const py = ball.pivotY;
   if (ball.showTones) {
@@ -129,11 +202,11 @@ export function drawToneArcs(
     ctx.lineWidth = ball.showTones ? 1.5 : thin.width;
     ctx.stroke();
   }
-  if (noteLabelPosition(px, py, own, stageWidth, scratch)) {
+  if (label) {
     ctx.font = LABEL_FONT;
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     ctx.fillStyle = ball.showTones ? LABEL_COLOR_SHOWN : LABEL_COLOR_QUIET;
-    ctx.fillText(ball.note, scratch.x, scratch.y);
+    ctx.fillText(ball.note, label.x, label.y);
   }
 }
