@@ -56,13 +56,14 @@ import { Listener } from './listen/listener';
 import { matchedBalls } from './listen/match-choice';
 import { openMicrophone } from './listen/microphone';
 import { OnsetNode } from './listen/onset-node';
-import { makeHostExport } from './ui/host-export';
+import { EXPORT_REQUESTS, makeHostExport } from './ui/host-export';
 import { wireExport } from './ui/export-controls';
 import { ZoneBank } from './audio/recordings/zone-bank';
 import { defaultSampleBase } from './audio/recordings/sample-loader';
 import { EXPORT_CHANNELS, EXPORT_RATE } from './export/formats';
-import { renderExport } from './export/export-run';
-import { askCommandJob, commandBalls } from './export/command-job';
+import { drawsSilence, renderExport } from './export/export-run';
+import { newSeed } from './export/seed';
+import { askCommandJob, commandSubject } from './export/command-job';
 import { commandMidi } from './export/command-midi';
 
 // The longest the stored scene waits at start for steady sound and for its
@@ -133,8 +134,9 @@ export function startCommandExport(): void {
       const width = 1280;
       const height = 720;
       const layout = makeLayout(width, height, initialBallRadius(width, height));
-      const balls = commandBalls(job, layout);
-      if (typeof balls === 'string') return fail(balls);
+      const subject = commandSubject(job, layout);
+      if (typeof subject === 'string') return fail(subject);
+      const { balls, routine } = subject;
       if (balls.length === 0) return fail('there is no ball to export');
       if (job.format === 'midi') {
         const trainer = loadTrainer();
@@ -142,20 +144,27 @@ export function startCommandExport(): void {
         const options = { layout, measure: scheduleMeasure(settings), accent: settings.accent };
         return channel.postMessage(commandMidi(job, balls, { ...options, trainer, silence }));
       }
+      // The seed is told before the pieces, so that the host prints it
+      // with the length and the same file can be made again.
+      const seed = job.seed ?? newSeed();
+      if (drawsSilence(job)) channel.postMessage({ type: EXPORT_REQUESTS.seed, seed });
       const sampleBase = defaultSampleBase() ?? '';
       const outcome = await renderExport(
         host,
         job.id,
         {
           balls,
+          ...(routine ? { routine } : {}),
+          seed,
           layout,
           settings,
           accent: settings.accent,
           measure: scheduleMeasure(settings),
           countInBars: job.countIn,
           practice: job.practice,
-          length:
-            job.minutes > 0
+          length: routine
+            ? { unit: 'whole' }
+            : job.minutes > 0
               ? { unit: 'minutes', minutes: job.minutes }
               : { unit: 'bars', bars: job.bars },
           zones: new ZoneBank(new OfflineAudioContext(EXPORT_CHANNELS, 1, EXPORT_RATE), sampleBase),
@@ -306,6 +315,7 @@ export function startApp(options: AppOptions = {}): App {
     const exports = wireExport(document, channel ? makeHostExport(channel, window) : null, {
       currentScene: () => storedScene(scene.balls, scene.layout, (b) => practice.tempoBefore(b)),
       schemes: () => loadSchemes(),
+      routines: () => loadRoutines(),
       countInBars: () => countIn.bars,
       job: () => ({
         layout: scene.layout,

@@ -51,6 +51,8 @@ struct Run {
   GObjectPtr<GCancellable> cancellable = adopt(g_cancellable_new());
   int status = 1;
   bool ended = false;
+  // The seed random silence drew from, told by the page; printed with the length.
+  std::optional<double> seed;
 
   void end(int code, const std::string& line) {
     if (ended) return;
@@ -95,7 +97,13 @@ struct Run {
                             g_variant_new_double(command->practice ? 1 : 0));
       g_variant_builder_add(&job, "{sv}", "format",
                             g_variant_new_string(command->midi ? "midi" : "sound"));
+      if (command->seed) {
+        g_variant_builder_add(&job, "{sv}", "seed",
+                              g_variant_new_double(static_cast<double>(*command->seed)));
+      }
       reply(g_variant_builder_end(&job));
+    } else if (type == kExportSeedMessage) {
+      seed = number_property(message, "seed");
     } else if (type == kExportMidiMessage && midi) {
       const auto bytes = decode_base64(string_property(message, "content"));
       if (!bytes || bytes->empty()) return end(1, "zendula: the page handed over no MIDI file");
@@ -125,9 +133,13 @@ struct Run {
       const double seconds = static_cast<double>(writer->frames()) / kExportRate;
       auto done = writer->finish();
       if (!done) return end(1, "zendula: " + done.error().message);
-      char length[32];
-      std::snprintf(length, sizeof length, "%.3f", seconds);
-      end(0, command->file + "\t" + length + " s");
+      char length[64];
+      if (seed) {
+        std::snprintf(length, sizeof length, "%.3f s\tseed %.0f", seconds, *seed);
+      } else {
+        std::snprintf(length, sizeof length, "%.3f s", seconds);
+      }
+      end(0, command->file + "\t" + length);
     } else if (type == "export-cancel" || type == "export-fail") {
       const std::string reason = string_property(message, "reason");
       end(1, "zendula: " + (reason.empty() ? std::string("the export was cancelled") : reason));

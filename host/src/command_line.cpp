@@ -72,7 +72,7 @@ Result<ExportCommand> parse_export(std::span<const std::string_view> arguments) 
     }
     const bool known = option == "--export" || option == "--scheme" || option == "--set" ||
                        option == "--routine" || option == "--bars" || option == "--minutes" ||
-                       option == "--count-in" || option == "--bits";
+                       option == "--count-in" || option == "--bits" || option == "--seed";
     if (!known) return Error{"unknown option for --export: " + std::string(option)};
     if (i + 1 >= arguments.size()) return Error{std::string(option) + " needs a value"};
     const std::string_view value = arguments[++i];
@@ -111,12 +111,27 @@ Result<ExportCommand> parse_export(std::span<const std::string_view> arguments) 
       const auto bars = whole_number(value);
       if (!bars || *bars > kMaxCountInBars) return Error{"bad count-in: 0 to 4 bars"};
       command.count_in = static_cast<int>(*bars);
+    } else if (option == "--seed") {
+      // Ten digits at most: every seed from 0 to 4294967295.
+      std::optional<unsigned long long> seed;
+      if (!value.empty() && value.size() <= 10 &&
+          value.find_first_not_of("0123456789") == std::string_view::npos) {
+        seed = std::strtoull(std::string(value).c_str(), nullptr, 10);
+      }
+      if (!seed || *seed > 0xffffffffULL) {
+        return Error{"bad seed: --seed takes a whole number from 0 to 4294967295"};
+      }
+      command.seed = static_cast<std::uint32_t>(*seed);
     } else {
       if (value != "16" && value != "24") return Error{"bad sample size: --bits is 16 or 24"};
       command.bits = value == "24" ? 24 : 16;
     }
   }
   if (!have_file) return Error{"--export needs a file name"};
+  if (command.source == ExportCommand::Source::Routine) {
+    if (have_length) return Error{"--routine plays its whole length: no --bars or --minutes"};
+    if (command.midi) return Error{"--routine renders a sound file, not a .mid"};
+  }
   return command;
 }
 
@@ -128,17 +143,21 @@ std::string help_text() {
          "\n"
          "  -h, --help     show this help and exit\n"
          "      --version  show the version and exit\n"
-         "      --export FILE [--scheme NAME | --set NAME] [--bars N | --minutes M]\n"
-         "                [--count-in BARS] [--practice] [--bits 16|24]\n"
+         "      --export FILE [--scheme NAME | --set NAME | --routine NAME]\n"
+         "                [--bars N | --minutes M] [--count-in BARS] [--practice]\n"
+         "                [--seed N] [--bits 16|24]\n"
          "                 render a click track to FILE without a window or a sound\n"
          "                 device, even while Zendula is open, and print its path and\n"
          "                 length; the name's ending chooses the format (.wav, .flac,\n"
          "                 .ogg, .opus; 48 kHz stereo; or .mid, a MIDI file of the\n"
-         "                 scene's beats). Without --scheme or --set it is\n"
-         "                 the current scene; 8 bars of the lead unless told, at most\n"
-         "                 60 minutes. --practice plays the trainer and silent bars as\n"
-         "                 they are set in Zendula. Exit status 2 for a usage error,\n"
-         "                 1 for a failure\n"
+         "                 scene's beats). Without --scheme, --set or --routine it is\n"
+         "                 the current scene; 8 bars of the lead unless told, a\n"
+         "                 routine once through, its whole length; at most 60\n"
+         "                 minutes. --practice plays the trainer, silent bars and\n"
+         "                 random silence as they are set in Zendula; random silence\n"
+         "                 draws from --seed (or a seed it picks and prints), and\n"
+         "                 the same seed gives the same silences. Exit status 2 for\n"
+         "                 a usage error, 1 for a failure\n"
          "\n"
          "Without an option, Zendula opens its window, or brings the window of the\n"
          "one already running to the front. Settings, the scene and saved schemes\n"

@@ -3,6 +3,8 @@
 // first instance, which ignores it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,8 +29,12 @@ struct ExportCommand {
   int bars = 8;
   double minutes = 0;  // above 0: the length in minutes, instead of bars
   int count_in = 0;
-  // The trainer and silent bars as they are set in Zendula play along.
+  // The trainer, silent bars and random silence as they are set in Zendula
+  // play along.
   bool practice = false;
+  // Where random silence draws from; the page picks one when not given,
+  // and the seed is printed so that the same file can be made again.
+  std::optional<std::uint32_t> seed;
   int bits = 16;
   // FILE ends in .mid: a MIDI file, which the page makes whole; nothing is
   // rendered and --bits does not apply.

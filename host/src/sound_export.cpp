@@ -2,6 +2,7 @@
 
 #include <span>
 
+#include "base64.hpp"
 #include "gobject_ptr.hpp"
 #include "page_message.hpp"
 
@@ -23,7 +24,7 @@ void SoundExport::page_message(JSCValue* message) {
   const auto id = number_property(message, "id");
   if (!id) return;
   if (type == kExportChooseMessage) {
-    if (dialog_.is_open() || writer_) {
+    if (dialog_.is_open() || writer_ || midi_) {
       reply(*id, "failed", "", "busy");
       return;
     }
@@ -43,8 +44,14 @@ void SoundExport::page_message(JSCValue* message) {
   } else if (type == kExportFinishMessage) {
     if (!ours) return reply(*id, "failed", "", "noExport");
     finish(*id);
+  } else if (type == kExportMidiMessage) {
+    if (!midi_ || *id != id_) return reply(*id, "failed", "", "noExport");
+    finish_midi(*id, message);
   } else if (type == kExportCancelMessage) {
-    if (ours) writer_.reset();
+    if (*id == id_) {
+      writer_.reset();
+      midi_.reset();
+    }
     reply(*id, "cancelled");
   }
 }
@@ -52,6 +59,13 @@ void SoundExport::page_message(JSCValue* message) {
 void SoundExport::chosen(const std::string& path) {
   const double id = dialog_id_;
   if (path.empty()) return reply(id, "cancelled");
+  if (g_ascii_strcasecmp(extension_of(path).c_str(), "mid") == 0) {
+    auto opened = WholeFile::open(path);
+    if (!opened) return reply(id, "failed", path, opened.error().message);
+    midi_.emplace(opened.take());
+    id_ = id;
+    return reply(id, "ready", path);
+  }
   // The page's table of formats is keyed by the same extensions; one the
   // host has no encoder for is named back to it.
   if (!sound_format_for(path)) return reply(id, "failed", path, "unknownFormat");
@@ -82,6 +96,19 @@ void SoundExport::finish(double id) {
   auto done = writer.finish();
   if (!done) return reply(id, "failed", writer.path(), done.error().message);
   reply(id, "saved", writer.path(), "", static_cast<double>(writer.frames()));
+}
+
+// The page's "seconds" is the length the sheet shows: sent back as frames,
+// as a click track's is.
+void SoundExport::finish_midi(double id, JSCValue* message) {
+  WholeFile file = std::move(*midi_);
+  midi_.reset();
+  const auto bytes = decode_base64(string_property(message, "content"));
+  if (!bytes || bytes->empty()) return reply(id, "failed", "", "notMidi");
+  auto done = file.finish(*bytes);
+  if (!done) return reply(id, "failed", file.path(), done.error().message);
+  const double seconds = number_property(message, "seconds").value_or(0);
+  reply(id, "saved", file.path(), "", seconds * kExportRate);
 }
 
 void SoundExport::reply(double id, std::string_view outcome, std::string_view path,

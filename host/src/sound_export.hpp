@@ -2,7 +2,8 @@
 // desktop's save dialog (file_dialog.hpp) and opens a sound file of the
 // chosen name's format; the page then hands over what it renders, piece by
 // piece ("export-write", interleaved 32-bit floats in base64), and ends
-// with "export-finish" or "export-cancel". Each message is answered once,
+// with "export-finish" or "export-cancel"; for a name ending in .mid the
+// page hands over the whole MIDI file in one "export-midi" instead. Each message is answered once,
 // on the page's "zendula-export" event (web/ui/host-export.ts lists the
 // same names), and the page sends the next piece only after the answer to
 // the last, so no more than one piece is held here at a time. One export
@@ -18,6 +19,7 @@
 
 #include "file_dialog.hpp"
 #include "sound_file.hpp"
+#include "whole_file.hpp"
 
 namespace zendula {
 
@@ -28,6 +30,9 @@ inline constexpr std::string_view kExportCancelMessage = "export-cancel";
 // `zendula --export x.mid`: the page hands over the whole MIDI file at once
 // (its bytes in base64, and the seconds it plays).
 inline constexpr std::string_view kExportMidiMessage = "export-midi";
+// `zendula --export` with random silence: the seed it draws from, told
+// before the pieces and printed after the length.
+inline constexpr std::string_view kExportSeedMessage = "export-seed";
 inline constexpr std::string_view kExportReplyScript =
     "window.dispatchEvent(new CustomEvent('zendula-export', {detail: reply}));";
 
@@ -45,6 +50,7 @@ class SoundExport {
   void chosen(const std::string& path);
   void write(double id, const std::string& base64);
   void finish(double id);
+  void finish_midi(double id, JSCValue* message);
   void reply(double id, std::string_view outcome, std::string_view path = {},
              std::string_view reason = {}, double frames = -1);
 
@@ -54,6 +60,8 @@ class SoundExport {
   // The export under way, and the id the page gave it; a writer left open
   // removes its temporary file as it goes.
   std::optional<SoundFileWriter> writer_;
+  // Or a MIDI file (a name ending in .mid), which the page hands over whole.
+  std::optional<WholeFile> midi_;
   double id_ = 0;
   // Last, so that it goes first: no answer reaches a half-gone export.
   FileDialog dialog_;

@@ -77,9 +77,9 @@ TEST(CommandLine, ExportTakesItsOptionsWithDefaults) {
   EXPECT_EQ(plain.value().bits, 16);
   EXPECT_FALSE(plain.value().practice);
   EXPECT_FALSE(plain.value().midi);
-  const std::vector<std::string_view> most{"--scheme",   "Take 1",   "--minutes",  "2.5",
-                                           "--count-in", "2",        "--practice", "--bits",
-                                           "24",         "--export", "x.WAV"};
+  const std::vector<std::string_view> most{
+      "--scheme", "Take 1", "--minutes", "2.5",   "--count-in", "2",         "--practice",
+      "--bits",   "24",     "--export",  "x.WAV", "--seed",     "4294967295"};
   auto full = parse_export(most);
   ASSERT_TRUE(full);
   EXPECT_EQ(full.value().source, ExportCommand::Source::Scheme);
@@ -88,6 +88,9 @@ TEST(CommandLine, ExportTakesItsOptionsWithDefaults) {
   EXPECT_EQ(full.value().count_in, 2);
   EXPECT_EQ(full.value().bits, 24);
   EXPECT_TRUE(full.value().practice);
+  EXPECT_EQ(full.value().seed, 4294967295u);
+  const std::vector<std::string_view> unseeded{"--export", "x.wav"};
+  EXPECT_FALSE(parse_export(unseeded).value().seed);
 }
 
 TEST(CommandLine, ANameEndingInMidIsAMidiFile) {
@@ -124,22 +127,27 @@ TEST_P(BadExports, AreUsageErrorsNamingTheProblem) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arguments, BadExports,
-    testing::Values(BadExport{{"--export"}, "--export needs a value"},
-                    BadExport{{"--bars", "4"}, "needs a file name"},
-                    BadExport{{"--export", "a.mp3"}, "unknown format"},
-                    BadExport{{"--export", "a"}, "unknown format"},
-                    BadExport{{"--export", "a.wav", "--bars", "0"}, "bad length"},
-                    BadExport{{"--export", "a.wav", "--bars", "2.5"}, "bad length"},
-                    BadExport{{"--export", "a.wav", "--minutes", "61"}, "bad length"},
-                    BadExport{{"--export", "a.wav", "--minutes", "0"}, "bad length"},
-                    BadExport{{"--export", "a.wav", "--minutes", "-1"}, "bad length"},
-                    BadExport{{"--export", "a.wav", "--bars", "4", "--minutes", "1"},
-                              "only one of"},
-                    BadExport{{"--export", "a.wav", "--set", "x", "--scheme", "y"}, "only one of"},
-                    BadExport{{"--export", "a.wav", "--count-in", "5"}, "bad count-in"},
-                    BadExport{{"--export", "a.wav", "--bits", "20"}, "bad sample size"},
-                    BadExport{{"--export", "a.wav", "--loud"}, "unknown option"},
-                    BadExport{{"--export", "a.wav", "--export", "b.wav"}, "twice"}));
+    testing::Values(
+        BadExport{{"--export"}, "--export needs a value"},
+        BadExport{{"--bars", "4"}, "needs a file name"},
+        BadExport{{"--export", "a.mp3"}, "unknown format"},
+        BadExport{{"--export", "a"}, "unknown format"},
+        BadExport{{"--export", "a.wav", "--bars", "0"}, "bad length"},
+        BadExport{{"--export", "a.wav", "--bars", "2.5"}, "bad length"},
+        BadExport{{"--export", "a.wav", "--minutes", "61"}, "bad length"},
+        BadExport{{"--export", "a.wav", "--minutes", "0"}, "bad length"},
+        BadExport{{"--export", "a.wav", "--minutes", "-1"}, "bad length"},
+        BadExport{{"--export", "a.wav", "--bars", "4", "--minutes", "1"}, "only one of"},
+        BadExport{{"--export", "a.wav", "--set", "x", "--scheme", "y"}, "only one of"},
+        BadExport{{"--export", "a.wav", "--count-in", "5"}, "bad count-in"},
+        BadExport{{"--export", "a.wav", "--bits", "20"}, "bad sample size"},
+        BadExport{{"--export", "a.wav", "--loud"}, "unknown option"},
+        BadExport{{"--export", "a.wav", "--seed", "4294967296"}, "bad seed"},
+        BadExport{{"--export", "a.wav", "--seed", "-1"}, "bad seed"},
+        BadExport{{"--export", "a.wav", "--seed", "1e3"}, "bad seed"},
+        BadExport{{"--export", "a.wav", "--routine", "r", "--bars", "4"}, "whole length"},
+        BadExport{{"--export", "a.mid", "--routine", "r"}, "not a .mid"},
+        BadExport{{"--export", "a.wav", "--export", "b.wav"}, "twice"}));
 
 }  // namespace
 }  // namespace zendula

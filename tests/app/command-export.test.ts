@@ -6,9 +6,11 @@
 // status and no file; and an export while Zendula is open.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { execFile, spawn } from 'node:child_process';
-import { mkdirSync, readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
+import { readdirSync, readFileSync, rmSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
+import { beatTimes } from '../support/beat-times';
+import { freshFolder, runZendula } from '../support/command';
 import { DesktopSession, EXECUTABLE, TITLE, waitFor } from '../support/desktop';
 import { coarseOnsets, levelOnsets, matchOnsets, strongestFrequency } from '../support/onsets';
 import { waitForStage } from '../support/stage-shots';
@@ -36,6 +38,24 @@ const MARIMBA_SCHEME = {
   balls: [{ x: 0.5, length: 0.4, material: MARIMBA, note: A4, bpm: 60, seq: 1 }],
   savedAt: 1,
 };
+// The Wood ball at 90 BPM, for a routine whose second scheme is heard as
+// another tempo.
+const SLOW_SCHEME = {
+  name: 'Wood 90',
+  presets: [],
+  balls: [{ x: 0.5, length: 0.4, material: WOOD, bpm: 90, seq: 1 }],
+  savedAt: 3,
+};
+const ROUTINE = {
+  name: 'Two takes',
+  loop: false,
+  items: [
+    { scheme: WOOD_SCHEME.name, bars: 2 },
+    { scheme: SLOW_SCHEME.name, bars: 1 },
+  ],
+};
+const ROUTINES_KEY = 'metronome.routines.v1';
+const MUTE_KEY = 'metronome.mute.v1';
 const FIRST = 0.06;
 const BEAT = 0.5;
 
@@ -43,7 +63,8 @@ let session: DesktopSession;
 beforeAll(async () => {
   session = await DesktopSession.start();
   await session.seedLocalStorage({
-    [SCHEMES_KEY]: JSON.stringify([WOOD_SCHEME, MARIMBA_SCHEME]),
+    [SCHEMES_KEY]: JSON.stringify([WOOD_SCHEME, MARIMBA_SCHEME, SLOW_SCHEME]),
+    [ROUTINES_KEY]: JSON.stringify([ROUTINE]),
     // On in the Practice tab: an export plays it only with --practice.
     [TRAINER_KEY]: JSON.stringify({
       on: true,
@@ -59,27 +80,8 @@ afterAll(async () => {
   await session?.stop();
 });
 
-interface Ran {
-  code: number | null;
-  stdout: string;
-  stderr: string;
-}
-
-function zendula(args: string[]): Promise<Ran> {
-  return new Promise((resolve) => {
-    execFile(EXECUTABLE, args, { env: session.env, timeout: 60_000 }, (error, stdout, stderr) => {
-      const code = error ? ((error as { code?: number }).code ?? null) : 0;
-      resolve({ code: typeof code === 'number' ? code : null, stdout, stderr });
-    });
-  });
-}
-
-function folder(name: string): string {
-  const path = join(session.home, name);
-  rmSync(path, { recursive: true, force: true });
-  mkdirSync(path, { recursive: true });
-  return path;
-}
+const zendula = (args: string[]) => runZendula(session, args);
+const folder = (name: string) => freshFolder(session, name);
 
 // The first channel as floats, decoded by sox, or by opusdec for Opus.
 async function decode(file: string): Promise<Float32Array> {
@@ -196,19 +198,12 @@ describe('exported from the command line', () => {
     expect(ran.code).toBe(0);
     // The count at the trainer's first tempo, then the lead's beats by the
     // trainer's steps, each on the bar line.
-    const times: number[] = [];
-    let t = FIRST;
-    for (const [beats, bpm] of [
+    const { times, end: t } = beatTimes(FIRST, [
       [4, 120],
       [8, 120],
       [8, 135],
       [8, 150],
-    ] as const) {
-      for (let k = 0; k < beats; k++) {
-        times.push(t);
-        t += 60 / bpm;
-      }
-    }
+    ]);
     expect(ran.stdout).toBe(`${file}\t${t.toFixed(3)} s\n`);
     const left = await decode(file);
     expect(left.length).toBe(Math.round(t * RATE));
@@ -231,6 +226,12 @@ describe('exported from the command line', () => {
     { args: ['--minutes', '90'], code: 2, says: /^zendula: bad length: .*\n$/ },
     { args: ['--count-in', 'x'], code: 2, says: /^zendula: bad count-in: .*\n$/ },
     { args: ['--bits', '8'], code: 2, says: /^zendula: bad sample size: .*\n$/ },
+    { args: ['--seed', 'x'], code: 2, says: /^zendula: bad seed: .*\n$/ },
+    {
+      args: ['--routine', ROUTINE.name, '--bars', '4'],
+      code: 2,
+      says: /^zendula: --routine plays its whole length/,
+    },
     { args: ['--set', 'metro60', '--scheme', 'x'], code: 2, says: /^zendula: only one of / },
     { args: ['--tempo', '90'], code: 2, says: /^zendula: unknown option for --export: --tempo/ },
   ])('$args: exit $code, one line, no file', async ({ args, code, says }) => {
@@ -319,5 +320,72 @@ describe('exported from the command line', () => {
     expect(await session.windows()).toEqual([id]);
     await session.exec('wmctrl', ['-c', TITLE]);
     expect((await app.exited).code).toBe(0);
+  });
+
+  test('a routine: a bar counted in, its schemes in order for their bars, the count again between, to its end', async () => {
+    const dir = folder('cli-routine');
+    const file = join(dir, 'routine.flac');
+    const ran = await zendula(['--export', file, '--routine', ROUTINE.name, '--count-in', '1']);
+    expect(ran.stderr).toBe('');
+    expect(ran.code).toBe(0);
+    // Counted at 120, two bars of the scheme at 120; counted at 90 from the
+    // first beat after its last bar, a bar of the scheme at 90; the file
+    // ends on the beat after that bar.
+    const { times, end: t } = beatTimes(FIRST, [
+      [4, 120],
+      [8, 120],
+      [4, 90],
+      [4, 90],
+    ]);
+    expect(ran.stdout).toBe(`${file}\t${t.toFixed(3)} s\n`);
+    const left = await decode(file);
+    expect(Math.abs(left.length - t * RATE)).toBeLessThanOrEqual(1);
+    const found = levelOnsets(left, coarseOnsets(left, 0.02, 0.25 * RATE));
+    expect(found.length).toBe(times.length);
+    // Within 1 ms of the routine's times, as the practice test above.
+    found.forEach((at, k) =>
+      expect(Math.abs(at / RATE - times[k]!), `beat ${k} at ${at / RATE}`).toBeLessThan(0.001),
+    );
+  });
+
+  test('random silence: the seed printed with the length, and that seed makes the same file again', async () => {
+    const mute = { on: true, chance: 50, to: 50, minutes: 0, unit: 'bar', each: false };
+    await session.seedLocalStorage({ [MUTE_KEY]: JSON.stringify(mute) });
+    try {
+      const dir = folder('cli-seed');
+      const made = async (name: string, seed: string[]) => {
+        const file = join(dir, name);
+        const args = ['--export', file, '--scheme', WOOD_SCHEME.name, '--practice', '--bars', '8'];
+        const ran = await zendula([...args, ...seed]);
+        expect(ran.stderr).toBe('');
+        expect(ran.code).toBe(0);
+        const printed = ran.stdout.match(/^(.*)\t(\d+\.\d{3}) s\tseed (\d+)\n$/);
+        expect(printed?.[1]).toBe(file);
+        const bytes = readFileSync(file);
+        return {
+          seed: printed![3]!,
+          pcm: new Int16Array(bytes.buffer, bytes.byteOffset + 44, (bytes.length - 44) / 2),
+        };
+      };
+      // The most two 16-bit files of one sound differ by: a sample may
+      // round the other way between two renders (96 dB down), never more.
+      const worst = (a: Int16Array, b: Int16Array) => {
+        expect(b.length).toBe(a.length);
+        let most = 0;
+        for (let i = 0; i < a.length; i++) most = Math.max(most, Math.abs(a[i]! - b[i]!));
+        return most;
+      };
+      const picked = await made('picked.wav', []);
+      const again = await made('again.wav', ['--seed', picked.seed]);
+      expect(again.seed).toBe(picked.seed);
+      expect(worst(picked.pcm, again.pcm)).toBeLessThanOrEqual(1);
+      // Seeds 7 and 8 draw bars 5, 7 and 8 apart, at one in two: another
+      // seed, another file, whole beats heard in one and not the other.
+      const seven = await made('seven.wav', ['--seed', '7']);
+      const eight = await made('eight.wav', ['--seed', '8']);
+      expect(worst(seven.pcm, eight.pcm)).toBeGreaterThan(1000);
+    } finally {
+      await session.seedLocalStorage({ [MUTE_KEY]: JSON.stringify({ ...mute, on: false }) });
+    }
   });
 });

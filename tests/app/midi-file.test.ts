@@ -5,12 +5,12 @@
 // tempo map, time signature, tracks, programs, keys and ticks are the
 // scene's, worked out here from the balls' tempos and tones.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { execFile } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { parseMidi, type MidiData } from 'midi-file';
 import { midiExport } from '../../web/export/midi-export';
-import { DesktopSession, EXECUTABLE, TITLE, waitFor } from '../support/desktop';
+import { freshFolder, runZendula } from '../support/command';
+import { DesktopSession, TITLE, waitFor } from '../support/desktop';
 import { loadCoreForTests } from '../support/stage-fixture';
 import { waitForStage } from '../support/stage-shots';
 
@@ -135,25 +135,8 @@ describe('a MIDI file through the desktop file dialog', () => {
 });
 
 describe('zendula --export x.mid', () => {
-  interface Ran {
-    code: number | null;
-    stdout: string;
-    stderr: string;
-  }
-  function zendula(args: string[]): Promise<Ran> {
-    return new Promise((resolve) => {
-      execFile(EXECUTABLE, args, { env: session.env, timeout: 60_000 }, (error, stdout, stderr) => {
-        const code = error ? ((error as { code?: number }).code ?? null) : 0;
-        resolve({ code: typeof code === 'number' ? code : null, stdout, stderr });
-      });
-    });
-  }
-  function folder(name: string): string {
-    const path = join(session.home, name);
-    rmSync(path, { recursive: true, force: true });
-    mkdirSync(path, { recursive: true });
-    return path;
-  }
+  const zendula = (args: string[]) => runZendula(session, args);
+  const folder = (name: string) => freshFolder(session, name);
 
   test('8 bars of a starter set: its path and length printed, the file the set in the stored bars of 3', async () => {
     rmSync(session.storageDir, { recursive: true, force: true });

@@ -31,34 +31,18 @@ async function renderCount(run: {
 }): Promise<Heard> {
   const page = await shared.site.page();
   await importModules(page, {
-    scene: '/web/scene/model.ts',
-    playback: '/web/playback/playback.ts',
+    scenes: '/tests/browser/scene-page.ts',
     count: '/web/playback/count-in.ts',
-    layout: '/web/stage/layout.ts',
   });
   return page.evaluate(
     async ({ run, pitches }) => {
-      const { audio: A, scene: S, playback: B, count: C, layout: L } = (window as any).mods;
+      const { audio: A, scenes: T, count: C } = (window as any).mods;
       await A.loadCore();
       let countIn: any = null;
-      const { ctx, engine } = A.offlineEngine(run.seconds, {
-        sampleBase: A.withoutSamples(),
+      const { ctx, engine, scene, playback } = T.offlineStage(run.seconds, {
         silentAt: (t: number, s: unknown) =>
           countIn !== null && !countIn.owns(s) && countIn.silentAt(t, s),
       });
-      const settings = {
-        material: 0,
-        voicing: 0,
-        showTempo: false,
-        haptics: false,
-        musical: false,
-        measure: 4,
-        accent: 'soft',
-        presets: [],
-      };
-      const scene = new S.SceneModel(L.makeLayout(1280, 720, 36), settings);
-      const playback = new B.Playback(engine, scene, { measure: () => 4 });
-      scene.ready = true;
       countIn = new C.CountIn(scene, playback, engine, { measure: () => 4, startTimer: false });
       countIn.setBars(1);
       const ball = scene.create(640, 200, { material: 0 });

@@ -22,33 +22,17 @@ interface Run {
 async function renderPractice(run: Run): Promise<{ onsets: number[]; quiet: number[] }> {
   const page = await shared.site.page();
   await importModules(page, {
-    scene: '/web/scene/model.ts',
-    playback: '/web/playback/playback.ts',
+    scenes: '/tests/browser/scene-page.ts',
     practice: '/web/playback/practice.ts',
-    layout: '/web/stage/layout.ts',
   });
   return page.evaluate(async (run) => {
-    const { audio: A, scene: S, playback: B, practice: P, layout: L } = (window as any).mods;
+    const { audio: A, scenes: T, practice: P } = (window as any).mods;
     await A.loadCore();
     // Practice comes after the stage, which comes after the engine.
     let practice: any = null;
-    const { ctx, engine } = A.offlineEngine(run.seconds, {
-      sampleBase: A.withoutSamples(),
+    const { ctx, engine, scene, playback } = T.offlineStage(run.seconds, {
       silentAt: (t: number) => practice?.silentAt(t) ?? false,
     });
-    const settings = {
-      material: 0,
-      voicing: 0,
-      showTempo: false,
-      haptics: false,
-      musical: false,
-      measure: 4,
-      accent: 'soft',
-      presets: [],
-    };
-    const scene = new S.SceneModel(L.makeLayout(1280, 720, 36), settings);
-    const playback = new B.Playback(engine, scene, { measure: () => 4 });
-    scene.ready = true;
     practice = new P.Practice(scene, playback, { startTimer: false, measure: () => 4 });
     practice.setTrainer(run.trainer);
     practice.setSilence(run.silence);

@@ -38,21 +38,11 @@ interface Heard {
 async function renderMuted(run: Run): Promise<Heard> {
   const page = await shared.site.page();
   await importModules(page, {
-    scene: '/web/scene/model.ts',
-    playback: '/web/playback/playback.ts',
+    scenes: '/tests/browser/scene-page.ts',
     silence: '/web/playback/random-silence.ts',
-    engine: '/web/audio/engine.ts',
-    layout: '/web/stage/layout.ts',
   });
   return page.evaluate(async (run) => {
-    const {
-      audio: A,
-      scene: S,
-      playback: B,
-      silence: R,
-      engine: E,
-      layout: L,
-    } = (window as any).mods;
+    const { audio: A, scenes: T, silence: R } = (window as any).mods;
     await A.loadCore();
     let silence: any = null;
     let scene: any = null;
@@ -72,27 +62,9 @@ async function renderMuted(run: Run): Promise<Heard> {
       });
       return silent;
     };
-    const rate = run.rate ?? A.RATE;
-    const ctx = new OfflineAudioContext(1, Math.round(run.seconds * rate), rate);
-    const engine = new E.AudioEngine(ctx, {
-      startTimer: false,
-      random: A.seeded(1),
-      sampleBase: A.withoutSamples(),
-      silentAt,
-    });
-    const settings = {
-      material: 0,
-      voicing: 0,
-      showTempo: false,
-      haptics: false,
-      musical: false,
-      measure: 4,
-      accent: 'soft',
-      presets: [],
-    };
-    scene = new S.SceneModel(L.makeLayout(1280, 720, 36), settings);
-    const playback = new B.Playback(engine, scene, { measure: () => 4 });
-    scene.ready = true;
+    const stage = T.offlineStage(run.seconds, { rate: run.rate ?? A.RATE, silentAt });
+    const { ctx, engine, playback } = stage;
+    scene = stage.scene;
     silence = new R.RandomSilence(scene, playback, {
       measure: () => 4,
       random: () => (lastDraw = source()),

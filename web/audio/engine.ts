@@ -38,6 +38,10 @@ export interface AudioEngineOptions {
   // Where the context's time 0 stands on the scene's clock: an export's
   // piece starts later, and is ridden on the same grid as the whole.
   clockOrigin?: number;
+  // For an offline render: the time by which every voice, and the mixer's
+  // floor, has stopped. It must come before the render's end (WebKit keeps
+  // a render alive for good while a source in it still plays at its end).
+  stopBy?: number;
 }
 
 export class AudioEngine {
@@ -53,13 +57,14 @@ export class AudioEngine {
   constructor(ctx: EngineContext, options: AudioEngineOptions = {}) {
     this.ctx = ctx;
     this.zones = new ZoneBank(ctx, options.sampleBase ?? defaultSampleBase());
-    this.mixer = new Mixer(ctx, options.clockOrigin ?? 0);
+    this.mixer = new Mixer(ctx, options.clockOrigin ?? 0, options.stopBy);
     this.router = new VoiceRouter(
       ctx,
       this.mixer.master,
       this.zones,
       options.random ?? Math.random,
       (out, crests) => this.mixer.expect(out, crests),
+      options.stopBy,
     );
     const scheduler = new Scheduler<MixerBus>(
       {

@@ -38,6 +38,8 @@ export class Mixer {
   constructor(
     private readonly ctx: BaseAudioContext,
     clockOrigin = 0,
+    // An offline render's end, by which the floor stops (engine.ts).
+    stopBy?: number,
   ) {
     this.master = ctx.createGain();
     this.master.gain.value = MASTER_LEVEL;
@@ -60,6 +62,7 @@ export class Mixer {
     this.floor.offset.value = FLOOR_OFFSET;
     this.floor.connect(ctx.destination);
     this.floor.start();
+    if (stopBy !== undefined) this.floor.stop(stopBy);
   }
 
   get muted(): boolean {

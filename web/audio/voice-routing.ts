@@ -39,6 +39,8 @@ export class VoiceRouter implements voices.VoiceOutput {
     private readonly random: () => number,
     // Told of the notes that will sound into `out`, a beat's together.
     private readonly expect: (out: AudioNode, crests: readonly NoteCrest[]) => void = () => {},
+    // An offline render's end: every voice stops by then (voices.ts).
+    readonly stopBy?: number,
   ) {
     this.noise = this.createNoise();
   }
@@ -183,6 +185,8 @@ export class VoiceRouter implements voices.VoiceOutput {
 
   // The voices end in `out`: the master gain, or a beat's own bus.
   private output(out: AudioNode): voices.VoiceOutput {
-    return out === this.master ? this : { ctx: this.ctx, master: out, noise: this.noise };
+    return out === this.master
+      ? this
+      : { ctx: this.ctx, master: out, noise: this.noise, stopBy: this.stopBy };
   }
 }

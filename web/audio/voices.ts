@@ -21,7 +21,18 @@ export interface VoiceOutput {
   readonly ctx: BaseAudioContext;
   readonly master: AudioNode;
   readonly noise: AudioBuffer;
+  /**
+   * An offline render's last moment kept: no voice plays past it. WebKit
+   * keeps a whole offline render (its graph and its rendered sound) alive
+   * for good when a source is still playing as the render ends.
+   */
+  readonly stopBy?: number;
 }
+
+// A voice's stop time, no later than its output's bound; one that starts
+// after the bound (a note the riding gain looks ahead to) stops as it starts.
+const stopAt = (out: VoiceOutput, start: number, time: number): number =>
+  Math.min(time, Math.max(out.stopBy ?? Infinity, start));
 
 // The frequency is the node's plain value, not an event at the start time:
 // Chromium plays the rest of the render quantum in which an oscillator
@@ -65,7 +76,7 @@ export function ring(
   gain.gain.exponentialRampToValueAtTime(QUIET, time + times.quietAt);
   osc.connect(gain).connect(out.master);
   osc.start(time);
-  osc.stop(time + times.stopAt);
+  osc.stop(stopAt(out, time, time + times.stopAt));
   return {
     start: time,
     peak,
@@ -99,7 +110,7 @@ export function strike(
   gain.gain.exponentialRampToValueAtTime(QUIET, time + STRIKE_FADE);
   source.connect(filter).connect(gain).connect(out.master);
   source.start(time);
-  source.stop(time + STRIKE_STOP);
+  source.stop(stopAt(out, time, time + STRIKE_STOP));
   // The noise stays within ±1 before its filter.
   return {
     start: time,
@@ -142,7 +153,7 @@ export function playGlass(
     gain.gain.exponentialRampToValueAtTime(QUIET, time + plan.length);
     osc.connect(gain).connect(out.master);
     osc.start(time);
-    osc.stop(time + plan.length + TAIL);
+    osc.stop(stopAt(out, time, time + plan.length + TAIL));
     return {
       start: time,
       peak: p.peak,
@@ -190,7 +201,7 @@ export function playSample(
   gain.gain.exponentialRampToValueAtTime(QUIET, time + plan.quietAt);
   source.connect(gain).connect(out.master);
   source.start(time);
-  source.stop(time + plan.stopAt);
+  source.stop(stopAt(out, time, time + plan.stopAt));
   const crests: NoteCrest[] = [
     {
       start: time,

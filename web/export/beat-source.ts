@@ -4,16 +4,19 @@
 // list instead of the voices. Nothing here sounds; the renderer plays the
 // list piece by piece. A beat taken back (a trainer's step lays its grid
 // anew) leaves the list as it leaves the voices live.
+import { seededRandom } from '../audio/random-source';
 import { ringLength } from '../audio/rest-sleep';
 import { Scheduler, TICK_MS, type BeatBus } from '../audio/scheduler';
 import type { AccentMode, BeatSchedule, ToneRecord } from '../audio/types';
 import { CountIn } from '../playback/count-in';
 import { Playback } from '../playback/playback';
 import { Practice } from '../playback/practice';
+import { RandomSilence } from '../playback/random-silence';
+import { RoutineRunner } from '../playback/routine-runner';
 import type { Ball } from '../scene/ball';
 import { SceneModel, type SceneSettings } from '../scene/model';
 import type { StageLayout } from '../stage/types';
-import type { SceneBall } from '../storage';
+import type { Routine, SceneBall, Scheme } from '../storage';
 
 const TICK = TICK_MS / 1000;
 // Past its ring a voice plays a little longer before its nodes stop; the
@@ -47,8 +50,12 @@ export interface BeatSourceOptions {
   measure: number;
   /** Bars counted in before the scene; 0 for none. */
   countInBars: number;
-  /** Whether practice (the trainer and silent bars, as the user set them) plays along. */
+  /** Whether practice (the trainer, silent bars and random silence, as the user set them) plays along. */
   practice: boolean;
+  /** Where random silence draws from: the same seed, the same silent bars. */
+  seed?: number;
+  /** A routine instead of `balls`: its items in order, once through, with the schemes it names. */
+  routine?: { routine: Routine; schemes: readonly Scheme[] };
 }
 
 export class BeatSource {
@@ -59,7 +66,11 @@ export class BeatSource {
   readonly #scene: SceneModel;
   readonly #playback: Playback;
   readonly #practice: Practice | null;
+  readonly #randomSilence: RandomSilence | null;
+  readonly #routines: RoutineRunner | null;
   readonly #countIn: CountIn;
+  // Where a routine's last item ended, once it has.
+  #routineEnd: number | null = null;
   #lead: BeatSchedule | null = null;
   // The lead's beats handed out so far, silent ones too, in order.
   #leadTimes: number[] = [];
@@ -67,7 +78,6 @@ export class BeatSource {
   #early: [BeatSchedule, number][] | null = [];
   /** Where the scene's own beats start: the first beat after the count-in. */
   readonly start: number;
-  readonly materials: ReadonlySet<number>;
 
   constructor(options: BeatSourceOptions) {
     this.accent = options.accent;
@@ -85,7 +95,10 @@ export class BeatSource {
         startTimer: false,
         silentAt: (time, schedule) =>
           !this.#countIn.owns(schedule) &&
-          (this.#countIn.silentAt(time, schedule) || (this.#practice?.silentAt(time) ?? false)),
+          (this.#countIn.silentAt(time, schedule) ||
+            (this.#practice?.silentAt(time) ?? false) ||
+            (this.#randomSilence?.silentAt(time, schedule) ?? false) ||
+            (this.#routines?.silentAt(time, schedule) ?? false)),
         counted: (schedule, time) => {
           if (this.#early) this.#early.push([schedule, time]);
           else if (schedule === this.#lead) this.#leadTimes.push(time);
@@ -113,15 +126,34 @@ export class BeatSource {
     this.#practice = options.practice
       ? new Practice(this.#scene, this.#playback, { startTimer: false, measure })
       : null;
+    this.#randomSilence = options.practice
+      ? new RandomSilence(this.#scene, this.#playback, {
+          measure,
+          random: seededRandom(options.seed ?? 0),
+        })
+      : null;
     this.#countIn = new CountIn(this.#scene, this.#playback, audio, {
       measure,
       startTimer: false,
       bars: options.countInBars,
     });
-    const placed = this.#scene.replace(options.balls);
-    const playing = placed.filter((b) => b.music.playing);
-    this.#countIn.startAll(playing.length > 0 ? playing : placed);
-    this.materials = new Set(placed.map((b) => b.music.material));
+    const routine = options.routine;
+    if (routine) {
+      const once = { ...routine.routine, loop: false };
+      this.#routines = new RoutineRunner(this.#scene, this.#playback, this.#countIn, {
+        routines: () => [once],
+        schemes: () => routine.schemes,
+        measure,
+        startTimer: false,
+      });
+      this.#routines.events.on('ended', ({ at }) => (this.#routineEnd = at));
+      if (!this.#routines.start(once.name)) throw new RangeError('the routine has nothing to play');
+    } else {
+      this.#routines = null;
+      const placed = this.#scene.replace(options.balls);
+      const playing = placed.filter((b) => b.music.playing);
+      this.#countIn.startAll(playing.length > 0 ? playing : placed);
+    }
     const lead = this.#scene.lead();
     this.#lead = lead?.play.schedule ?? null;
     this.#leadTimes = this.#early!.filter(([s]) => s === this.#lead).map(([, t]) => t);
@@ -139,6 +171,11 @@ export class BeatSource {
     return this.#now;
   }
 
+  /** Where a routine's last item ended (the first beat after its last bar), once it has; else null. */
+  get routineEnd(): number | null {
+    return this.#routineEnd;
+  }
+
   /** The time of the lead's n-th beat from its first (0), once handed out. */
   leadBeat(n: number): number | null {
     const first = this.#leadTimes.findIndex((t) => t >= this.start - 1e-6);
@@ -154,6 +191,7 @@ export class BeatSource {
     while (this.#now < t) {
       this.#now = Math.min(this.#now + TICK, t);
       this.#practice?.poll();
+      this.#routines?.poll();
       this.#countIn.poll();
       this.#scheduler.tick();
     }
@@ -187,6 +225,7 @@ export class BeatSource {
 
   /** Releases the core's objects of every ball. */
   dispose(): void {
+    this.#routines?.stop();
     this.#countIn.stop();
     this.#practice?.dispose();
     this.#scene.replace([]);

@@ -1,8 +1,17 @@
 // What `zendula --export` asks of the page: the host answers the page's
-// "export-job" with the command's choices, and the page finds the balls
-// they name among the user's stored scene, schemes and the starter sets.
+// "export-job" with the command's choices, and the page finds what they
+// name among the user's stored scene, schemes and routines and the
+// starter sets.
 import type { StageLayout } from '../stage/types';
-import { loadScene, loadSchemes, type SceneBall } from '../storage';
+import {
+  loadRoutines,
+  loadScene,
+  loadSchemes,
+  playableItems,
+  type Routine,
+  type SceneBall,
+  type Scheme,
+} from '../storage';
 import { EN } from '../texts/texts-en';
 import { ES } from '../texts/texts-es';
 import { setSceneBalls } from '../ui/set-scene';
@@ -23,6 +32,8 @@ export interface CommandJob {
   practice: boolean;
   /** A sound file rendered, or a MIDI file (a name ending in .mid) made whole. */
   format: 'sound' | 'midi';
+  /** Where random silence draws from, when the command gives it. */
+  seed: number | null;
 }
 
 /** Asks the host for the command's job and waits for it. */
@@ -46,6 +57,7 @@ export function askCommandJob(
         countIn: Number(detail.countIn) || 0,
         practice: Number(detail.practice) > 0,
         format: detail.format === 'midi' ? 'midi' : 'sound',
+        seed: typeof detail.seed === 'number' && detail.seed >= 0 ? detail.seed >>> 0 : null,
       });
     };
     events.addEventListener(EXPORT_REPLY_EVENT, heard);
@@ -56,26 +68,46 @@ export function askCommandJob(
 const same = (a: string, b: string): boolean =>
   a.trim().toLocaleLowerCase() === b.trim().toLocaleLowerCase();
 
+/** What a job exports: balls, or a routine with the schemes it names (and its first item's balls). */
+export interface CommandSubject {
+  balls: SceneBall[];
+  routine?: { routine: Routine; schemes: Scheme[] };
+}
+
 /**
- * The balls the job names, or why there are none, in a line for the
- * terminal. A set is found by its id or its name in either language.
+ * What the job names, or why there is nothing, in a line for the
+ * terminal. A set is found by its id or its name in either language; a
+ * routine and a scheme by their names as saved.
  */
-export function commandBalls(job: CommandJob, layout: StageLayout): SceneBall[] | string {
+export function commandSubject(job: CommandJob, layout: StageLayout): CommandSubject | string {
   switch (job.source) {
     case 'scene':
-      return loadScene() ?? [];
+      return { balls: loadScene() ?? [] };
     case 'scheme': {
       const scheme = loadSchemes().find((s) => s.name === job.name);
-      return scheme ? scheme.balls : `no scheme named “${job.name}”`;
+      return scheme ? { balls: scheme.balls } : `no scheme named “${job.name}”`;
     }
     case 'set': {
       const set = STARTER_SETS.find(
         (s) =>
           same(s.id, job.name) || same(EN[s.nameKey], job.name) || same(ES[s.nameKey], job.name),
       );
-      return set ? setSceneBalls(set, layout) : `no set named “${job.name}”`;
+      return set ? { balls: setSceneBalls(set, layout) } : `no set named “${job.name}”`;
     }
-    case 'routine':
-      return `no routine named “${job.name}”: this Zendula keeps no routines`;
+    case 'routine': {
+      const routine = loadRoutines().find((r) => r.name === job.name);
+      if (!routine) return `no routine named “${job.name}”`;
+      const schemes = loadSchemes();
+      const first = playableItems(
+        routine,
+        schemes.map((s) => s.name),
+      )[0];
+      const scheme =
+        first === undefined
+          ? undefined
+          : schemes.find((s) => s.name === routine.items[first]!.scheme);
+      if (!scheme) return `the routine “${job.name}” has no saved scheme to play`;
+      return { balls: scheme.balls, routine: { routine, schemes } };
+    }
   }
 }

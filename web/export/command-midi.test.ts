@@ -19,6 +19,7 @@ const job = (rest: Partial<CommandJob>): CommandJob => ({
   countIn: 0,
   practice: false,
   format: 'midi',
+  seed: null,
   ...rest,
 });
 

@@ -6,7 +6,7 @@ import type { AccentMode } from '../audio/types';
 import type { SilenceSettings, TrainerSettings } from '../stage/practice-plan';
 import type { StageLayout } from '../stage/types';
 import type { SceneBall } from '../storage';
-import { toBase64 } from '../ui/host-files';
+import { toBase64 } from '../ui/host-requests';
 import { EXPORT_REQUESTS } from '../ui/host-export';
 import type { CommandJob } from './command-job';
 import { midiFile } from './midi-export';

@@ -12,13 +12,22 @@ export interface SoundFormat {
   pcmBits: boolean;
 }
 
-export type ExportFormat = SoundFormat;
+/** A MIDI file: the page makes its bytes whole (midi-export.ts), the host writes them. */
+export interface MidiFormat {
+  ext: string;
+  kind: 'midi';
+  label: string;
+  pcmBits: false;
+}
+
+export type ExportFormat = SoundFormat | MidiFormat;
 
 export const EXPORT_FORMATS: readonly ExportFormat[] = Object.freeze([
   { ext: 'wav', kind: 'sound', label: 'WAVE', pcmBits: true },
   { ext: 'flac', kind: 'sound', label: 'FLAC', pcmBits: false },
   { ext: 'ogg', kind: 'sound', label: 'Ogg Vorbis', pcmBits: false },
   { ext: 'opus', kind: 'sound', label: 'Opus', pcmBits: false },
+  { ext: 'mid', kind: 'midi', label: 'MIDI', pcmBits: false },
 ]);
 
 /** Every click track is 48 kHz stereo. */

@@ -27,6 +27,10 @@ describe('how long an export runs', () => {
     expect(exportEnd({ unit: 'bars', bars: 8 }, 2, 4, () => null)).toBeNull();
     expect(exportEnd({ unit: 'bars', bars: 9000 }, 2, 4, beats)).toBe(3602);
     expect(exportEnd({ unit: 'minutes', minutes: 1.5 }, 2, 4, () => null)).toBe(92);
+    // A routine's where it ended, once it has; an hour at most.
+    expect(exportEnd({ unit: 'whole' }, 2, 4, beats)).toBeNull();
+    expect(exportEnd({ unit: 'whole' }, 2, 4, beats, 75.5)).toBe(75.5);
+    expect(exportEnd({ unit: 'whole' }, 2, 4, beats, 4000)).toBe(3602);
   });
 });
 
@@ -36,6 +40,7 @@ describe('the format a file name asks for', () => {
     ['/home/me/Click.FLAC', 'flac'],
     ['a.b.ogg', 'ogg'],
     ['take.opus', 'opus'],
+    ['Take.MID', 'mid'],
     ['take.mp3', null],
     ['wav', null],
     ['.wav', null],

@@ -11,8 +11,9 @@
 // have.
 import { AudioEngine } from '../audio/engine';
 import { RIDE_LEAD } from '../audio/gain-ride';
+import { seededRandom } from '../audio/random-source';
 import type { ZoneBank } from '../audio/recordings/zone-bank';
-import type { BeatSource } from './beat-source';
+import type { BeatSource, ExportBeat } from './beat-source';
 import { EXPORT_CHANNELS, EXPORT_RATE } from './formats';
 import { exportEnd, MAX_EXPORT_SECONDS, type ExportLength } from './length';
 
@@ -22,19 +23,13 @@ export const PIECE_SECONDS = 10;
 // A piece starts on a render quantum, so that every piece's quanta line up
 // with those of a single render.
 const QUANTUM = 128;
+// Rendered past the piece's end and thrown away, so that every voice,
+// stopped at the end, has finished before the render does: WebKit keeps a
+// render whose sources still play at its end alive for good (measured: a
+// web process grew by the whole render, some megabytes, every piece).
+const RUN_OUT = 2 * QUANTUM;
 // The strike noise is the same in every piece, and in every export.
 const NOISE_SEED = 0x5eed;
-
-/** A reproducible source for the strike noise. */
-export function seeded(seed: number): () => number {
-  let s = seed >>> 0 || 1;
-  return () => {
-    s ^= s << 13;
-    s ^= s >>> 17;
-    s ^= s << 5;
-    return (s >>> 0) / 4294967296;
-  };
-}
 
 export interface Piece {
   /** Interleaved stereo frames, full scale at ±1. */
@@ -49,7 +44,7 @@ export interface RenderOptions {
   source: BeatSource;
   length: ExportLength;
   measure: number;
-  /** The decoded recordings of every material the scene plays. */
+  /** The recordings, each material's decoded before the first piece that plays it. */
   zones: ZoneBank;
   /** Where an engine would fetch recordings it has not got: none are needed. */
   sampleBase: string | URL;
@@ -70,12 +65,23 @@ export async function* renderPieces(options: RenderOptions): AsyncGenerator<Piec
     // Run past the piece's end, so that no beat inside it can still be
     // taken back.
     source.runTo(target / EXPORT_RATE + 0.05);
-    let end = exportEnd(options.length, source.start, options.measure, (n) => source.leadBeat(n));
+    let end = exportEnd(
+      options.length,
+      source.start,
+      options.measure,
+      (n) => source.leadBeat(n),
+      source.routineEnd,
+    );
     if (end === null && source.now >= cap) end = cap;
     const endFrame = end === null ? null : Math.round(end * EXPORT_RATE);
     const to = endFrame === null ? target : Math.min(target, endFrame);
     if (to <= from) return;
-    const samples = await renderPiece(options, from, to);
+    const beats = source.beatsFor(from / EXPORT_RATE, to / EXPORT_RATE + RIDE_LEAD);
+    // A routine's next scheme may bring instruments the first did not have.
+    await Promise.all(
+      [...new Set(beats.map((b) => b.tone.material))].map((m) => options.zones.prepare(m)),
+    );
+    const samples = await renderPiece(options, beats, from, to);
     source.forget(to / EXPORT_RATE);
     yield { samples, firstFrame: from, totalFrames: endFrame };
     from = to;
@@ -85,18 +91,23 @@ export async function* renderPieces(options: RenderOptions): AsyncGenerator<Piec
 
 async function renderPiece(
   options: RenderOptions,
+  beats: readonly ExportBeat[],
   from: number,
   to: number,
 ): Promise<Float32Array<ArrayBuffer>> {
-  const beats = options.source.beatsFor(from / EXPORT_RATE, to / EXPORT_RATE + RIDE_LEAD);
   const earliest = beats.length > 0 ? Math.floor(beats[0]!.time * EXPORT_RATE) : from;
   const leadIn = Math.max(0, Math.floor(Math.min(earliest, from) / QUANTUM) * QUANTUM);
-  const ctx = new OfflineAudioContext(EXPORT_CHANNELS, to - leadIn, EXPORT_RATE);
+  // On past the notes the riding gain looks ahead to, which stop as they start.
+  const past = Math.ceil(RIDE_LEAD * EXPORT_RATE) + RUN_OUT;
+  const ctx = new OfflineAudioContext(EXPORT_CHANNELS, to - leadIn + past, EXPORT_RATE);
   const engine = new AudioEngine(ctx, {
     startTimer: false,
     restSleep: false,
-    random: seeded(NOISE_SEED),
+    random: seededRandom(NOISE_SEED),
     sampleBase: options.sampleBase,
+    // The piece's last frame is the last one kept: stopping there changes
+    // none of them.
+    stopBy: (to - leadIn) / EXPORT_RATE,
     clockOrigin: leadIn / EXPORT_RATE,
   });
   try {

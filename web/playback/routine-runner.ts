@@ -38,6 +38,8 @@ export interface RoutineState {
 export interface RoutineEvents {
   /** The item changed, or the routine stopped (null). */
   changed: { state: RoutineState | null };
+  /** The last item played to its end, `at` on the audio clock: the first beat after its last bar. */
+  ended: { at: number };
 }
 
 export interface RoutineSources {
@@ -233,6 +235,7 @@ export class RoutineRunner {
     if (r.next === null) {
       for (const ball of this.scene.balls) if (ball.play.sounding) this.playback.stop(ball);
       this.stop();
+      this.events.emit('ended', { at: r.end });
       return;
     }
     if (this.countIn.counting) {

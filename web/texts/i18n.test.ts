@@ -420,20 +420,38 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ['exportCountIn', 'Count-in', 'Entrada'],
   [
     'exportPractice',
-    'With practice: the tempo trainer and silent bars as set',
-    'Con la práctica: el entrenador de tempo y los compases en silencio como están',
+    'With practice: the tempo trainer, silent bars and random silence as set',
+    'Con la práctica: el entrenador de tempo, los compases en silencio y el silencio aleatorio como están',
   ],
   ['exportBits', 'WAVE samples', 'Muestras WAVE'],
   [
     'exportFormats',
-    'The file name’s ending chooses the format: .wav, .flac, .ogg (Vorbis) or .opus, 48 kHz stereo; at most 60 minutes.',
-    'La terminación del nombre del archivo elige el formato: .wav, .flac, .ogg (Vorbis) u .opus, 48 kHz estéreo; 60 minutos como mucho.',
+    'The file name’s ending chooses the format: .wav, .flac, .ogg (Vorbis) or .opus, 48 kHz stereo, or .mid for a MIDI file; at most 60 minutes, a routine once through.',
+    'La terminación del nombre del archivo elige el formato: .wav, .flac, .ogg (Vorbis) u .opus, 48 kHz estéreo, o .mid para un archivo MIDI; 60 minutos como mucho, una rutina una vez de principio a fin.',
   ],
   ['exportStart', 'Choose the file and export…', 'Elegir el archivo y exportar…'],
   ['exportCancel', 'Cancel', 'Cancelar'],
   ['exportDialogTitle', 'Export a click track', 'Exportar una pista de clic'],
   ['exportProgress', 'Exporting… {percent} %', 'Exportando… {percent} %'],
   ['exportSaved', 'Exported {seconds} s to {path}', 'Exportados {seconds} s en {path}'],
+  ['exportRoutineOption', 'Routine “{name}”', 'Rutina «{name}»'],
+  ['exportWhole', 'the routine’s whole length', 'la rutina entera'],
+  ['exportSeed', 'Random silence seed', 'Semilla del silencio aleatorio'],
+  [
+    'exportSavedSeed',
+    'Exported {seconds} s to {path}, random silence from seed {seed}',
+    'Exportados {seconds} s en {path}, silencio aleatorio de la semilla {seed}',
+  ],
+  [
+    'exportBadSeed',
+    'Give a seed: a whole number from 0 to 4294967295.',
+    'Indica una semilla: un número entero de 0 a 4294967295.',
+  ],
+  [
+    'exportRoutineMidi',
+    'A routine is exported as a sound file only: choose .wav, .flac, .ogg or .opus.',
+    'Una rutina se exporta solo como archivo de sonido: elige .wav, .flac, .ogg u .opus.',
+  ],
   [
     'exportCancelled',
     'Export cancelled: no file was left.',
@@ -446,8 +464,8 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
   ],
   [
     'exportUnknownFormat',
-    'That file name has no ending Zendula can write: use .wav, .flac, .ogg or .opus.',
-    'Ese nombre de archivo no tiene una terminación que Zendula sepa escribir: usa .wav, .flac, .ogg u .opus.',
+    'That file name has no ending Zendula can write: use .wav, .flac, .ogg, .opus or .mid.',
+    'Ese nombre de archivo no tiene una terminación que Zendula sepa escribir: usa .wav, .flac, .ogg, .opus o .mid.',
   ],
   [
     'exportBadLength',

@@ -276,14 +276,21 @@ export const EN = Object.freeze({
   exportWhat: 'What',
   exportCurrent: 'The current scene',
   exportSchemeOption: 'Scheme “{name}”',
+  exportRoutineOption: 'Routine “{name}”',
+  exportWhole: 'the routine’s whole length',
+  exportSeed: 'Random silence seed',
+  exportSavedSeed: 'Exported {seconds} s to {path}, random silence from seed {seed}',
+  exportBadSeed: 'Give a seed: a whole number from 0 to 4294967295.',
+  exportRoutineMidi:
+    'A routine is exported as a sound file only: choose .wav, .flac, .ogg or .opus.',
   exportLength: 'Length',
   exportBars: 'bars of the lead ball',
   exportMinutes: 'minutes',
   exportCountIn: 'Count-in',
-  exportPractice: 'With practice: the tempo trainer and silent bars as set',
+  exportPractice: 'With practice: the tempo trainer, silent bars and random silence as set',
   exportBits: 'WAVE samples',
   exportFormats:
-    'The file name’s ending chooses the format: .wav, .flac, .ogg (Vorbis) or .opus, 48 kHz stereo; at most 60 minutes.',
+    'The file name’s ending chooses the format: .wav, .flac, .ogg (Vorbis) or .opus, 48 kHz stereo, or .mid for a MIDI file; at most 60 minutes, a routine once through.',
   exportStart: 'Choose the file and export…',
   exportCancel: 'Cancel',
   exportDialogTitle: 'Export a click track',
@@ -292,7 +299,7 @@ export const EN = Object.freeze({
   exportCancelled: 'Export cancelled: no file was left.',
   exportFailed: 'The export failed, and no file was left: {reason}',
   exportUnknownFormat:
-    'That file name has no ending Zendula can write: use .wav, .flac, .ogg or .opus.',
+    'That file name has no ending Zendula can write: use .wav, .flac, .ogg, .opus or .mid.',
   exportBadLength: 'Give a length: whole bars from 1, or minutes above 0 and up to 60.',
   exportNoBalls: 'There is no ball to export.',
   // The scene as a MIDI file, in the Scene tab.

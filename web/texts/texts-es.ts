@@ -271,14 +271,22 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   exportWhat: 'Qué',
   exportCurrent: 'La escena actual',
   exportSchemeOption: 'Esquema «{name}»',
+  exportRoutineOption: 'Rutina «{name}»',
+  exportWhole: 'la rutina entera',
+  exportSeed: 'Semilla del silencio aleatorio',
+  exportSavedSeed: 'Exportados {seconds} s en {path}, silencio aleatorio de la semilla {seed}',
+  exportBadSeed: 'Indica una semilla: un número entero de 0 a 4294967295.',
+  exportRoutineMidi:
+    'Una rutina se exporta solo como archivo de sonido: elige .wav, .flac, .ogg u .opus.',
   exportLength: 'Duración',
   exportBars: 'compases de la bola guía',
   exportMinutes: 'minutos',
   exportCountIn: 'Entrada',
-  exportPractice: 'Con la práctica: el entrenador de tempo y los compases en silencio como están',
+  exportPractice:
+    'Con la práctica: el entrenador de tempo, los compases en silencio y el silencio aleatorio como están',
   exportBits: 'Muestras WAVE',
   exportFormats:
-    'La terminación del nombre del archivo elige el formato: .wav, .flac, .ogg (Vorbis) u .opus, 48 kHz estéreo; 60 minutos como mucho.',
+    'La terminación del nombre del archivo elige el formato: .wav, .flac, .ogg (Vorbis) u .opus, 48 kHz estéreo, o .mid para un archivo MIDI; 60 minutos como mucho, una rutina una vez de principio a fin.',
   exportStart: 'Elegir el archivo y exportar…',
   exportCancel: 'Cancelar',
   exportDialogTitle: 'Exportar una pista de clic',
@@ -287,7 +295,7 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   exportCancelled: 'Exportación cancelada: no ha quedado ningún archivo.',
   exportFailed: 'La exportación ha fallado y no ha quedado ningún archivo: {reason}',
   exportUnknownFormat:
-    'Ese nombre de archivo no tiene una terminación que Zendula sepa escribir: usa .wav, .flac, .ogg u .opus.',
+    'Ese nombre de archivo no tiene una terminación que Zendula sepa escribir: usa .wav, .flac, .ogg, .opus o .mid.',
   exportBadLength:
     'Indica una duración: compases enteros desde 1, o minutos por encima de 0 y hasta 60.',
   exportNoBalls: 'No hay ninguna bola que exportar.',

@@ -4,14 +4,17 @@
 // them on the host's side. A piece is sent only once the last one is
 // answered, so neither side holds more than one.
 import type { HostChannel } from './keep-awake';
+import { makeHostRequests, toBase64 } from './host-requests';
 
 export const EXPORT_REQUESTS = Object.freeze({
   choose: 'export-choose',
   write: 'export-write',
   finish: 'export-finish',
   cancel: 'export-cancel',
-  /** `zendula --export x.mid`: the whole MIDI file at once (see web/export/command-midi.ts). */
+  /** A MIDI file, whole at once (from the sheet, and for `zendula --export x.mid`). */
   midi: 'export-midi',
+  /** `zendula --export` with random silence: the seed it draws from, told before the pieces. */
+  seed: 'export-seed',
 });
 /** The window event on which the host answers, with the reply as its detail. */
 export const EXPORT_REPLY_EVENT = 'zendula-export';
@@ -35,6 +38,8 @@ export interface HostExport {
   write(id: number, samples: Float32Array<ArrayBuffer>): Promise<ExportReply>;
   finish(id: number): Promise<ExportReply>;
   cancel(id: number): Promise<ExportReply>;
+  /** Hands over a MIDI file's bytes whole, and the seconds it plays; "saved" when written. */
+  midi(id: number, bytes: Uint8Array, seconds: number): Promise<ExportReply>;
 }
 
 /**
@@ -43,47 +48,18 @@ export interface HostExport {
  * an object of numbered fields.
  */
 export function samplesText(samples: Float32Array<ArrayBuffer>): string {
-  const bytes = new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength);
-  const parts: string[] = [];
-  const CHUNK = 0x6000; // a multiple of 3: no padding inside the text
-  for (let i = 0; i < bytes.length; i += CHUNK) {
-    parts.push(btoa(String.fromCharCode(...bytes.subarray(i, i + CHUNK))));
-  }
-  return parts.join('');
-}
-
-function isReply(value: unknown): value is ExportReply {
-  const v = value as { id?: unknown; outcome?: unknown } | null;
-  return (
-    typeof v === 'object' && v !== null && typeof v.id === 'number' && typeof v.outcome === 'string'
-  );
+  return toBase64(new Uint8Array(samples.buffer, samples.byteOffset, samples.byteLength));
 }
 
 export function makeHostExport(channel: HostChannel, events: EventTarget): HostExport {
   let nextId = 1;
-  // One answer at a time per id: each request waits for its own.
-  const waiting = new Map<number, (reply: ExportReply) => void>();
-  events.addEventListener(EXPORT_REPLY_EVENT, (event) => {
-    const reply = (event as CustomEvent<unknown>).detail;
-    if (!isReply(reply)) return;
-    const settle = waiting.get(reply.id);
-    waiting.delete(reply.id);
-    settle?.(reply);
-  });
-  const ask = (message: { type: string; id: number } & Record<string, unknown>) =>
-    new Promise<ExportReply>((resolve) => {
-      waiting.set(message.id, resolve);
-      try {
-        channel.postMessage(message);
-      } catch (error) {
-        waiting.delete(message.id);
-        resolve({ id: message.id, outcome: 'failed', reason: String(error) });
-      }
-    });
+  const ask = makeHostRequests<ExportReply>(channel, events, EXPORT_REPLY_EVENT);
   return {
     choose: (request) => ask({ type: EXPORT_REQUESTS.choose, id: nextId++, ...request }),
     write: (id, samples) => ask({ type: EXPORT_REQUESTS.write, id, samples: samplesText(samples) }),
     finish: (id) => ask({ type: EXPORT_REQUESTS.finish, id }),
     cancel: (id) => ask({ type: EXPORT_REQUESTS.cancel, id }),
+    midi: (id, bytes, seconds) =>
+      ask({ type: EXPORT_REQUESTS.midi, id, content: toBase64(bytes), seconds }),
   };
 }

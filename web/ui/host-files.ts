@@ -6,6 +6,7 @@
 // replies are listed here once; host/src/file_bridge.hpp lists them on the
 // host's side.
 import type { HostChannel } from './keep-awake';
+import { makeHostRequests } from './host-requests';
 
 /** The page's requests, by their `type`. */
 export const FILE_REQUESTS = Object.freeze({ save: 'file-save', open: 'file-open' });
@@ -50,13 +51,6 @@ export interface HostFiles {
   open(request: Omit<OpenRequest, 'type' | 'id'>): Promise<FileReply>;
 }
 
-function isReply(value: unknown): value is FileReply {
-  const v = value as { id?: unknown; outcome?: unknown } | null;
-  return (
-    typeof v === 'object' && v !== null && typeof v.id === 'number' && typeof v.outcome === 'string'
-  );
-}
-
 /**
  * Files through this host channel, the replies heard on `events` (the
  * window). Each request waits for its own reply; one dialog at a time is
@@ -64,36 +58,9 @@ function isReply(value: unknown): value is FileReply {
  */
 export function makeHostFiles(channel: HostChannel, events: EventTarget): HostFiles {
   let nextId = 1;
-  const waiting = new Map<number, (reply: FileReply) => void>();
-  events.addEventListener(FILE_REPLY_EVENT, (event) => {
-    const reply = (event as CustomEvent<unknown>).detail;
-    if (!isReply(reply)) return;
-    const settle = waiting.get(reply.id);
-    waiting.delete(reply.id);
-    settle?.(reply);
-  });
-  const ask = (message: SaveRequest | OpenRequest): Promise<FileReply> =>
-    new Promise((resolve) => {
-      waiting.set(message.id, resolve);
-      try {
-        channel.postMessage(message);
-      } catch (error) {
-        waiting.delete(message.id);
-        resolve({ id: message.id, outcome: 'failed', reason: String(error) });
-      }
-    });
+  const ask = makeHostRequests<FileReply>(channel, events, FILE_REPLY_EVENT);
   return {
     save: (request) => ask({ type: FILE_REQUESTS.save, id: nextId++, ...request }),
     open: (request) => ask({ type: FILE_REQUESTS.open, id: nextId++, ...request }),
   };
-}
-
-/** Bytes as base64, for a save of a file that is not text. */
-export function toBase64(bytes: Uint8Array): string {
-  let binary = '';
-  // In pieces: one call with a whole file's bytes would overflow the stack.
-  for (let i = 0; i < bytes.length; i += 0x8000) {
-    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  }
-  return btoa(binary);
 }

@@ -5,7 +5,8 @@
 import { midiExport } from '../export/midi-export';
 import { text, textWith } from '../texts/i18n';
 import { byId, setText } from './dom';
-import { toBase64, type HostFiles } from './host-files';
+import type { HostFiles } from './host-files';
+import { toBase64 } from './host-requests';
 import type { MidiScene } from './menu-interface';
 
 /** The bars a file may hold, as the field offers them. */

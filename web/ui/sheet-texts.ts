@@ -70,6 +70,8 @@ const SHEET_TEXTS: readonly (readonly [id: string, key: TextKey])[] = [
   ['export-length-label', 'exportLength'],
   ['export-unit-bars', 'exportBars'],
   ['export-unit-minutes', 'exportMinutes'],
+  ['export-unit-whole', 'exportWhole'],
+  ['export-seed-label', 'exportSeed'],
   ['export-countin-label', 'exportCountIn'],
   ['export-countin-0', 'countInNone'],
   ['export-countin-1', 'countIn1'],
