@@ -534,10 +534,12 @@ describe('document', () => {
       ['setting-row', ['timer-minutes']],
       ['setting-row', ['countin-select']],
       ['toggle-row', ['show-count']],
-      // Listening: its switch, Calibrate, and the line that says what it heard.
+      // Listening: its switch, Calibrate, the line that says what it heard,
+      // and which ball's beats the player's strikes are matched to.
       ['toggle-row', ['listen-on']],
       ['setting-row', []],
       ['', []],
+      ['setting-row', ['listen-match']],
     ]);
   });
 
