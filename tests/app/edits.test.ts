@@ -78,16 +78,9 @@ test('Up three times and Page Up once on a 120 BPM ball: every beat on its grid,
   expect(stored[0]).toMatchObject({ bpm: 123, note: 15, playing: true });
 });
 
-test('twelve Organ balls in phase, accents together, never reach full scale', async () => {
-  const scene = Array.from({ length: 12 }, (_, i) => ({
-    x: (i + 0.5) / 12,
-    length: 0.3,
-    material: 5,
-    note: 8 + i,
-    bpm: 120,
-    seq: i + 1,
-    playing: true,
-  }));
+// The scene's loudest sample and how many samples stand at full scale,
+// over a few bars from its first click on.
+async function peakOf(scene: object[]): Promise<{ peak: number; clipped: number }> {
   await desktop.session.seedLocalStorage({
     'metronome.scene.v1': JSON.stringify(scene),
     'metronome.accent.v1': 'ring',
@@ -97,7 +90,7 @@ test('twelve Organ balls in phase, accents together, never reach full scale', as
   const app = desktop.session.launch([], desktop.pulse.clientEnv);
   await desktop.session.waitForWindow();
   await waitForClick(file);
-  await sleep(5000); // a few bars, each opening with twelve accents at once
+  await sleep(5000); // a few bars, each opening with its accents at once
   await desktop.session.exec('wmctrl', ['-c', TITLE]);
   expect((await app.exited).code).toBe(0);
   const samples = await recording.stop();
@@ -107,7 +100,25 @@ test('twelve Organ balls in phase, accents together, never reach full scale', as
     peak = Math.max(peak, Math.abs(x));
     if (x >= 32767 || x <= -32768) clipped++;
   }
-  // Loud, as twelve balls should be, and not one sample at full scale.
-  expect(peak).toBeGreaterThan(16000);
-  expect(clipped, `peak ${peak}`).toBe(0);
+  return { peak, clipped };
+}
+
+test('twelve Organ balls in phase, accents together, never reach full scale, and sound louder than one', async () => {
+  const organ = (i: number) => ({
+    x: (i + 0.5) / 12,
+    length: 0.3,
+    material: 5,
+    note: 8 + i,
+    bpm: 120,
+    seq: i + 1,
+    playing: true,
+  });
+  const one = await peakOf([organ(0)]);
+  const twelve = await peakOf(Array.from({ length: 12 }, (_, i) => organ(i)));
+  // Twelve are turned down together where their strikes add up, never
+  // below one ball alone: louder by more than 1 dB, the least step in
+  // level a listener tells apart; and not one sample at full scale.
+  const gainDb = 20 * Math.log10(twelve.peak / one.peak);
+  expect(gainDb, `peaks ${one.peak} and ${twelve.peak}`).toBeGreaterThan(1);
+  expect(twelve.clipped, `peak ${twelve.peak}`).toBe(0);
 });

@@ -3,6 +3,7 @@ import { crestAt, type NoteCrest } from './crest';
 import {
   GainRide,
   RELEASE_DB_PER_SECOND,
+  RIDE_FLOOR,
   RIDE_LEVEL,
   RIDE_STEP,
   type RideParam,
@@ -117,18 +118,25 @@ describe('the riding gain', () => {
     for (let t = 0.3; t < 3; t += 0.0007)
       expect(late.param.at(t - 0.3)).toBeCloseTo(param.at(t), 12);
     let previous = 1;
+    let lowest = 1;
     for (let t = 0; t < 3; t += 1 / 48000) {
-      // The crests' sum held at the knee, at every sample.
-      expect(ridden(param, notes, t)).toBeLessThanOrEqual(RIDE_LEVEL + 1e-9);
+      // The crests' sum held at the knee, at every sample, unless the gain
+      // is down as far as it goes (the bend takes the rest).
+      const g = param.at(t);
+      lowest = Math.min(lowest, g);
+      if (g > RIDE_FLOOR + 1e-9) {
+        expect(ridden(param, notes, t)).toBeLessThanOrEqual(RIDE_LEVEL + 1e-9);
+      }
       // No gain step a listener could hear as a click: at most a change
       // of one step's whole dip over a step, spread over its samples.
-      const g = param.at(t);
       expect(Math.abs(g - previous)).toBeLessThan(1 / (RIDE_STEP * 48000));
       // Given back slowly, so that the strikes' fade keeps its shape (1%
       // over the rate: straight pieces between points a step apart).
       expect(20 * Math.log10(g / previous)).toBeLessThan((1.01 * RELEASE_DB_PER_SECOND) / 48000);
       previous = g;
     }
+    // Three loud notes at once need more than 6 dB: the gain stops there.
+    expect(lowest).toBeCloseTo(RIDE_FLOOR, 12);
     // The dip is laid over the step before the strike's own: some 5 to 10
     // ms of the sound before it, whole when the strike comes.
     const stepStart = Math.floor(1.0012 / RIDE_STEP) * RIDE_STEP;

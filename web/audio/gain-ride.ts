@@ -38,6 +38,13 @@ export const RELEASE_DB_PER_SECOND = 20;
 const RISE = 10 ** ((RELEASE_DB_PER_SECOND * RIDE_STEP) / 20);
 /** The ridden sum's crests stay at or under this level: the bend's knee. */
 export const RIDE_LEVEL = LIMIT_KNEE;
+// The ride turns the sound down by at most 6 dB, and the bend takes what
+// is left. Its sums are bounds (every crest as if all peaked at once): for
+// many balls on different notes they stand far above the sound itself, and
+// followed all the way they turned twelve Organ balls on twelve notes 1.8
+// dB below one ball alone in the real app. Two or three loud balls
+// together, where the ticks were heard, need less than this.
+export const RIDE_FLOOR = 0.5;
 // A ball's crest is capped at the level every single ball stays under (the
 // loudest, an accented bell alone, peaks at 0.68).
 export const BALL_CREST = 0.7;
@@ -148,10 +155,13 @@ export class GainRide {
     this.change(list, -1);
   }
 
-  /** The gain the curve may hold over grid step k: what keeps the sum there under RIDE_LEVEL. */
+  /**
+   * The gain the curve may hold over grid step k: what keeps the sum there
+   * under RIDE_LEVEL, but never under RIDE_FLOOR.
+   */
   allowed(k: number): number {
     const e = this.total.get(k);
-    return e > RIDE_LEVEL + EPSILON ? RIDE_LEVEL / e : 1;
+    return e > RIDE_LEVEL + EPSILON ? Math.max(RIDE_FLOOR, RIDE_LEVEL / e) : 1;
   }
 
   /**
