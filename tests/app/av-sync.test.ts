@@ -2,23 +2,12 @@
 // at the end of its swing when its click arrives from the sound server,
 // under PulseAudio and under PipeWire, and the picture delay moves the
 // picture by what it says.
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
-import { DesktopSession, sleep } from '../support/desktop';
+import { describe, expect, test } from 'vitest';
+import { sleep } from '../support/desktop';
 import { AV_SCENE, measureOffsets } from '../support/av-sync';
-import { PipeWireServer } from '../support/pipewire';
-import { PulseServer } from '../support/pulse';
+import { SOUND_SERVERS, useServerSession } from '../support/sound-servers';
 
 const SECONDS = 20;
-
-interface SoundServer {
-  clientEnv: NodeJS.ProcessEnv;
-  stop(): Promise<void>;
-}
-
-const servers: [string, (dir: string, env: NodeJS.ProcessEnv) => Promise<SoundServer>][] = [
-  ['PulseAudio', (dir, env) => PulseServer.start(dir, env)],
-  ['PipeWire', (dir, env) => PipeWireServer.start(dir, env)],
-];
 
 // A timing measured from outside on a shared machine: a burst of load can
 // push one run past the spread it allows, so a failed run is measured once
@@ -29,27 +18,22 @@ const servers: [string, (dir: string, env: NodeJS.ProcessEnv) => Promise<SoundSe
 // for its streams, does not tell the host.
 const MEASURED = { retry: 1 };
 
-describe.each(servers)('under %s', (_name, startServer) => {
-  let session: DesktopSession;
-  let server: SoundServer;
-  beforeEach(async () => {
-    session = await DesktopSession.start();
-    server = await startServer(session.home, session.env);
-  });
-  afterEach(async () => {
-    await session?.stop();
-    await server?.stop();
-  });
+describe.each(SOUND_SERVERS)('under %s', (_name, startServer) => {
+  const live = useServerSession(startServer);
 
   // Plays the measurement's scene with `stored` added, and watches it.
   async function offsetsWith(stored: Record<string, string> = {}) {
-    await session.seedLocalStorage({ 'metronome.scene.v1': AV_SCENE, ...stored });
-    session.launch([], server.clientEnv);
-    const id = await session.waitForWindow();
+    await live.session.seedLocalStorage({ 'metronome.scene.v1': AV_SCENE, ...stored });
+    live.session.launch([], live.server.clientEnv);
+    const id = await live.session.waitForWindow();
     // The first beats of a sound device that has just opened may settle.
     await sleep(5000);
-    const box = await session.geometry(id);
-    const found = await measureOffsets({ ...session.env, ...server.clientEnv }, box, SECONDS);
+    const box = await live.session.geometry(id);
+    const found = await measureOffsets(
+      { ...live.session.env, ...live.server.clientEnv },
+      box,
+      SECONDS,
+    );
     // Each turn at the end of a swing is met by its click, and most turns
     // come where the sound runs steadily.
     expect(found.offsets.length + found.afterSkip).toBeGreaterThanOrEqual(SECONDS - 3);

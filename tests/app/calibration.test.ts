@@ -14,17 +14,18 @@
 // between the server's stream and the audio graph. All told the stored
 // figure stood 55 to 65 ms above the host's under PulseAudio, 30 to 50
 // under PipeWire (whose figure for the way in moves with the graph's
-// cycle), within 3 ms from one opening of the microphone to the next. A player's strike waits in the same pipeline, so the figure to
-// judge it by is the measured one (tests/app/listen-player.test.ts holds
-// a stand-in player's timing to it).
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+// cycle), within 3 ms from one opening of the microphone to the next. A
+// player's strike waits in the same pipeline, so the figure to judge it
+// by is the measured one (tests/app/listen-player.test.ts holds a
+// stand-in player's timing to it).
+import { describe, expect, test } from 'vitest';
 import { spawn } from 'node:child_process';
 import { join } from 'node:path';
-import { DesktopSession, TITLE, waitFor } from '../support/desktop';
+import { TITLE, waitFor } from '../support/desktop';
 import { LatencyProbe } from '../support/latency';
-import { PipeWireServer } from '../support/pipewire';
-import { CAPTURE_RATE, PulseServer, readCapture } from '../support/pulse';
+import { CAPTURE_RATE, readCapture } from '../support/pulse';
 import { heardClicks } from '../support/sound-desktop';
+import { SOUND_SERVERS, useServerSession, type SoundServer } from '../support/sound-servers';
 import { descendants } from '../support/processes.mjs';
 
 // 5 ms: under what a player notices as early or late. The measured figure
@@ -35,57 +36,42 @@ const WITHIN_MS = 5;
 // calibration's, not a buffer's.
 const ENGINE_BUFFER_MS = 80;
 
-type Server = PulseServer | PipeWireServer;
-const servers: [string, (dir: string, env: NodeJS.ProcessEnv) => Promise<Server>][] = [
-  ['PulseAudio', (dir, env) => PulseServer.start(dir, env)],
-  ['PipeWire', (dir, env) => PipeWireServer.start(dir, env)],
-];
-
 // A scene whose one ball stands still: the calibration's clicks are all
 // that sounds.
 const STILL_SCENE = JSON.stringify([
   { x: 0.5, length: 0.3, material: 5, note: 14, bpm: 120, seq: 1, playing: false },
 ]);
 
-async function sourceIndex(server: Server, name: string): Promise<number | undefined> {
+async function sourceIndex(server: SoundServer, name: string): Promise<number | undefined> {
   const sources = await server.pactl('list', 'short', 'sources');
   const index = sources.match(new RegExp(`^(\\d+)\\t${name}\\t`, 'm'))?.[1];
   return index === undefined ? undefined : Number(index);
 }
 
 // How many streams record the source `name`.
-async function recordingsOf(server: Server, name: string): Promise<number> {
+async function recordingsOf(server: SoundServer, name: string): Promise<number> {
   const index = await sourceIndex(server, name);
   const outputs = await server.pactl('list', 'short', 'source-outputs');
   return outputs.split('\n').filter((line) => Number(line.split('\t')[1]) === index).length;
 }
 
-describe.each(servers)('under %s', (name, startServer) => {
-  let session: DesktopSession;
-  let server: Server;
-  beforeEach(async () => {
-    session = await DesktopSession.start();
-    server = await startServer(session.home, session.env);
-  });
-  afterEach(async () => {
-    await session?.stop();
-    await server?.stop();
-  });
+describe.each(SOUND_SERVERS)('under %s', (name, startServer) => {
+  const live = useServerSession(startServer);
 
   test('a microphone that hears the sink: the clicks come back, and the round trip stored is the host’s output + input latency and the web engine’s own buffering of the microphone', async () => {
-    await server.pactl(
+    await live.server.pactl(
       'load-module',
       'module-remap-source',
       'master=capture.monitor',
       'source_name=microphone',
     );
-    await waitFor('the microphone', () => sourceIndex(server, 'microphone'), 10_000);
-    await server.pactl('set-default-source', 'microphone');
-    await session.seedLocalStorage({
+    await waitFor('the microphone', () => sourceIndex(live.server, 'microphone'), 10_000);
+    await live.server.pactl('set-default-source', 'microphone');
+    await live.session.seedLocalStorage({
       'metronome.scene.v1': STILL_SCENE,
       'metronome.listen.v1': '{"on":true,"roundTripMs":null}',
     });
-    const file = join(session.home, 'capture.raw');
+    const file = join(live.session.home, 'capture.raw');
     // Recorded at a low latency, which PulseAudio's null sink then runs at
     // from the start, as a sound card's does. With only the app's streams
     // and a 20 ms recorder it starts on blocks of most of a second (the
@@ -103,25 +89,25 @@ describe.each(servers)('under %s', (name, startServer) => {
         '--latency-msec=4',
         file,
       ],
-      { env: { ...session.env, ...server.clientEnv }, stdio: 'ignore' },
+      { env: { ...live.session.env, ...live.server.clientEnv }, stdio: 'ignore' },
     );
-    const app = session.launch([], server.clientEnv);
+    const app = live.session.launch([], live.server.clientEnv);
     let probes: LatencyProbe[] = [];
     try {
-      await session.waitForWindow();
+      await live.session.waitForWindow();
       await waitFor(
         'the microphone opened',
-        async () => (await recordingsOf(server, 'microphone')) === 1,
+        async () => (await recordingsOf(live.server, 'microphone')) === 1,
         30_000,
       );
-      const env = { ...process.env, ...server.clientEnv };
+      const env = { ...process.env, ...live.server.clientEnv };
       const pids = descendants(app.pid);
       probes = [LatencyProbe.start(pids, env), LatencyProbe.start(pids, env, true)];
       const stored = await waitFor(
         'the round trip stored',
         async () => {
           const listen = JSON.parse(
-            (await session.localStorage()).get('metronome.listen.v1') ?? 'null',
+            (await live.session.localStorage()).get('metronome.listen.v1') ?? 'null',
           );
           return typeof listen?.roundTripMs === 'number' ? (listen.roundTripMs as number) : false;
         },
@@ -136,7 +122,7 @@ describe.each(servers)('under %s', (name, startServer) => {
         },
         10_000,
       );
-      await session.exec('wmctrl', ['-c', TITLE]);
+      await live.session.exec('wmctrl', ['-c', TITLE]);
       expect((await app.exited).code).toBe(0);
       const clicks = heardClicks(readCapture(file));
       console.log(

@@ -14,14 +14,14 @@
 // is measured from the monitor's recording itself: where its own waveform
 // lies, against the grid. What the app writes in the practice log must
 // match those offsets.
-import { afterEach, beforeEach, describe, expect, test } from 'vitest';
+import { describe, expect, test } from 'vitest';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { join } from 'node:path';
-import { DesktopSession, TITLE, waitFor } from '../support/desktop';
+import { TITLE, waitFor } from '../support/desktop';
 import { levelOnsets, matchOnsets } from '../support/onsets';
-import { PipeWireServer } from '../support/pipewire';
 import { CAPTURE_RATE, readCapture } from '../support/pulse';
 import { heardClicks, organScene } from '../support/sound-desktop';
+import { PIPEWIRE, useServerSession } from '../support/sound-servers';
 
 const RATE = CAPTURE_RATE;
 const BEAT = RATE / 2;
@@ -31,13 +31,10 @@ const WITHIN_MS = 5;
 const OFFSETS_MS = [20, -15];
 const CLAPS = 12;
 
-type Server = PipeWireServer;
 // Under PulseAudio the app scores eleven claps of the twelve, every run,
 // though all twelve are in the sink whole, and its mean comes 3 to 4 ms
 // later than theirs: not found yet, and so not held here yet.
-const servers: [string, (dir: string, env: NodeJS.ProcessEnv) => Promise<Server>][] = [
-  ['PipeWire', (dir, env) => PipeWireServer.start(dir, env)],
-];
+const servers = [PIPEWIRE];
 
 // A clap: a burst of noise at full strength at once, dying in ~8 ms (the
 // same shape as the rendered tests' claps), as 16-bit samples.
@@ -142,19 +139,10 @@ function gridOf(clicks: number[]): number {
 }
 
 describe.each(servers)('under %s', (name, startServer) => {
-  let session: DesktopSession;
-  let server: Server;
-  beforeEach(async () => {
-    session = await DesktopSession.start();
-    server = await startServer(session.home, session.env);
-  });
-  afterEach(async () => {
-    await session?.stop();
-    await server?.stop();
-  });
+  const live = useServerSession(startServer);
 
   test('a stand-in player 20 ms late and 15 ms early by turns in the silent bars: the practice log gives its mean and spread within 5 ms, every clap matched and nothing else', async () => {
-    await server.pactl(
+    await live.server.pactl(
       'load-module',
       'module-remap-source',
       'master=capture.monitor',
@@ -162,12 +150,12 @@ describe.each(servers)('under %s', (name, startServer) => {
     );
     await waitFor(
       'the microphone',
-      async () => (await server.pactl('list', 'short', 'sources')).includes('\tmicrophone\t'),
+      async () => (await live.server.pactl('list', 'short', 'sources')).includes('\tmicrophone\t'),
       10_000,
     );
-    await server.pactl('set-default-source', 'microphone');
-    const env = { ...session.env, ...server.clientEnv };
-    const file = join(session.home, 'capture.raw');
+    await live.server.pactl('set-default-source', 'microphone');
+    const env = { ...live.session.env, ...live.server.clientEnv };
+    const file = join(live.session.home, 'capture.raw');
     const recorder = spawn(
       'parecord',
       [
@@ -197,18 +185,18 @@ describe.each(servers)('under %s', (name, startServer) => {
       const recorded = readCapture(file);
       const offset = clapAt(recorded, levelOnsets(recorded, [heard])[0]!, 200) - marker;
 
-      await session.seedLocalStorage({
+      await live.session.seedLocalStorage({
         'metronome.scene.v1': organScene(120),
         'metronome.silence.v1': JSON.stringify({ on: true, play: 1, rest: 1 }),
         'metronome.listen.v1': '{"on":true,"roundTripMs":null}',
       });
-      const app = session.launch([], server.clientEnv);
-      await session.waitForWindow();
+      const app = live.session.launch([], live.server.clientEnv);
+      await live.session.waitForWindow();
       await waitFor(
         'the round trip measured',
         async () => {
           const listen = JSON.parse(
-            (await session.localStorage()).get('metronome.listen.v1') ?? 'null',
+            (await live.session.localStorage()).get('metronome.listen.v1') ?? 'null',
           );
           return typeof listen?.roundTripMs === 'number';
         },
@@ -251,7 +239,7 @@ describe.each(servers)('under %s', (name, startServer) => {
       }
       const end = zero + (planned[planned.length - 1]!.beat + 2) * BEAT;
       await waitFor('the last clap heard', () => readCapture(file).length > end, 30_000, 200);
-      await session.exec('wmctrl', ['-c', TITLE]);
+      await live.session.exec('wmctrl', ['-c', TITLE]);
       expect((await app.exited).code).toBe(0);
 
       const samples = readCapture(file);
@@ -281,7 +269,7 @@ describe.each(servers)('under %s', (name, startServer) => {
       }
       const mean = truth.reduce((s, t) => s + t, 0) / truth.length;
       const spread = Math.sqrt(truth.reduce((s, t) => s + (t - mean) ** 2, 0) / truth.length);
-      const log = JSON.parse((await session.localStorage()).get('metronome.log.v1') ?? '[]');
+      const log = JSON.parse((await live.session.localStorage()).get('metronome.log.v1') ?? '[]');
       const session0 = log[log.length - 1];
       console.log(
         `${name}: claps at ${truth.map((t) => t.toFixed(1)).join(' ')} ms; ` +
