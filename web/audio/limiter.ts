@@ -4,7 +4,8 @@
 // A ball alone peaks near 0.68 (an accented bell); two balls striking
 // together already pass 1, and twelve in phase reach 5. The riding gain
 // before it (gain-ride.ts) turns such sums down ahead of time to the knee,
-// so this is a last guard, for what no plan foresaw. Below the knee the
+// by at most 6 dB, so this is a guard for what is left: a full stage, and
+// what no plan foresaw. Below the knee the
 // limiter passes the sound untouched, so one ball sounds exactly as loud as
 // without it; above the knee the level bends smoothly towards a ceiling it
 // never reaches. The bend is a fixed curve applied sample by sample, with
