@@ -17,6 +17,7 @@
 //
 //   node bench/cost-bench.mjs [rounds]      (after `make build`)
 import { rmSync } from 'node:fs';
+import { swinging } from './scenes.mjs';
 import { buildNative } from './native-build.mjs';
 import { backgroundPainted, dockPainted } from './painted.mjs';
 import { TICKS_PER_SECOND, cpuTicks, descendants, pssKb } from '../tests/support/processes.mjs';
@@ -26,19 +27,6 @@ const ROUNDS = Number(process.argv[2] ?? 2);
 const REFERENCE = buildNative('reference-window', ['webkit2gtk-4.1', 'gtk+-3.0']);
 const SETTLE_MS = 3000;
 const MEASURE_MS = 15000;
-
-// Balls spread over the stage, all playing, at tempos that do not line up.
-const swinging = (count) =>
-  JSON.stringify(
-    Array.from({ length: count }, (_, i) => ({
-      x: (i + 0.5) / count,
-      length: 0.3 + 0.03 * (i % 4),
-      material: i % 12,
-      bpm: 60 + 17 * i,
-      seq: i + 1,
-      playing: true,
-    })),
-  );
 
 const CASES = [
   { name: 'reference, still page', reference: 'still' },

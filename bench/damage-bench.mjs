@@ -17,6 +17,7 @@
 //
 //   node bench/damage-bench.mjs      (after `make build`)
 import { rmSync } from 'node:fs';
+import { swinging } from './scenes.mjs';
 import { buildNative } from './native-build.mjs';
 import { backgroundPainted, dockPainted } from './painted.mjs';
 import { moduleLoader } from '../tests/support/sources.mjs';
@@ -26,19 +27,6 @@ const SECONDS = 5;
 
 const REFERENCE = buildNative('reference-window', ['webkit2gtk-4.1', 'gtk+-3.0']);
 const PROBE = buildNative('damage-probe', ['x11', 'xdamage']);
-
-// The balls of bench/cost-bench.mjs: spread over the stage, all playing.
-const swinging = (count) =>
-  JSON.stringify(
-    Array.from({ length: count }, (_, i) => ({
-      x: (i + 0.5) / count,
-      length: 0.3 + 0.03 * (i % 4),
-      material: i % 12,
-      bpm: 60 + 17 * i,
-      seq: i + 1,
-      playing: true,
-    })),
-  );
 
 const CASES = [
   { name: 'reference, one animated ball', reference: 'ball' },

@@ -12,6 +12,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { swinging } from './scenes.mjs';
 import { dockPainted } from './painted.mjs';
 import { descendants } from '../tests/support/processes.mjs';
 import { moduleLoader } from '../tests/support/sources.mjs';
@@ -20,18 +21,6 @@ const COUNTS = process.argv.slice(2).map(Number);
 const SETTLE_MS = 3000;
 const SECONDS = 10;
 const HZ = 1999;
-
-const swinging = (count) =>
-  JSON.stringify(
-    Array.from({ length: count }, (_, i) => ({
-      x: (i + 0.5) / count,
-      length: 0.3 + 0.03 * (i % 4),
-      material: i % 12,
-      bpm: 60 + 17 * i,
-      seq: i + 1,
-      playing: true,
-    })),
-  );
 
 const vite = await moduleLoader();
 const { DesktopSession, EXECUTABLE, TITLE, sleep, waitFor } = await vite.ssrLoadModule(
