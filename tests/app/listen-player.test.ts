@@ -52,7 +52,11 @@ const CLAP = (() => {
 })();
 
 // The stand-in's own stream into the sink: silence and claps, written
-// 150 ms ahead of the wall clock, 10 ms at a time.
+// half a second ahead of the wall clock, 10 ms at a time. Its sound server
+// holds a quarter of a second of it: with 20 ms, as a busy machine showed,
+// pacat was sometimes not run in time, the server played a few ms of
+// silence, and every later clap came that much later than placed.
+const LEAD_S = 0.5;
 class StandIn {
   private readonly child: ChildProcess;
   private readonly timer: ReturnType<typeof setInterval>;
@@ -70,7 +74,7 @@ class StandIn {
         '--format=s16le',
         `--rate=${RATE}`,
         '--channels=1',
-        '--latency-msec=20',
+        '--latency-msec=250',
       ],
       { env, stdio: ['pipe', 'ignore', 'ignore'] },
     );
@@ -92,7 +96,7 @@ class StandIn {
   }
 
   private fill(): void {
-    const due = Math.round(((performance.now() - this.start) / 1000 + 0.15) * RATE);
+    const due = Math.round(((performance.now() - this.start) / 1000 + LEAD_S) * RATE);
     if (due <= this.written) return;
     const chunk = new Int16Array(due - this.written);
     for (const at of this.claps) {
@@ -256,16 +260,18 @@ describe.each(servers)('under %s', (name, startServer) => {
         const placed = beat + Math.round((p.offsetMs / 1000) * RATE);
         return ((clapAt(samples, placed, Math.round(0.005 * RATE)) - beat) / RATE) * 1000;
       });
-      // Every clap reached the sink whole (its peak near the 0.6 it was
-      // written at), so what the app missed would be its own to miss.
+      // Every clap reached the sink whole where it was placed (its peak
+      // near the 0.6 it was written at), so what the app missed would be
+      // its own to miss.
       for (const p of planned) {
-        const at = clapAt(
-          samples,
-          zero + p.beat * BEAT + Math.round((p.offsetMs / 1000) * RATE),
-          220,
-        );
+        const placed = zero + p.beat * BEAT + Math.round((p.offsetMs / 1000) * RATE);
+        const at = clapAt(samples, placed, 220);
         const peak = Math.max(...Array.from(samples.subarray(at, at + 200), Math.abs));
-        expect(peak).toBeGreaterThan(0.5 * 32767);
+        const found = clapAt(samples, placed, RATE / 4) - placed;
+        expect(
+          peak,
+          `the clap on beat ${p.beat}, found ${found} samples from its place`,
+        ).toBeGreaterThan(0.5 * 32767);
       }
       const mean = truth.reduce((s, t) => s + t, 0) / truth.length;
       const spread = Math.sqrt(truth.reduce((s, t) => s + (t - mean) ** 2, 0) / truth.length);
