@@ -93,6 +93,21 @@ describe('strikes, judged against the beats handed out', () => {
     expect(hits.length).toBe(1);
   });
 
+  test('clicks arriving later than calibrated move the round trip the player is judged with, until a new calibration', async () => {
+    const { listener, made, hits } = rig();
+    listener.setHearing({ roundTrip: 0.04, clickLevel: 0.05 });
+    await listener.start();
+    beatsOf(1).forEach((b) => listener.count(b));
+    // The clicks of beats 0 and 1 come back 8 ms late; the clap in the
+    // silent bar, through the same microphone, as well.
+    made.strike!({ time: 1 + 0.048, level: 0.05 });
+    made.strike!({ time: 1.5 + 0.048, level: 0.05 });
+    made.strike!({ time: 2 + 0.048 + 0.01, level: 0.5 });
+    listener.setHearing({ roundTrip: 0.04, clickLevel: 0.05 });
+    made.strike!({ time: 2.5 + 0.048, level: 0.5 });
+    expect(hits.map((h) => Math.round(h.deviation * 1e4) / 10)).toEqual([10, 8]);
+  });
+
   test('beats counted while closed, and a stopped ball’s beats, are not matched', async () => {
     const { listener, made, hits, unmatched } = rig();
     beatsOf(1).forEach((b) => listener.count(b));

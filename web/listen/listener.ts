@@ -11,7 +11,13 @@
 import { Emitter } from '../scene/emitter';
 import { BeatLog } from './beat-log';
 import type { ListenEvents } from './hit';
-import { judgeStrike, type Beat, type Hearing, type Strike } from './strike-match';
+import {
+  judgeStrike,
+  RoundTripFollower,
+  type Beat,
+  type Hearing,
+  type Strike,
+} from './strike-match';
 
 /** Why listening is not going on although it was asked for. */
 export type ListenFailure = 'no-microphone' | 'refused' | 'removed' | 'stalled' | 'failed';
@@ -55,6 +61,7 @@ export class Listener {
   #state: ListenState = { kind: 'off' };
   #hearing: Hearing = { roundTrip: 0, clickLevel: null };
   readonly #beats = new BeatLog();
+  readonly #follower = new RoundTripFollower();
   // Each start gets a number; what an older start opens late is closed.
   #run = 0;
   #capture: Capture | null = null;
@@ -78,6 +85,7 @@ export class Listener {
   /** The round trip and the click level strikes are judged with from now on. */
   setHearing(hearing: Hearing): void {
     this.#hearing = hearing;
+    this.#follower.reset();
   }
 
   /** Opens the microphone; settles once it is open or has failed. */
@@ -146,14 +154,17 @@ export class Listener {
   #judge(strike: Strike): void {
     if (this.#tap) return this.#tap(strike);
     const matched = this.#matched();
+    const hearing = this.#follower.follow(this.#hearing);
     const verdict = judgeStrike(
       strike,
       this.#beats.recent(),
       this.#beats.window(matched ?? undefined),
-      this.#hearing,
+      hearing,
       matched,
     );
-    if (verdict.kind === 'hit') {
+    if (verdict.kind === 'own-click') {
+      this.#follower.heard(verdict.late, this.#hearing, hearing);
+    } else if (verdict.kind === 'hit') {
       const { beat, deviation } = verdict;
       this.events.emit('hit', {
         time: strike.time,
@@ -173,6 +184,7 @@ export class Listener {
     this.#detector = null;
     this.#capture = null;
     this.#beats.clear();
+    this.#follower.reset();
     if (this.#state.kind !== next.kind || next.kind === 'failed') this.#set(next);
   }
 

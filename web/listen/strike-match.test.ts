@@ -1,6 +1,12 @@
 import { describe, expect, test } from 'vitest';
 import { calibrate } from './calibration';
-import { judgeStrike, matchWindow, type Beat, type Hearing } from './strike-match';
+import {
+  judgeStrike,
+  matchWindow,
+  RoundTripFollower,
+  type Beat,
+  type Hearing,
+} from './strike-match';
 
 // Two balls, 120 and 80 BPM (3:2), from 1 s; the second bar (beats from 3 s) silent.
 const beats: Beat[] = [
@@ -51,10 +57,51 @@ test('the metronome’s own clicks, heard back, are not scored; with headphones 
     expect(judgeStrike(click, beats, window, speakers).kind).toBe('own-click');
     expect(judgeStrike(click, beats, window, headphones).kind).toBe('hit');
   }
-  // The same level off a click's moment is a (soft) strike of the player's.
+  // The same level farther off a click's moment than the detector keeps two
+  // strikes apart is a (soft) strike of the player's.
   expect(
-    judgeStrike({ time: 1.5 + roundTrip + 0.012, level: 0.07 }, beats, window, speakers).kind,
+    judgeStrike({ time: 1.5 + roundTrip + 0.02, level: 0.07 }, beats, window, speakers).kind,
   ).toBe('hit');
+});
+
+describe('the round trip followed from the clicks heard back', () => {
+  // Judges each strike as the listener does: with the followed round trip,
+  // each click heard back moving it.
+  function judgeAll(strikes: { time: number; level: number }[]) {
+    const follower = new RoundTripFollower();
+    return strikes.map((strike) => {
+      const followed = follower.follow(speakers);
+      const verdict = judgeStrike(strike, beats, window, followed);
+      if (verdict.kind === 'own-click') follower.heard(verdict.late, speakers, followed);
+      return verdict.kind === 'hit' ? Math.round(verdict.deviation * 1e4) / 10 : verdict.kind;
+    });
+  }
+  const click = (t: number, moved: number) => ({ time: t + roundTrip + moved, level: 0.05 });
+  const clap = (t: number, ms: number, moved: number) => ({
+    time: t + roundTrip + moved + ms / 1000,
+    level: 0.5,
+  });
+
+  test.each([
+    // The capture's buffering grew by 9 ms after the calibration: the clicks
+    // stay the metronome's, and the player's claps in the silent bar, which
+    // came back through the same microphone, are scored as meant.
+    { moved: 0.009, claps: [20, -15] },
+    { moved: -0.006, claps: [20, -15] },
+    { moved: 0, claps: [0, 5] },
+  ])('moved by $moved s', ({ moved, claps }) => {
+    const heard = judgeAll([
+      ...[1, 1.5, 2, 2.5].map((t) => click(t, moved)),
+      clap(3, claps[0]!, moved),
+      clap(3.5, claps[1]!, moved),
+    ]);
+    expect(heard).toEqual([...Array(4).fill('own-click'), ...claps]);
+  });
+
+  test('one odd click among the latest few does not move it', () => {
+    const heard = judgeAll([click(1, 0), click(1.5, 0.012), click(2, 0), clap(3, 20, 0)]);
+    expect(heard).toEqual(['own-click', 'own-click', 'own-click', 20]);
+  });
 });
 
 test('a strike farther than half the shortest interval from every beat is unmatched, not scored', () => {
