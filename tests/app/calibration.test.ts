@@ -19,13 +19,18 @@
 // by is the measured one (tests/app/listen-player.test.ts holds a
 // stand-in player's timing to it).
 import { describe, expect, test } from 'vitest';
-import { spawn } from 'node:child_process';
 import { join } from 'node:path';
 import { TITLE, waitFor } from '../support/desktop';
 import { LatencyProbe } from '../support/latency';
-import { CAPTURE_RATE, readCapture } from '../support/pulse';
+import { readCapture } from '../support/pulse';
 import { heardClicks } from '../support/sound-desktop';
-import { SOUND_SERVERS, useServerSession, type SoundServer } from '../support/sound-servers';
+import {
+  hearingMicrophone,
+  SOUND_SERVERS,
+  sourceIndex,
+  useServerSession,
+  type SoundServer,
+} from '../support/sound-servers';
 import { descendants } from '../support/processes.mjs';
 
 // 5 ms: under what a player notices as early or late. The measured figure
@@ -42,12 +47,6 @@ const STILL_SCENE = JSON.stringify([
   { x: 0.5, length: 0.3, material: 5, note: 14, bpm: 120, seq: 1, playing: false },
 ]);
 
-async function sourceIndex(server: SoundServer, name: string): Promise<number | undefined> {
-  const sources = await server.pactl('list', 'short', 'sources');
-  const index = sources.match(new RegExp(`^(\\d+)\\t${name}\\t`, 'm'))?.[1];
-  return index === undefined ? undefined : Number(index);
-}
-
 // How many streams record the source `name`.
 async function recordingsOf(server: SoundServer, name: string): Promise<number> {
   const index = await sourceIndex(server, name);
@@ -59,38 +58,14 @@ describe.each(SOUND_SERVERS)('under %s', (name, startServer) => {
   const live = useServerSession(startServer);
 
   test('a microphone that hears the sink: the clicks come back, and the round trip stored is the host’s output + input latency and the web engine’s own buffering of the microphone', async () => {
-    await live.server.pactl(
-      'load-module',
-      'module-remap-source',
-      'master=capture.monitor',
-      'source_name=microphone',
-    );
-    await waitFor('the microphone', () => sourceIndex(live.server, 'microphone'), 10_000);
-    await live.server.pactl('set-default-source', 'microphone');
     await live.session.seedLocalStorage({
       'metronome.scene.v1': STILL_SCENE,
       'metronome.listen.v1': '{"on":true,"roundTripMs":null}',
     });
     const file = join(live.session.home, 'capture.raw');
-    // Recorded at a low latency, which PulseAudio's null sink then runs at
-    // from the start, as a sound card's does. With only the app's streams
-    // and a 20 ms recorder it starts on blocks of most of a second (the
-    // host saw 762, 261, then 60 ms for the app's stream), and while they
-    // shrink the way back grows by some 8 ms a second: no lag held over
-    // three rounds of clicks.
-    const recorder = spawn(
-      'parecord',
-      [
-        '--device=capture.monitor',
-        '--raw',
-        '--format=s16le',
-        `--rate=${CAPTURE_RATE}`,
-        '--channels=1',
-        '--latency-msec=4',
-        file,
-      ],
-      { env: { ...live.session.env, ...live.server.clientEnv }, stdio: 'ignore' },
-    );
+    // Blocks that shrink from most of a second under PulseAudio would let no
+    // lag hold over three rounds of clicks (see `hearingMicrophone`).
+    const recorder = await hearingMicrophone(live.server, file, live.session.env);
     const app = live.session.launch([], live.server.clientEnv);
     let probes: LatencyProbe[] = [];
     try {

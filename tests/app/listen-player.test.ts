@@ -21,7 +21,7 @@ import { TITLE, waitFor } from '../support/desktop';
 import { levelOnsets, matchOnsets } from '../support/onsets';
 import { CAPTURE_RATE, readCapture } from '../support/pulse';
 import { heardClicks, organScene } from '../support/sound-desktop';
-import { PIPEWIRE, useServerSession } from '../support/sound-servers';
+import { hearingMicrophone, PIPEWIRE, useServerSession } from '../support/sound-servers';
 
 const RATE = CAPTURE_RATE;
 const BEAT = RATE / 2;
@@ -146,35 +146,9 @@ describe.each(servers)('under %s', (name, startServer) => {
   const live = useServerSession(startServer);
 
   test('a stand-in player 20 ms late and 15 ms early by turns in the silent bars: the practice log gives its mean and spread within 5 ms, every clap matched and nothing else', async () => {
-    await live.server.pactl(
-      'load-module',
-      'module-remap-source',
-      'master=capture.monitor',
-      'source_name=microphone',
-    );
-    await waitFor(
-      'the microphone',
-      async () => (await live.server.pactl('list', 'short', 'sources')).includes('\tmicrophone\t'),
-      10_000,
-    );
-    await live.server.pactl('set-default-source', 'microphone');
     const env = { ...live.session.env, ...live.server.clientEnv };
     const file = join(live.session.home, 'capture.raw');
-    const recorder = spawn(
-      'parecord',
-      [
-        '--device=capture.monitor',
-        '--raw',
-        '--format=s16le',
-        `--rate=${RATE}`,
-        '--channels=1',
-        // Low, so that PulseAudio's null sink runs small blocks from the
-        // start (see tests/app/calibration.test.ts).
-        '--latency-msec=4',
-        file,
-      ],
-      { env, stdio: 'ignore' },
-    );
+    const recorder = await hearingMicrophone(live.server, file, live.session.env);
     const player = new StandIn(env);
     try {
       // The first clap, alone in the sink: where the stand-in's stream

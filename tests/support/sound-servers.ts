@@ -1,9 +1,10 @@
 // The sound servers the whole-app tests run the program under, and a fresh
 // desktop session with its own server for every test of a block.
+import { spawn, type ChildProcess } from 'node:child_process';
 import { afterEach, beforeEach } from 'vitest';
-import { DesktopSession } from './desktop';
+import { DesktopSession, waitFor } from './desktop';
 import { PipeWireServer } from './pipewire';
-import { PulseServer } from './pulse';
+import { CAPTURE_RATE, PulseServer } from './pulse';
 
 export type SoundServer = PulseServer | PipeWireServer;
 export type StartServer = (dir: string, env: NodeJS.ProcessEnv) => Promise<SoundServer>;
@@ -33,4 +34,51 @@ export function useServerSession(start: StartServer): {
     await live.server?.stop();
   });
   return live;
+}
+
+/** The index of the source `name` on `server`, once it is there. */
+export async function sourceIndex(server: SoundServer, name: string): Promise<number | undefined> {
+  const sources = await server.pactl('list', 'short', 'sources');
+  const index = sources.match(new RegExp(`^(\\d+)\\t${name}\\t`, 'm'))?.[1];
+  return index === undefined ? undefined : Number(index);
+}
+
+/**
+ * A microphone that hears the null sink as one across the room hears the
+ * speakers (the default source `microphone`, remapped from the sink's
+ * monitor), and a recorder of the monitor into `file`, as 16-bit mono,
+ * started now and stopped by the caller.
+ *
+ * The recorder asks for a low latency, which PulseAudio's null sink then
+ * runs at from the start, as a sound card's does. With only the app's
+ * streams and a 20 ms recorder it starts on blocks of most of a second
+ * (the host saw 762, 261, then 60 ms for the app's stream), and while they
+ * shrink the way back grows by some 8 ms a second.
+ */
+export async function hearingMicrophone(
+  server: SoundServer,
+  file: string,
+  env: NodeJS.ProcessEnv,
+): Promise<ChildProcess> {
+  await server.pactl(
+    'load-module',
+    'module-remap-source',
+    'master=capture.monitor',
+    'source_name=microphone',
+  );
+  await waitFor('the microphone', () => sourceIndex(server, 'microphone'), 10_000);
+  await server.pactl('set-default-source', 'microphone');
+  return spawn(
+    'parecord',
+    [
+      '--device=capture.monitor',
+      '--raw',
+      '--format=s16le',
+      `--rate=${CAPTURE_RATE}`,
+      '--channels=1',
+      '--latency-msec=4',
+      file,
+    ],
+    { env: { ...env, ...server.clientEnv }, stdio: 'ignore' },
+  );
 }
