@@ -4,6 +4,8 @@ import { describe, expect, test } from 'vitest';
 import type { RenderBall, StageLayout } from '../types';
 import { BUBBLE_HEIGHT, BUBBLE_WIDTH } from './bubble';
 import { StageRenderer } from './renderer';
+import { lengthFromToneIndex } from '../scales';
+import { LABEL_ANGLE } from './tone-arcs';
 
 interface Call {
   op: string;
@@ -274,6 +276,37 @@ describe('drawing only what changed', () => {
     // The still layer is copied back, not drawn again.
     expect(out[1]!.still).toEqual([]);
     expect(out[1]!.stage.some((c) => c.op === 'drawImage')).toBe(true);
+  });
+
+  test('a tone label moves off a ball that comes to rest on it, and stays put while nothing else moves', () => {
+    const still = ball(1, 200, 200);
+    const [ux, uy] = [
+      200 +
+        Math.cos(LABEL_ANGLE) *
+          lengthFromToneIndex(still.toneIndex, LAYOUT.minLength, LAYOUT.maxLength),
+      -12 +
+        Math.sin(LABEL_ANGLE) *
+          lengthFromToneIndex(still.toneIndex, LAYOUT.minLength, LAYOUT.maxLength),
+    ];
+    // The second ball hangs from a pivot right above the label; it swings,
+    // then is pulled up onto the label and held there.
+    const hanging = ball(2, ux, uy + 150, { note: 'E5' });
+    const swinging = { ...hanging, x: ux + 40, vx: 80 };
+    const resting = { ...hanging, y: uy };
+    const { out } = frames([
+      [still, hanging],
+      [still, swinging],
+      [still, resting],
+      [still, resting],
+    ]);
+    const labelAt = (calls: Call[]) =>
+      calls.filter((c) => c.op === 'fillText' && c.args[0] === 'C4').map((c) => c.args.slice(1));
+    expect(labelAt(out[0]!.still)).toEqual([[ux, uy]]);
+    // A ball swinging leaves the labels where they are.
+    expect(out[1]!.still).toEqual([]);
+    const [moved] = labelAt(out[2]!.still) as [number, number][];
+    expect(Math.hypot(moved![0] - ux, moved![1] - uy)).toBeGreaterThan(resting.radius);
+    expect(out[3]!.still).toEqual([]);
   });
 
   test('a ball dimmed by a random silence is drawn faint, and whole again after it', () => {

@@ -29,9 +29,14 @@ export class StillLayer {
   private readonly toneLengths = new ToneLengths();
   private thin: ThinStrokes = thinStrokes(1);
   private thinScale = 1;
-  // Each ball's label place (null: left out) and resting disc, this frame.
+  // Each ball's label place (null: left out) and resting disc, and what
+  // they were placed from: placing walks every label past every disc, so
+  // it is done again only when a pivot, a disc, a tone or the stage moved.
   private labels: (Point | null)[] = [];
   private readonly discs: Disc[] = [];
+  private labelKey: number[] = [];
+  private labelNotes: string[] = [];
+  private readonly nextLabelKey: number[] = [];
   private readonly rect: Rect = { x: 0, y: 0, width: 0, height: 0 };
 
   constructor(private readonly makeSurface: SurfaceFactory) {}
@@ -104,6 +109,19 @@ export class StillLayer {
     while (this.discs.length < balls.length) this.discs.push({ x: 0, y: 0, radius: 0 });
     const discs = this.discs.slice(0, balls.length);
     balls.forEach((ball, i) => restingDisc(ball, discs[i]!));
+    const key = this.nextLabelKey;
+    key.length = 0;
+    key.push(layout.width, layout.minLength, layout.maxLength);
+    balls.forEach((ball, i) => {
+      const disc = discs[i]!;
+      key.push(ball.pivotX, ball.pivotY, ball.toneIndex, disc.x, disc.y, disc.radius);
+    });
+    const sameNotes =
+      this.labelNotes.length === balls.length &&
+      balls.every((ball, i) => ball.note === this.labelNotes[i]);
+    if (sameNotes && sameList(key, this.labelKey)) return;
+    this.labelKey = [...key];
+    this.labelNotes = balls.map((ball) => ball.note);
     this.labels = balls.map((ball) => {
       const at = { x: 0, y: 0 };
       const own = ownArc(ball, layout.minLength, layout.maxLength);
