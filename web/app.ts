@@ -274,7 +274,10 @@ export function startApp(options: AppOptions = {}): App {
     load: () => loadStored('log'),
     save: (sessions) => saveStored('log', sessions),
   });
-  // The window going: the session sounding is written as it stands.
+  // The window going: the session sounding is written as it stands. The
+  // host says so before it ends (its close button, a logout); a page torn
+  // down with the program never sees its pagehide.
+  addEventListener('zendula-closing', () => log.flush());
   addEventListener('pagehide', () => log.flush());
   log.listenTo(listener.events);
 

@@ -129,12 +129,15 @@ struct Shell {
   // window is still up: a launch made once the window has gone must become a
   // first instance, not hand over to this one while it waits for its web
   // engine to finish.
+  // The page is given its moment to write what it keeps before the loop
+  // ends and the window with it.
   void close() {
     if (closing) return;
     closing = true;
     idle->release();
     instance->release();
-    g_main_loop_quit(loop);
+    if (!window) return g_main_loop_quit(loop);
+    window->finish_page([this] { g_main_loop_quit(loop); });
   }
 };
 

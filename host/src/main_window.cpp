@@ -1,6 +1,7 @@
 #include "main_window.hpp"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "identity.hpp"
@@ -196,6 +197,9 @@ void MainWindow::on_destroy(GtkWidget*, gpointer data) {
 }
 
 MainWindow::~MainWindow() {
+  // A page's answer still on its way finds nothing to tell.
+  if (page_finish_cancel_) g_cancellable_cancel(page_finish_cancel_.get());
+  if (page_finish_timeout_ != 0) g_source_remove(page_finish_timeout_);
   if (window_ == nullptr) return;
   if (content_ != nullptr) g_signal_handlers_disconnect_by_data(content_, this);
   if (view_ != nullptr) g_signal_handlers_disconnect_by_data(view_, this);
@@ -244,6 +248,52 @@ void MainWindow::run_script(const std::string& script) {
   if (view_ == nullptr) return;
   webkit_web_view_evaluate_javascript(view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                       nullptr);
+}
+
+namespace {
+// The page's own handler writes synchronously, within the dispatch, so the
+// script's answer comes after its writes were handed to the web engine's
+// storage, which puts them on disk as its processes end.
+constexpr char kClosingScript[] = "window.dispatchEvent(new Event('zendula-closing'));";
+constexpr guint kPageFinishMs = 1000;
+}  // namespace
+
+void MainWindow::finish_page(std::function<void()> done) {
+  if (view_ == nullptr || page_finished_) {
+    if (!page_finished_) done();
+    return;
+  }
+  page_finished_ = std::move(done);
+  page_finish_cancel_ = adopt(g_cancellable_new());
+  webkit_web_view_evaluate_javascript(view_, kClosingScript, -1, nullptr, nullptr,
+                                      page_finish_cancel_.get(), &MainWindow::on_page_finished,
+                                      this);
+  page_finish_timeout_ = g_timeout_add(kPageFinishMs, &MainWindow::on_page_finish_timeout, this);
+}
+
+void MainWindow::on_page_finished(GObject* view, GAsyncResult* result, gpointer data) {
+  GError* error = nullptr;
+  JSCValue* value =
+      webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  if (value != nullptr) g_object_unref(value);
+  // Cancelled: the window has been released, and `data` with it.
+  const bool cancelled =
+      error != nullptr && g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  if (error != nullptr) g_error_free(error);
+  if (!cancelled) static_cast<MainWindow*>(data)->page_finished();
+}
+
+gboolean MainWindow::on_page_finish_timeout(gpointer data) {
+  auto* self = static_cast<MainWindow*>(data);
+  self->page_finish_timeout_ = 0;
+  self->page_finished();
+  return G_SOURCE_REMOVE;
+}
+
+void MainWindow::page_finished() {
+  if (page_finish_timeout_ != 0) g_source_remove(page_finish_timeout_);
+  page_finish_timeout_ = 0;
+  if (auto done = std::exchange(page_finished_, nullptr)) done();
 }
 
 void MainWindow::present() {

@@ -40,6 +40,13 @@ class MainWindow {
   // already has the focus.
   void present();
 
+  // Tells the page that the window is closing, so that it writes what it
+  // keeps (the practice log's open session), and runs `done` once the page
+  // has answered, or after a second if it does not (a page hung or not
+  // loaded), or at once with no page. Runs in the main loop; nothing runs
+  // once this object is released.
+  void finish_page(std::function<void()> done);
+
   // Hands the page the latency of its sound (or of its microphone), now
   // and again after every load of the page (a reload would forget it).
   void report_latency(double seconds, StreamDirection direction);
@@ -61,12 +68,18 @@ class MainWindow {
   static gboolean on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request,
                                         gpointer);
   void run_script(const std::string& script);
+  static void on_page_finished(GObject* view, GAsyncResult* result, gpointer self);
+  static gboolean on_page_finish_timeout(gpointer self);
+  void page_finished();
 
   std::string latency_script_;
   std::string input_latency_script_;
 
   std::function<void()> on_close_;
   std::function<void(JSCValue*)> on_message_;
+  std::function<void()> page_finished_;
+  GObjectPtr<GCancellable> page_finish_cancel_;
+  guint page_finish_timeout_ = 0;
   WebKitUserContentManager* content_ = nullptr;  // owned by the view
   GtkWidget* window_ = nullptr;                  // owned by GTK's toplevel list until destroyed
   WebKitWebView* view_ = nullptr;                // owned by the window
