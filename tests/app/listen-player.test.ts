@@ -1,9 +1,10 @@
-// A player's timing as the real app reports it, under PipeWire with its
-// pulse server, as GNOME desktops run it. The microphone is a source
-// remapped from the null sink's monitor, so it hears the app's clicks as a player would hear them from
-// the speakers; a stand-in player claps into the same sink, 20 ms late and
-// 15 ms early by turns, in the silent bars of practice (one bar played,
-// one silent), where nothing of the metronome's sounds and drift shows.
+// A player's timing as the real app reports it, under PulseAudio and under
+// PipeWire with its pulse server, as GNOME desktops run it. The microphone
+// is a source remapped from the null sink's monitor, so it hears the app's
+// clicks as a player would hear them from the speakers; a stand-in player
+// claps into the same sink, 20 ms late and 15 ms early by turns, in the
+// silent bars of practice (one bar played, one silent), where nothing of
+// the metronome's sounds and drift shows.
 //
 // How its timing is known: the stand-in plays one stream of its own into
 // the sink, written ahead of the clock as it runs, so that a sample of it
@@ -21,7 +22,7 @@ import { TITLE, waitFor } from '../support/desktop';
 import { levelOnsets, matchOnsets } from '../support/onsets';
 import { CAPTURE_RATE, readCapture } from '../support/pulse';
 import { heardClicks, organScene } from '../support/sound-desktop';
-import { hearingMicrophone, PIPEWIRE, useServerSession } from '../support/sound-servers';
+import { hearingMicrophone, SOUND_SERVERS, useServerSession } from '../support/sound-servers';
 
 const RATE = CAPTURE_RATE;
 const BEAT = RATE / 2;
@@ -30,11 +31,6 @@ const BEAT = RATE / 2;
 const WITHIN_MS = 5;
 const OFFSETS_MS = [20, -15];
 const CLAPS = 12;
-
-// Under PulseAudio the app scores eleven claps of the twelve, every run,
-// though all twelve are in the sink whole, and its mean comes 3 to 4 ms
-// later than theirs: not found yet, and so not held here yet.
-const servers = [PIPEWIRE];
 
 // A clap: a burst of noise at full strength at once, dying in ~8 ms (the
 // same shape as the rendered tests' claps), as 16-bit samples.
@@ -142,7 +138,7 @@ function gridOf(clicks: number[]): number {
   return phases[phases.length >> 1]!;
 }
 
-describe.each(servers)('under %s', (name, startServer) => {
+describe.each(SOUND_SERVERS)('under %s', (name, startServer) => {
   const live = useServerSession(startServer);
 
   test('a stand-in player 20 ms late and 15 ms early by turns in the silent bars: the practice log gives its mean and spread within 5 ms, every clap matched and nothing else', async () => {
@@ -217,6 +213,7 @@ describe.each(servers)('under %s', (name, startServer) => {
       }
       const end = zero + (planned[planned.length - 1]!.beat + 2) * BEAT;
       await waitFor('the last clap heard', () => readCapture(file).length > end, 30_000, 200);
+      const closedAt = Date.now();
       await live.session.exec('wmctrl', ['-c', TITLE]);
       expect((await app.exited).code).toBe(0);
 
@@ -227,10 +224,14 @@ describe.each(servers)('under %s', (name, startServer) => {
       const scene = matchOnsets(samples, levelOnsets(samples, after)).filter((c) =>
         planned.every((p) => Math.abs(c - (zero + p.beat * BEAT)) > 0.05 * RATE),
       );
-      const offGrid = scene.filter((c) => Math.abs(c - zero - beatOf(c) * BEAT) > 2);
+      // The grid again from every click, placed against one template: the
+      // first two bars' own may set it a few samples apart.
+      const phases = scene.map((c) => c - zero - beatOf(c) * BEAT).sort((a, b) => a - b);
+      const onGrid = zero + phases[phases.length >> 1]!;
+      const offGrid = scene.filter((c) => Math.abs(c - onGrid - beatOf(c) * BEAT) > 2);
       expect(offGrid).toEqual([]);
       const truth = planned.map((p) => {
-        const beat = zero + p.beat * BEAT;
+        const beat = onGrid + p.beat * BEAT;
         const placed = beat + Math.round((p.offsetMs / 1000) * RATE);
         return ((clapAt(samples, placed, Math.round(0.005 * RATE)) - beat) / RATE) * 1000;
       });
@@ -255,6 +256,9 @@ describe.each(servers)('under %s', (name, startServer) => {
         `${name}: claps at ${truth.map((t) => t.toFixed(1)).join(' ')} ms; ` +
           `log ${JSON.stringify(session0)}; stand-in at ${offset} samples`,
       );
+      // Written as the window closed, not only every 10 s before: the
+      // last claps come after the last of those.
+      expect(Date.parse(session0.start) + session0.seconds * 1000).toBeGreaterThan(closedAt - 1000);
       expect(session0.hits).toBe(CLAPS);
       expect(Math.abs(session0.meanMs - mean)).toBeLessThanOrEqual(WITHIN_MS);
       expect(Math.abs(session0.spreadMs - spread)).toBeLessThanOrEqual(WITHIN_MS);
