@@ -20,12 +20,16 @@
 // stand-in player's timing to it).
 import { describe, expect, test } from 'vitest';
 import { join } from 'node:path';
-import { TITLE, waitFor } from '../support/desktop';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { succeeds, TITLE, waitFor } from '../support/desktop';
+import { levelOnsets } from '../support/onsets';
+import type { PipeWireServer } from '../support/pipewire';
 import { LatencyProbe } from '../support/latency';
-import { readCapture } from '../support/pulse';
+import { CAPTURE_RATE, readCapture } from '../support/pulse';
 import { heardClicks } from '../support/sound-desktop';
 import {
   hearingMicrophone,
+  PIPEWIRE,
   SOUND_SERVERS,
   sourceIndex,
   useServerSession,
@@ -111,6 +115,130 @@ describe.each(SOUND_SERVERS)('under %s', (name, startServer) => {
     } finally {
       for (const probe of probes) await probe.stop();
       recorder.kill('SIGINT');
+    }
+  });
+});
+
+// A microphone farther away by a delay known to the sample: the sink's
+// sound goes through PipeWire's own loopback, 100 ms late, into a second
+// null sink, and the microphone hears that one. How late it truly comes
+// (the loopback's delay and whatever cycle of the graph it adds) is
+// measured beside it: both sinks' monitors are linked, port to port, into
+// the two channels of a third, recorded as one stream, so that the two
+// are on one clock to the sample. PipeWire only: PulseAudio's loopback
+// chases its latency by resampling and holds no fixed delay, and it has
+// no port links to measure it by.
+describe('under PipeWire, with a loopback between the sink and the microphone', () => {
+  const live = useServerSession(PIPEWIRE[1]);
+  const DELAY_S = 0.1;
+
+  // Launches the app with `source` as the default microphone and no round
+  // trip stored, and returns the one it measures and stores.
+  async function calibratedWith(source: string): Promise<number> {
+    await live.server.pactl('set-default-source', source);
+    await live.session.seedLocalStorage({
+      'metronome.scene.v1': STILL_SCENE,
+      'metronome.listen.v1': '{"on":true,"roundTripMs":null}',
+    });
+    const app = live.session.launch([], live.server.clientEnv);
+    await live.session.waitForWindow();
+    const stored = await waitFor(
+      `the round trip stored, heard from ${source}`,
+      async () => {
+        const listen = JSON.parse(
+          (await live.session.localStorage()).get('metronome.listen.v1') ?? 'null',
+        );
+        return typeof listen?.roundTripMs === 'number' ? (listen.roundTripMs as number) : false;
+      },
+      30_000,
+      250,
+    );
+    await live.session.exec('wmctrl', ['-c', TITLE]);
+    expect((await app.exited).code).toBe(0);
+    return stored;
+  }
+
+  test('the calibration finds the loopback’s delay more, within 5 ms', async () => {
+    const server = live.server as PipeWireServer;
+    const near = await hearingMicrophone(
+      server,
+      join(live.session.home, 'near.raw'),
+      live.session.env,
+    );
+    await server.pactl('load-module', 'module-null-sink', 'sink_name=delayed');
+    await server.pactl('load-module', 'module-null-sink', 'sink_name=probe');
+    const loopback = server.spawnTool('pw-loopback', [
+      `--delay=${DELAY_S}`,
+      '--capture=capture',
+      '--capture-props=stream.capture.sink=true',
+      '--playback=delayed',
+    ]);
+    const file = join(live.session.home, 'probe.raw');
+    let recorder: ChildProcess | null = null;
+    try {
+      await server.pactl(
+        'load-module',
+        'module-remap-source',
+        'master=delayed.monitor',
+        'source_name=far-microphone',
+      );
+      await waitFor('the far microphone', () => sourceIndex(server, 'far-microphone'), 10_000);
+      for (const [from, to] of [
+        ['capture:monitor_FL', 'probe:playback_FL'],
+        ['delayed:monitor_FL', 'probe:playback_FR'],
+      ] as const) {
+        await waitFor(
+          `${from} linked to ${to}`,
+          () => succeeds(server.tool('pw-link', [from, to])),
+          10_000,
+        );
+      }
+      recorder = spawn(
+        'parecord',
+        [
+          '--device=probe.monitor',
+          '--raw',
+          '--format=s16le',
+          `--rate=${CAPTURE_RATE}`,
+          '--channels=2',
+          '--latency-msec=4',
+          file,
+        ],
+        { env: { ...live.session.env, ...server.clientEnv }, stdio: 'ignore' },
+      );
+      const nearTrip = await calibratedWith('microphone');
+      const farTrip = await calibratedWith('far-microphone');
+
+      // The loopback's true delay: each click on the left (the sink), met
+      // on the right (the far microphone's sink).
+      const both = readCapture(file);
+      const left = Int16Array.from({ length: both.length >> 1 }, (_, i) => both[2 * i]!);
+      const right = Int16Array.from({ length: both.length >> 1 }, (_, i) => both[2 * i + 1]!);
+      const sent = levelOnsets(left, heardClicks(left));
+      const came = levelOnsets(right, heardClicks(right));
+      const lags = sent
+        .map((s) => {
+          const c = came.find(
+            (c) => Math.abs(c - s - DELAY_S * CAPTURE_RATE) < 0.05 * CAPTURE_RATE,
+          );
+          return c === undefined ? NaN : ((c - s) / CAPTURE_RATE) * 1000;
+        })
+        .filter((lag) => Number.isFinite(lag))
+        .sort((a, b) => a - b);
+      const delayMs = lags[lags.length >> 1]!;
+      console.log(
+        `PipeWire: near ${nearTrip} ms, far ${farTrip} ms; the loopback ${delayMs?.toFixed(2)} ms ` +
+          `(${lags.length} clicks, from ${lags[0]?.toFixed(2)} to ${lags[lags.length - 1]?.toFixed(2)})`,
+      );
+      // Both calibrations' clicks, each heard through the loopback.
+      expect(lags.length).toBeGreaterThanOrEqual(16);
+      // One delay for every click: it is a fixed one.
+      expect(lags[lags.length - 1]! - lags[0]!).toBeLessThanOrEqual(1);
+      expect(Math.abs(farTrip - nearTrip - delayMs)).toBeLessThanOrEqual(WITHIN_MS);
+    } finally {
+      recorder?.kill('SIGINT');
+      loopback.kill('SIGTERM');
+      near.kill('SIGINT');
     }
   });
 });

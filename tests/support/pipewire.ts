@@ -75,6 +75,11 @@ export class PipeWireServer {
     return (await run(command, args, { env: this.env, cwd, maxBuffer: 64 << 20 })).stdout;
   }
 
+  // One of PipeWire's own tools left running (pw-loopback), stopped by the caller.
+  spawnTool(command: string, args: string[]): ChildProcess {
+    return spawn(command, args, { env: this.env, stdio: 'ignore' });
+  }
+
   get clientEnv(): NodeJS.ProcessEnv {
     return { PULSE_SERVER: this.env.PULSE_SERVER, PIPEWIRE_RUNTIME_DIR: this.runtime };
   }
