@@ -20,16 +20,17 @@
 // stand-in player's timing to it).
 import { describe, expect, test } from 'vitest';
 import { join } from 'node:path';
-import { spawn, type ChildProcess } from 'node:child_process';
+import type { ChildProcess } from 'node:child_process';
 import { succeeds, TITLE, waitFor } from '../support/desktop';
 import { levelOnsets } from '../support/onsets';
 import type { PipeWireServer } from '../support/pipewire';
 import { LatencyProbe } from '../support/latency';
-import { CAPTURE_RATE, readCapture } from '../support/pulse';
-import { heardClicks } from '../support/sound-desktop';
+import { CAPTURE_RATE, readCapture, spawnRecorder } from '../support/pulse';
+import { heardClicks, storedRoundTrip } from '../support/sound-desktop';
 import {
   hearingMicrophone,
   PIPEWIRE,
+  remappedSource,
   SOUND_SERVERS,
   sourceIndex,
   useServerSession,
@@ -82,17 +83,7 @@ describe.each(SOUND_SERVERS)('under %s', (name, startServer) => {
       const env = { ...process.env, ...live.server.clientEnv };
       const pids = descendants(app.pid);
       probes = [LatencyProbe.start(pids, env), LatencyProbe.start(pids, env, true)];
-      const stored = await waitFor(
-        'the round trip stored',
-        async () => {
-          const listen = JSON.parse(
-            (await live.session.localStorage()).get('metronome.listen.v1') ?? 'null',
-          );
-          return typeof listen?.roundTripMs === 'number' ? (listen.roundTripMs as number) : false;
-        },
-        30_000,
-        250,
-      );
+      const stored = await storedRoundTrip(live.session, 'the round trip stored');
       const host = await waitFor(
         'the host’s figures for both streams',
         () => {
@@ -142,16 +133,9 @@ describe('under PipeWire, with a loopback between the sink and the microphone', 
     });
     const app = live.session.launch([], live.server.clientEnv);
     await live.session.waitForWindow();
-    const stored = await waitFor(
+    const stored = await storedRoundTrip(
+      live.session,
       `the round trip stored, heard from ${source}`,
-      async () => {
-        const listen = JSON.parse(
-          (await live.session.localStorage()).get('metronome.listen.v1') ?? 'null',
-        );
-        return typeof listen?.roundTripMs === 'number' ? (listen.roundTripMs as number) : false;
-      },
-      30_000,
-      250,
     );
     await live.session.exec('wmctrl', ['-c', TITLE]);
     expect((await app.exited).code).toBe(0);
@@ -176,13 +160,7 @@ describe('under PipeWire, with a loopback between the sink and the microphone', 
     const file = join(live.session.home, 'probe.raw');
     let recorder: ChildProcess | null = null;
     try {
-      await server.pactl(
-        'load-module',
-        'module-remap-source',
-        'master=delayed.monitor',
-        'source_name=far-microphone',
-      );
-      await waitFor('the far microphone', () => sourceIndex(server, 'far-microphone'), 10_000);
+      await remappedSource(server, 'delayed.monitor', 'far-microphone');
       for (const [from, to] of [
         ['capture:monitor_FL', 'probe:playback_FL'],
         ['delayed:monitor_FL', 'probe:playback_FR'],
@@ -193,18 +171,14 @@ describe('under PipeWire, with a loopback between the sink and the microphone', 
           10_000,
         );
       }
-      recorder = spawn(
-        'parecord',
-        [
-          '--device=probe.monitor',
-          '--raw',
-          '--format=s16le',
-          `--rate=${CAPTURE_RATE}`,
-          '--channels=2',
-          '--latency-msec=4',
-          file,
-        ],
-        { env: { ...live.session.env, ...server.clientEnv }, stdio: 'ignore' },
+      recorder = spawnRecorder(
+        { ...live.session.env, ...server.clientEnv },
+        'probe.monitor',
+        file,
+        {
+          channels: 2,
+          latencyMs: 4,
+        },
       );
       const nearTrip = await calibratedWith('microphone');
       const farTrip = await calibratedWith('far-microphone');

@@ -21,7 +21,7 @@ import { join } from 'node:path';
 import { TITLE, waitFor } from '../support/desktop';
 import { levelOnsets, matchOnsets } from '../support/onsets';
 import { CAPTURE_RATE, readCapture } from '../support/pulse';
-import { heardClicks, organScene } from '../support/sound-desktop';
+import { heardClicks, organScene, storedRoundTrip } from '../support/sound-desktop';
 import { hearingMicrophone, SOUND_SERVERS, useServerSession } from '../support/sound-servers';
 
 const RATE = CAPTURE_RATE;
@@ -166,17 +166,7 @@ describe.each(SOUND_SERVERS)('under %s', (name, startServer) => {
       });
       const app = live.session.launch([], live.server.clientEnv);
       await live.session.waitForWindow();
-      await waitFor(
-        'the round trip measured',
-        async () => {
-          const listen = JSON.parse(
-            (await live.session.localStorage()).get('metronome.listen.v1') ?? 'null',
-          );
-          return typeof listen?.roundTripMs === 'number';
-        },
-        30_000,
-        250,
-      );
+      await storedRoundTrip(live.session, 'the round trip measured');
       // Two bars more of the scene alone, to find its grid and which of
       // its bars are silent.
       const settled = readCapture(file).length;

@@ -17,6 +17,31 @@ export function readCapture(file: string): Int16Array {
   return new Int16Array(bytes.buffer, bytes.byteOffset, Math.floor(bytes.length / 2));
 }
 
+/**
+ * Records `device` into `file` as raw 16-bit samples at CAPTURE_RATE, for
+ * any pulse server `env` names, until the recorder is stopped.
+ */
+export function spawnRecorder(
+  env: NodeJS.ProcessEnv,
+  device: string,
+  file: string,
+  { channels = 1, latencyMs = 20 } = {},
+): ChildProcess {
+  return spawn(
+    'parecord',
+    [
+      `--device=${device}`,
+      '--raw',
+      '--format=s16le',
+      `--rate=${CAPTURE_RATE}`,
+      `--channels=${channels}`,
+      `--latency-msec=${latencyMs}`,
+      file,
+    ],
+    { env, stdio: 'ignore' },
+  );
+}
+
 export class PulseServer {
   private constructor(
     readonly child: ChildProcess,
@@ -72,19 +97,7 @@ export class PulseServer {
 
   // Records the sink's monitor as 16-bit mono until stop() is called.
   record(file: string): { stop(): Promise<Int16Array> } {
-    const recorder = spawn(
-      'parecord',
-      [
-        '--device=capture.monitor',
-        '--raw',
-        '--format=s16le',
-        `--rate=${CAPTURE_RATE}`,
-        '--channels=1',
-        '--latency-msec=20',
-        file,
-      ],
-      { env: this.env, stdio: 'ignore' },
-    );
+    const recorder = spawnRecorder(this.env, 'capture.monitor', file);
     return {
       stop: async () => {
         await new Promise<void>((resolve) => {

@@ -74,3 +74,21 @@ export async function clicksFrom(
 /** A stored scene of one playing Organ ball on A4 (a long, even tone whose clicks are easy to find). */
 export const organScene = (bpm = 120): string =>
   JSON.stringify([{ x: 0.5, length: 0.3, material: 5, note: 14, bpm, seq: 1, playing: true }]);
+
+/** Waits until the app has measured and stored a round trip, and returns it (ms). */
+export async function storedRoundTrip(
+  session: DesktopSession,
+  what = 'the round trip stored',
+): Promise<number> {
+  return waitFor(
+    what,
+    async () => {
+      const listen = JSON.parse(
+        (await session.localStorage()).get('metronome.listen.v1') ?? 'null',
+      );
+      return typeof listen?.roundTripMs === 'number' ? (listen.roundTripMs as number) : false;
+    },
+    30_000,
+    250,
+  );
+}

@@ -1,10 +1,10 @@
 // The sound servers the whole-app tests run the program under, and a fresh
 // desktop session with its own server for every test of a block.
-import { spawn, type ChildProcess } from 'node:child_process';
+import type { ChildProcess } from 'node:child_process';
 import { afterEach, beforeEach } from 'vitest';
 import { DesktopSession, waitFor } from './desktop';
 import { PipeWireServer } from './pipewire';
-import { CAPTURE_RATE, PulseServer } from './pulse';
+import { PulseServer, spawnRecorder } from './pulse';
 
 export type SoundServer = PulseServer | PipeWireServer;
 export type StartServer = (dir: string, env: NodeJS.ProcessEnv) => Promise<SoundServer>;
@@ -43,6 +43,21 @@ export async function sourceIndex(server: SoundServer, name: string): Promise<nu
   return index === undefined ? undefined : Number(index);
 }
 
+/** A source `name` that hears `master` (a sink's monitor), once it is there. */
+export async function remappedSource(
+  server: SoundServer,
+  master: string,
+  name: string,
+): Promise<void> {
+  await server.pactl(
+    'load-module',
+    'module-remap-source',
+    `master=${master}`,
+    `source_name=${name}`,
+  );
+  await waitFor(`the source ${name}`, () => sourceIndex(server, name), 10_000);
+}
+
 /**
  * A microphone that hears the null sink as one across the room hears the
  * speakers (the default source `microphone`, remapped from the sink's
@@ -60,25 +75,7 @@ export async function hearingMicrophone(
   file: string,
   env: NodeJS.ProcessEnv,
 ): Promise<ChildProcess> {
-  await server.pactl(
-    'load-module',
-    'module-remap-source',
-    'master=capture.monitor',
-    'source_name=microphone',
-  );
-  await waitFor('the microphone', () => sourceIndex(server, 'microphone'), 10_000);
+  await remappedSource(server, 'capture.monitor', 'microphone');
   await server.pactl('set-default-source', 'microphone');
-  return spawn(
-    'parecord',
-    [
-      '--device=capture.monitor',
-      '--raw',
-      '--format=s16le',
-      `--rate=${CAPTURE_RATE}`,
-      '--channels=1',
-      '--latency-msec=4',
-      file,
-    ],
-    { env: { ...env, ...server.clientEnv }, stdio: 'ignore' },
-  );
+  return spawnRecorder({ ...env, ...server.clientEnv }, 'capture.monitor', file, { latencyMs: 4 });
 }
