@@ -99,6 +99,7 @@ test('no microphone at all: the setting turns itself off and the metronome plays
   expect(JSON.parse(stored.get('metronome.listen.v1') ?? 'null')).toEqual({
     on: false,
     roundTripMs: null,
+    engineMs: null,
   });
   // Every click half a second after the one before, at 120 BPM, within
   // 2 ms: far under what a player hears as unsteady.

@@ -43,7 +43,7 @@ async function expectStopped(page: Page, why: string, words: RegExp, before: unk
   expect(await page.$eval('#listen-status', (el) => (el as HTMLElement).hidden)).toBe(false);
   expect(await shown(page, 'listen-mark')).toBe(false);
   expect(await page.isChecked('#listen-on')).toBe(false);
-  expect(await storedListen(page)).toEqual({ on: false, roundTripMs: null });
+  expect(await storedListen(page)).toEqual({ on: false, roundTripMs: null, engineMs: null });
   expect(await liveTracks(page)).toBe(0);
   expect(await stageNow(page)).toEqual(before);
 }

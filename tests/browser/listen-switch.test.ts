@@ -46,14 +46,14 @@ test('off at first nothing is asked; switched on, audio alone is asked for, the 
     'Listening. No click came back (headphones?), so the sound server’s 0 ms are used.',
   );
   expect(await page.isEnabled('#listen-calibrate')).toBe(true);
-  expect(await storedListen(page)).toEqual({ on: true, roundTripMs: null });
+  expect(await storedListen(page)).toEqual({ on: true, roundTripMs: null, engineMs: null });
 
   await page.evaluate(() => (window as any).app.playback.pause());
   expect((await listenState(page)).kind).toBe('off');
   expect(await liveTracks(page)).toBe(0);
   expect(await shown(page, 'listen-mark')).toBe(false);
   // The setting stays on through the pause, and the end of it opens the microphone again.
-  expect(await storedListen(page)).toEqual({ on: true, roundTripMs: null });
+  expect(await storedListen(page)).toEqual({ on: true, roundTripMs: null, engineMs: null });
   await page.evaluate(() => (window as any).app.playback.resume());
   await waitForState(page, 'open');
   expect(await liveTracks(page)).toBe(1);
@@ -66,7 +66,7 @@ test('off at first nothing is asked; switched on, audio alone is asked for, the 
   expect(await liveTracks(page)).toBe(0);
   expect(await shown(page, 'listen-mark')).toBe(false);
   expect(await shown(page, 'listen-status')).toBe(false);
-  expect(await storedListen(page)).toEqual({ on: false, roundTripMs: null });
+  expect(await storedListen(page)).toEqual({ on: false, roundTripMs: null, engineMs: null });
 });
 
 test('stored on, listening starts with the page and hears the fake microphone’s beeps as strikes, in Spanish too', async () => {

@@ -78,7 +78,28 @@ describe('the round trip measured from the clicks heard back', () => {
 
   test('with headphones nothing comes back: the host’s output + input latency, said as such, after one round', async () => {
     const { parts, heard, sent } = room(null, null);
-    expect(await runCalibration(parts, heard)).toEqual({ kind: 'host', roundTrip: 0.0423 });
+    expect(await runCalibration(parts, heard)).toEqual({
+      kind: 'host',
+      roundTrip: 0.0423,
+      engineHold: null,
+    });
     expect(sent).toHaveLength(8);
+  });
+
+  test('what the web engine holds beyond the host’s figures is found with the clicks, and added when nothing comes back', async () => {
+    // With speakers: back after 87 ms, of which the host knows 42.3.
+    const speakers = room(0.087, null);
+    const measured = await runCalibration(speakers.parts, speakers.heard);
+    expect(measured.kind).toBe('measured');
+    expect(measured.engineHold).toBeCloseTo(0.087 - 0.0423, 3);
+    // Then headphones, on a device whose host figures are its own.
+    const headphones = room(null, null);
+    headphones.parts.hostRoundTrip = () => 0.0301;
+    const fallback = await runCalibration(headphones.parts, headphones.heard, measured.engineHold);
+    expect(fallback.kind).toBe('host');
+    expect(fallback.roundTrip).toBeCloseTo(0.0301 + 0.087 - 0.0423, 3);
+    // A round trip shorter than the host says holds nothing back.
+    const short = room(0.03, null);
+    expect((await runCalibration(short.parts, short.heard)).engineHold).toBe(0);
   });
 });

@@ -37,8 +37,17 @@ export interface CalibrationParts {
   hostRoundTrip(): number;
 }
 
+/**
+ * `engineHold` (s): how much longer than the host's output + input latency
+ * the round trip came back, which the web engine holds of the sound and of
+ * the microphone and no sound server reports (measured here at 30 to 65
+ * ms, most of it on the way in). A round with nothing heard (headphones)
+ * adds the one found the last time clicks came back, if any: the engine is
+ * the same whatever the device, and the host's figures follow the device.
+ */
 export type CalibrationResult =
-  { kind: 'measured'; roundTrip: number; clickLevel: number } | { kind: 'host'; roundTrip: number };
+  | { kind: 'measured'; roundTrip: number; clickLevel: number; engineHold: number }
+  | { kind: 'host'; roundTrip: number; engineHold: number | null };
 
 /**
  * Rounds of clicks played at most. Just after the sound device wakes the
@@ -50,10 +59,14 @@ export type CalibrationResult =
  */
 export const MAX_ROUNDS = 3;
 
-/** Plays the clicks, hearing through `listen` (which gives the strikes heard so far). */
+/**
+ * Plays the clicks, hearing through `listen` (which gives the strikes heard
+ * so far); `engineHold` is the one a calibration found before (s), or null.
+ */
 export async function runCalibration(
   parts: CalibrationParts,
   listen: () => readonly Strike[],
+  engineHold: number | null = null,
 ): Promise<CalibrationResult> {
   await parts.wake();
   await parts.settle();
@@ -62,11 +75,22 @@ export async function runCalibration(
     const sent = await playClicks(parts);
     const heard = listen().slice(from);
     const found = calibrate(sent, heard);
-    if (found)
-      return { kind: 'measured', roundTrip: found.roundTrip, clickLevel: found.clickLevel };
+    if (found) {
+      const { roundTrip, clickLevel } = found;
+      const hold = Math.max(0, roundTrip - parts.hostRoundTrip());
+      return { kind: 'measured', roundTrip, clickLevel, engineHold: hold };
+    }
     if (heard.length < MIN_HEARD_SHARE * sent.length) break;
   }
-  return { kind: 'host', roundTrip: parts.hostRoundTrip() };
+  return { kind: 'host', roundTrip: hostRoundTrip(parts, engineHold), engineHold };
+}
+
+/** The round trip to judge with while nothing was heard back: the host's figures and the engine's hold, if known. */
+export function hostRoundTrip(
+  parts: Pick<CalibrationParts, 'hostRoundTrip'>,
+  engineHold: number | null,
+): number {
+  return parts.hostRoundTrip() + (engineHold ?? 0);
 }
 
 // One round: the clicks at their gaps, then the last one's return awaited.

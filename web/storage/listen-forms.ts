@@ -6,6 +6,9 @@ import { isFiniteNumber, isRecord } from './values';
 export interface ListenSettings {
   on: boolean;
   roundTripMs: number | null;
+  // What the web engine held beyond the host's figures at the last
+  // calibration that heard its clicks; added to them with headphones.
+  engineMs: number | null;
 }
 
 /** No sound server holds a click this long: a stored figure beyond it is not believed. */
@@ -14,15 +17,18 @@ export const MAX_ROUND_TRIP_MS = 1000;
 export const LISTEN_DEFAULTS: Readonly<ListenSettings> = Object.freeze({
   on: false,
   roundTripMs: null,
+  engineMs: null,
 });
 
 /** The setting from any parsed JSON value; a bad field is off, or no figure. */
 export function sanitizeListen(value: unknown): ListenSettings {
   if (!isRecord(value)) return { ...LISTEN_DEFAULTS };
-  const ms = value.roundTripMs;
+  const figure = (ms: unknown): number | null =>
+    isFiniteNumber(ms) && ms >= 0 && ms <= MAX_ROUND_TRIP_MS ? ms : null;
   return {
     on: value.on === true,
-    roundTripMs: isFiniteNumber(ms) && ms >= 0 && ms <= MAX_ROUND_TRIP_MS ? ms : null,
+    roundTripMs: figure(value.roundTripMs),
+    engineMs: figure(value.engineMs),
   };
 }
 

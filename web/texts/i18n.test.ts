@@ -334,6 +334,11 @@ const TEXTS: readonly (readonly [TextKey, string, string])[] = [
     'Escuchando. No volvió ningún clic (¿auriculares?), así que se usan los {ms} ms del servidor de sonido.',
   ],
   [
+    'listenHeadphonesEngine',
+    'Listening. No click came back (headphones?), so {ms} ms are used: the sound server’s figures and what the web engine held at the last calibration.',
+    'Escuchando. No volvió ningún clic (¿auriculares?), así que se usan {ms} ms: las cifras del servidor de sonido y lo que el motor web retuvo en la última calibración.',
+  ],
+  [
     'listenNoMicrophone',
     'No microphone was found, so listening stopped.',
     'No se encontró ningún micrófono, así que se dejó de escuchar.',

@@ -207,6 +207,8 @@ export const EN = Object.freeze({
   listenMeasured: 'Listening. Round trip {ms} ms, measured from the clicks heard back.',
   listenHeadphones:
     'Listening. No click came back (headphones?), so the sound server’s {ms} ms are used.',
+  listenHeadphonesEngine:
+    'Listening. No click came back (headphones?), so {ms} ms are used: the sound server’s figures and what the web engine held at the last calibration.',
   listenNoMicrophone: 'No microphone was found, so listening stopped.',
   listenRefused: 'The microphone was refused, so listening stopped.',
   listenRemoved: 'The microphone went away, so listening stopped.',

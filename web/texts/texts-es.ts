@@ -202,6 +202,8 @@ export const ES: Readonly<Record<TextKey, string>> = Object.freeze({
   listenMeasured: 'Escuchando. Ida y vuelta de {ms} ms, medida con los clics oídos.',
   listenHeadphones:
     'Escuchando. No volvió ningún clic (¿auriculares?), así que se usan los {ms} ms del servidor de sonido.',
+  listenHeadphonesEngine:
+    'Escuchando. No volvió ningún clic (¿auriculares?), así que se usan {ms} ms: las cifras del servidor de sonido y lo que el motor web retuvo en la última calibración.',
   listenNoMicrophone: 'No se encontró ningún micrófono, así que se dejó de escuchar.',
   listenRefused: 'Se denegó el micrófono, así que se dejó de escuchar.',
   listenRemoved: 'El micrófono desapareció, así que se dejó de escuchar.',

@@ -12,11 +12,13 @@
 // without a stored figure: the level of the clicks heard back, which tells
 // them from the player's, is not stored, and the room or the device may
 // have changed since. With headphones nothing comes back; the host's
-// figures stand in for the run and are said to, and nothing is stored.
+// figures, and what the web engine held beyond them at the last
+// calibration that heard its clicks, stand in for the run and are said
+// to, and nothing is stored.
 //
 // Under the switch, whose beats the strikes count against: every ball, the
 // lead or one ball by its number (see match-choice.ts), kept on its own.
-import { runCalibration, type CalibrationParts } from '../listen/calibration-run';
+import { hostRoundTrip, runCalibration, type CalibrationParts } from '../listen/calibration-run';
 import type { ListenFailure, Listener, ListenState } from '../listen/listener';
 import type { Strike } from '../listen/strike-match';
 import type { Playback } from '../playback/playback';
@@ -56,11 +58,16 @@ export function listenStatusKey(state: ListenState): TextKey | null {
 }
 
 // What the last calibration found, said while listening goes on.
-type Measure = { kind: 'running' } | { kind: 'measured' | 'host'; ms: number } | null;
+type Measure =
+  | { kind: 'running' }
+  | { kind: 'measured'; ms: number }
+  | { kind: 'host'; ms: number; engine: boolean }
+  | null;
 
 function measureText(measure: Exclude<Measure, null>): string {
   if (measure.kind === 'running') return text('listenCalibrating');
-  return textWith(measure.kind === 'measured' ? 'listenMeasured' : 'listenHeadphones', {
+  if (measure.kind === 'measured') return textWith('listenMeasured', { ms: measure.ms });
+  return textWith(measure.engine ? 'listenHeadphonesEngine' : 'listenHeadphones', {
     ms: measure.ms,
   });
 }
@@ -137,7 +144,8 @@ export function attachListenSwitch(
     const heard: Strike[] = [];
     const release = listener.tapStrikes((strike) => heard.push(strike));
     try {
-      const result = await runCalibration(calibration, () => heard);
+      const before = settings.engineMs === null ? null : settings.engineMs / 1000;
+      const result = await runCalibration(calibration, () => heard, before);
       // Stopped meanwhile: what was heard is not the whole of it, and the
       // next opening tries again.
       if (listener.state.kind !== 'open') {
@@ -148,10 +156,14 @@ export function attachListenSwitch(
       const ms = Math.round(result.roundTrip * 10000) / 10;
       if (result.kind === 'measured') {
         settings.roundTripMs = ms;
+        settings.engineMs = Math.round(result.engineHold * 10000) / 10;
         saveListen(settings);
       }
       listener.setHearing({ roundTrip: ms / 1000, clickLevel });
-      measure = { kind: result.kind, ms: Math.round(ms) };
+      measure =
+        result.kind === 'measured'
+          ? { kind: 'measured', ms: Math.round(ms) }
+          : { kind: 'host', ms: Math.round(ms), engine: result.engineHold !== null };
     } finally {
       release();
       if (measure?.kind === 'running') measure = null;
@@ -163,7 +175,13 @@ export function attachListenSwitch(
     if (state.kind === 'opening') {
       const ms = settings.roundTripMs;
       listener.setHearing({
-        roundTrip: ms === null ? calibration.hostRoundTrip() : ms / 1000,
+        roundTrip:
+          ms === null
+            ? hostRoundTrip(
+                calibration,
+                settings.engineMs === null ? null : settings.engineMs / 1000,
+              )
+            : ms / 1000,
         clickLevel,
       });
     }
