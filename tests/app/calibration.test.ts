@@ -21,20 +21,20 @@
 import { describe, expect, test } from 'vitest';
 import { join } from 'node:path';
 import type { ChildProcess } from 'node:child_process';
-import { succeeds, TITLE, waitFor } from '../support/desktop';
+import { TITLE, waitFor } from '../support/desktop';
 import { levelOnsets } from '../support/onsets';
 import type { PipeWireServer } from '../support/pipewire';
 import { LatencyProbe } from '../support/latency';
-import { CAPTURE_RATE, readCapture, spawnRecorder } from '../support/pulse';
+import { CAPTURE_RATE, readCapture } from '../support/pulse';
 import { heardClicks, storedRoundTrip } from '../support/sound-desktop';
 import {
   hearingMicrophone,
   PIPEWIRE,
+  recordingsOf,
   remappedSource,
+  sinksSideBySide,
   SOUND_SERVERS,
-  sourceIndex,
   useServerSession,
-  type SoundServer,
 } from '../support/sound-servers';
 import { descendants } from '../support/processes.mjs';
 
@@ -51,13 +51,6 @@ const ENGINE_BUFFER_MS = 80;
 const STILL_SCENE = JSON.stringify([
   { x: 0.5, length: 0.3, material: 5, note: 14, bpm: 120, seq: 1, playing: false },
 ]);
-
-// How many streams record the source `name`.
-async function recordingsOf(server: SoundServer, name: string): Promise<number> {
-  const index = await sourceIndex(server, name);
-  const outputs = await server.pactl('list', 'short', 'source-outputs');
-  return outputs.split('\n').filter((line) => Number(line.split('\t')[1]) === index).length;
-}
 
 describe.each(SOUND_SERVERS)('under %s', (name, startServer) => {
   const live = useServerSession(startServer);
@@ -150,7 +143,6 @@ describe('under PipeWire, with a loopback between the sink and the microphone', 
       live.session.env,
     );
     await server.pactl('load-module', 'module-null-sink', 'sink_name=delayed');
-    await server.pactl('load-module', 'module-null-sink', 'sink_name=probe');
     const loopback = server.spawnTool('pw-loopback', [
       `--delay=${DELAY_S}`,
       '--capture=capture',
@@ -161,33 +153,14 @@ describe('under PipeWire, with a loopback between the sink and the microphone', 
     let recorder: ChildProcess | null = null;
     try {
       await remappedSource(server, 'delayed.monitor', 'far-microphone');
-      for (const [from, to] of [
-        ['capture:monitor_FL', 'probe:playback_FL'],
-        ['delayed:monitor_FL', 'probe:playback_FR'],
-      ] as const) {
-        await waitFor(
-          `${from} linked to ${to}`,
-          () => succeeds(server.tool('pw-link', [from, to])),
-          10_000,
-        );
-      }
-      recorder = spawnRecorder(
-        { ...live.session.env, ...server.clientEnv },
-        'probe.monitor',
-        file,
-        {
-          channels: 2,
-          latencyMs: 4,
-        },
-      );
+      const probe = await sinksSideBySide(server, 'capture', 'delayed', file, live.session.env);
+      recorder = probe.recorder;
       const nearTrip = await calibratedWith('microphone');
       const farTrip = await calibratedWith('far-microphone');
 
       // The loopback's true delay: each click on the left (the sink), met
       // on the right (the far microphone's sink).
-      const both = readCapture(file);
-      const left = Int16Array.from({ length: both.length >> 1 }, (_, i) => both[2 * i]!);
-      const right = Int16Array.from({ length: both.length >> 1 }, (_, i) => both[2 * i + 1]!);
+      const [left, right] = [probe.channel(0), probe.channel(1)];
       const sent = levelOnsets(left, heardClicks(left));
       const came = levelOnsets(right, heardClicks(right));
       const lags = sent

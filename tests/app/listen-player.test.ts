@@ -18,11 +18,21 @@
 import { describe, expect, test } from 'vitest';
 import { spawn, type ChildProcess } from 'node:child_process';
 import { join } from 'node:path';
-import { TITLE, waitFor } from '../support/desktop';
+import { TITLE, waitFor, type DesktopSession } from '../support/desktop';
 import { levelOnsets, matchOnsets } from '../support/onsets';
+import type { PipeWireServer } from '../support/pipewire';
 import { CAPTURE_RATE, readCapture } from '../support/pulse';
 import { heardClicks, organScene, storedRoundTrip } from '../support/sound-desktop';
-import { hearingMicrophone, SOUND_SERVERS, useServerSession } from '../support/sound-servers';
+import {
+  hearingMicrophone,
+  PIPEWIRE,
+  recordingsOf,
+  remappedSource,
+  sinksSideBySide,
+  SOUND_SERVERS,
+  useServerSession,
+  type SoundServer,
+} from '../support/sound-servers';
 
 const RATE = CAPTURE_RATE;
 const BEAT = RATE / 2;
@@ -60,12 +70,12 @@ class StandIn {
   private written = 0;
   private readonly claps: number[] = [];
 
-  constructor(env: NodeJS.ProcessEnv) {
+  constructor(env: NodeJS.ProcessEnv, sink: string) {
     this.child = spawn(
       'pacat',
       [
         '--playback',
-        '--device=capture',
+        `--device=${sink}`,
         '--raw',
         '--format=s16le',
         `--rate=${RATE}`,
@@ -138,124 +148,230 @@ function gridOf(clicks: number[]): number {
   return phases[phases.length >> 1]!;
 }
 
+// How the stand-in and the app are put together: which sink the stand-in
+// claps into, and the recordings of the app's clicks and of the claps, on
+// one clock to the sample.
+interface Route {
+  name: string;
+  env: NodeJS.ProcessEnv;
+  sink: string;
+  clicks(): Int16Array;
+  claps(): Int16Array;
+  /** Settles once the app, launched, has its round trip for the session. */
+  calibrated(): Promise<unknown>;
+  /** How close the log's mean must come to the claps' own (ms). */
+  withinMs: number;
+}
+
+// Claps by the grid of the app's clicks, the app playing the organ scene
+// with every other bar silent, and the practice log it writes against
+// the claps as recorded.
+async function playAlong(
+  live: { session: DesktopSession; server: SoundServer },
+  route: Route,
+): Promise<void> {
+  const player = new StandIn(route.env, route.sink);
+  try {
+    // The first clap, alone in the sink: where the stand-in's stream
+    // lies on the recording's own clock.
+    const marker = player.ahead + RATE / 10;
+    player.clap(marker);
+    const heard = await waitFor('the first clap', () => heardClicks(route.claps())[0], 10_000);
+    const recorded = route.claps();
+    const offset = clapAt(recorded, levelOnsets(recorded, [heard])[0]!, 200) - marker;
+
+    await live.session.seedLocalStorage({
+      'metronome.scene.v1': organScene(120),
+      'metronome.silence.v1': JSON.stringify({ on: true, play: 1, rest: 1 }),
+    });
+    const app = live.session.launch([], live.server.clientEnv);
+    await live.session.waitForWindow();
+    await route.calibrated();
+    // Two bars more of the scene alone, to find its grid and which of
+    // its bars are silent.
+    const settled = route.clicks().length;
+    await waitFor(
+      'two bars of the scene',
+      () => route.clicks().length > settled + 4 * RATE,
+      10_000,
+      100,
+    );
+    const before = route.clicks();
+    const clicks = matchOnsets(
+      before,
+      levelOnsets(
+        before,
+        heardClicks(before.subarray(settled)).map((c) => c + settled),
+      ),
+    );
+    const zero = gridOf(clicks);
+    // Bars go played, silent, played, ...: a beat sounds where one a
+    // whole cycle (eight beats) before it did.
+    const beatOf = (sample: number): number => Math.round((sample - zero) / BEAT);
+    const place = (beat: number): number => ((beat % 8) + 8) % 8;
+    const played = new Set(clicks.map((c) => place(beatOf(c))));
+    const sounding = (beat: number): boolean => played.has(place(beat));
+    const lastBeat = beatOf(clicks[clicks.length - 1]!);
+    // The claps, in the silent bars from half a second past what is written.
+    const planned: { beat: number; offsetMs: number }[] = [];
+    for (let beat = lastBeat + 1; planned.length < CLAPS; beat++) {
+      const at = zero + beat * BEAT;
+      if (sounding(beat) || at - offset < player.ahead + RATE / 2) continue;
+      const offsetMs = OFFSETS_MS[planned.length % OFFSETS_MS.length]!;
+      player.clap(at + Math.round((offsetMs / 1000) * RATE) - offset);
+      planned.push({ beat, offsetMs });
+    }
+    const end = zero + (planned[planned.length - 1]!.beat + 2) * BEAT;
+    await waitFor('the last clap heard', () => route.claps().length > end, 30_000, 200);
+    const closedAt = Date.now();
+    await live.session.exec('wmctrl', ['-c', TITLE]);
+    expect((await app.exited).code).toBe(0);
+
+    const heardSound = route.clicks();
+    const samples = route.claps();
+    const after = heardClicks(heardSound.subarray(settled)).map((c) => c + settled);
+    // Every click of the scene still on its grid, to the sample (so the
+    // claps' offsets are measured against the beats as heard).
+    const scene = matchOnsets(heardSound, levelOnsets(heardSound, after)).filter((c) =>
+      planned.every((p) => Math.abs(c - (zero + p.beat * BEAT)) > 0.05 * RATE),
+    );
+    // The grid again from every click, placed against one template: the
+    // first two bars' own may set it a few samples apart.
+    const phases = scene.map((c) => c - zero - beatOf(c) * BEAT).sort((a, b) => a - b);
+    const onGrid = zero + phases[phases.length >> 1]!;
+    const offGrid = scene.filter((c) => Math.abs(c - onGrid - beatOf(c) * BEAT) > 2);
+    expect(offGrid).toEqual([]);
+    const truth = planned.map((p) => {
+      const beat = onGrid + p.beat * BEAT;
+      const placed = beat + Math.round((p.offsetMs / 1000) * RATE);
+      return ((clapAt(samples, placed, Math.round(0.005 * RATE)) - beat) / RATE) * 1000;
+    });
+    // Every clap reached the sink whole where it was placed (its peak
+    // near the 0.6 it was written at), so what the app missed would be
+    // its own to miss.
+    for (const p of planned) {
+      const placed = zero + p.beat * BEAT + Math.round((p.offsetMs / 1000) * RATE);
+      const at = clapAt(samples, placed, 220);
+      const peak = Math.max(...Array.from(samples.subarray(at, at + 200), Math.abs));
+      const found = clapAt(samples, placed, RATE / 4) - placed;
+      expect(
+        peak,
+        `the clap on beat ${p.beat}, found ${found} samples from its place`,
+      ).toBeGreaterThan(0.5 * 32767);
+    }
+    const mean = truth.reduce((s, t) => s + t, 0) / truth.length;
+    const spread = Math.sqrt(truth.reduce((s, t) => s + (t - mean) ** 2, 0) / truth.length);
+    const log = JSON.parse((await live.session.localStorage()).get('metronome.log.v1') ?? '[]');
+    const session0 = log[log.length - 1];
+    console.log(
+      `${route.name}: claps at ${truth.map((t) => t.toFixed(1)).join(' ')} ms; ` +
+        `log ${JSON.stringify(session0)}; stand-in at ${offset} samples`,
+    );
+    // Written as the window closed, not only every 10 s before: the
+    // last claps come after the last of those.
+    expect(Date.parse(session0.start) + session0.seconds * 1000).toBeGreaterThan(closedAt - 1000);
+    expect(session0.hits).toBe(CLAPS);
+    expect(Math.abs(session0.meanMs - mean)).toBeLessThanOrEqual(route.withinMs);
+    expect(Math.abs(session0.spreadMs - spread)).toBeLessThanOrEqual(WITHIN_MS);
+    expect(Math.abs(session0.silentMeanMs - mean)).toBeLessThanOrEqual(route.withinMs);
+  } finally {
+    player.stop();
+  }
+}
+
 describe.each(SOUND_SERVERS)('under %s', (name, startServer) => {
   const live = useServerSession(startServer);
 
   test('a stand-in player 20 ms late and 15 ms early by turns in the silent bars: the practice log gives its mean and spread within 5 ms, every clap matched and nothing else', async () => {
-    const env = { ...live.session.env, ...live.server.clientEnv };
     const file = join(live.session.home, 'capture.raw');
     const recorder = await hearingMicrophone(live.server, file, live.session.env);
-    const player = new StandIn(env);
+    await live.session.seedLocalStorage({
+      'metronome.listen.v1': '{"on":true,"roundTripMs":null}',
+    });
     try {
-      // The first clap, alone in the sink: where the stand-in's stream
-      // lies on the recording's own clock.
-      const marker = player.ahead + RATE / 10;
-      player.clap(marker);
-      const heard = await waitFor(
-        'the first clap',
-        () => heardClicks(readCapture(file))[0],
-        10_000,
-      );
-      const recorded = readCapture(file);
-      const offset = clapAt(recorded, levelOnsets(recorded, [heard])[0]!, 200) - marker;
+      await playAlong(live, {
+        name,
+        env: { ...live.session.env, ...live.server.clientEnv },
+        sink: 'capture',
+        clicks: () => readCapture(file),
+        claps: () => readCapture(file),
+        calibrated: () => storedRoundTrip(live.session, 'the round trip measured'),
+        withinMs: WITHIN_MS,
+      });
+    } finally {
+      recorder.kill('SIGINT');
+    }
+  });
+});
 
+// With headphones the microphone hears the player and none of the clicks:
+// the app's sound goes to the null sink as before, and the stand-in claps
+// into a second one, `room`, whose monitor the microphone hears. Both
+// monitors are linked port to port into the two channels of a third,
+// recorded as one stream, so that clicks and claps are on one clock. A
+// first run, with a microphone that hears the sink, calibrates and keeps
+// what the web engine holds beyond the sound server's figures; the second,
+// with headphones, hears no click back and must judge by those figures
+// and what was kept. PipeWire only, for its port links.
+describe('under PipeWire, with headphones after a calibration with speakers', () => {
+  const live = useServerSession(PIPEWIRE[1]);
+
+  test('the stand-in player’s mean and spread in the practice log within 5 ms', async () => {
+    const server = live.server as PipeWireServer;
+    const env = { ...live.session.env, ...server.clientEnv };
+    const near = await hearingMicrophone(
+      server,
+      join(live.session.home, 'near.raw'),
+      live.session.env,
+    );
+    const file = join(live.session.home, 'probe.raw');
+    let recorder: ChildProcess | null = null;
+    try {
       await live.session.seedLocalStorage({
         'metronome.scene.v1': organScene(120),
-        'metronome.silence.v1': JSON.stringify({ on: true, play: 1, rest: 1 }),
         'metronome.listen.v1': '{"on":true,"roundTripMs":null}',
       });
-      const app = live.session.launch([], live.server.clientEnv);
+      const speakers = live.session.launch([], server.clientEnv);
       await live.session.waitForWindow();
-      await storedRoundTrip(live.session, 'the round trip measured');
-      // Two bars more of the scene alone, to find its grid and which of
-      // its bars are silent.
-      const settled = readCapture(file).length;
-      await waitFor(
-        'two bars of the scene',
-        () => readCapture(file).length > settled + 4 * RATE,
-        10_000,
-        100,
-      );
-      const before = readCapture(file);
-      const clicks = matchOnsets(
-        before,
-        levelOnsets(
-          before,
-          heardClicks(before.subarray(settled)).map((c) => c + settled),
-        ),
-      );
-      const zero = gridOf(clicks);
-      // Bars go played, silent, played, ...: a beat sounds where one a
-      // whole cycle (eight beats) before it did.
-      const beatOf = (sample: number): number => Math.round((sample - zero) / BEAT);
-      const place = (beat: number): number => ((beat % 8) + 8) % 8;
-      const played = new Set(clicks.map((c) => place(beatOf(c))));
-      const sounding = (beat: number): boolean => played.has(place(beat));
-      const lastBeat = beatOf(clicks[clicks.length - 1]!);
-      // The claps, in the silent bars from half a second past what is written.
-      const planned: { beat: number; offsetMs: number }[] = [];
-      for (let beat = lastBeat + 1; planned.length < CLAPS; beat++) {
-        const at = zero + beat * BEAT;
-        if (sounding(beat) || at - offset < player.ahead + RATE / 2) continue;
-        const offsetMs = OFFSETS_MS[planned.length % OFFSETS_MS.length]!;
-        player.clap(at + Math.round((offsetMs / 1000) * RATE) - offset);
-        planned.push({ beat, offsetMs });
-      }
-      const end = zero + (planned[planned.length - 1]!.beat + 2) * BEAT;
-      await waitFor('the last clap heard', () => readCapture(file).length > end, 30_000, 200);
-      const closedAt = Date.now();
+      await storedRoundTrip(live.session);
       await live.session.exec('wmctrl', ['-c', TITLE]);
-      expect((await app.exited).code).toBe(0);
+      expect((await speakers.exited).code).toBe(0);
+      const kept = JSON.parse((await live.session.localStorage()).get('metronome.listen.v1')!);
+      expect(kept.engineMs).toBeGreaterThan(0);
 
-      const samples = readCapture(file);
-      const after = heardClicks(samples.subarray(settled)).map((c) => c + settled);
-      // Every click of the scene still on its grid, to the sample (so the
-      // claps' offsets are measured against the beats as heard).
-      const scene = matchOnsets(samples, levelOnsets(samples, after)).filter((c) =>
-        planned.every((p) => Math.abs(c - (zero + p.beat * BEAT)) > 0.05 * RATE),
-      );
-      // The grid again from every click, placed against one template: the
-      // first two bars' own may set it a few samples apart.
-      const phases = scene.map((c) => c - zero - beatOf(c) * BEAT).sort((a, b) => a - b);
-      const onGrid = zero + phases[phases.length >> 1]!;
-      const offGrid = scene.filter((c) => Math.abs(c - onGrid - beatOf(c) * BEAT) > 2);
-      expect(offGrid).toEqual([]);
-      const truth = planned.map((p) => {
-        const beat = onGrid + p.beat * BEAT;
-        const placed = beat + Math.round((p.offsetMs / 1000) * RATE);
-        return ((clapAt(samples, placed, Math.round(0.005 * RATE)) - beat) / RATE) * 1000;
+      await server.pactl('load-module', 'module-null-sink', 'sink_name=room');
+      await remappedSource(server, 'room.monitor', 'headset');
+      await server.pactl('set-default-source', 'headset');
+      const probe = await sinksSideBySide(server, 'capture', 'room', file, live.session.env);
+      recorder = probe.recorder;
+      await playAlong(live, {
+        name: 'PipeWire, headphones',
+        env,
+        sink: 'room',
+        clicks: () => probe.channel(0),
+        claps: () => probe.channel(1),
+        // Nothing is stored when no click comes back: the microphone open,
+        // then one round of the calibration's clicks (3.3 s with the wait
+        // for the last) is over, and one round is enough to know.
+        calibrated: async () => {
+          await waitFor(
+            'the headset opened',
+            async () => (await recordingsOf(server, 'headset')) === 1,
+            30_000,
+          );
+          const from = probe.channel(0).length;
+          await waitFor(
+            'a round of calibration',
+            () => probe.channel(0).length > from + 4 * RATE,
+            10_000,
+            100,
+          );
+        },
+        withinMs: WITHIN_MS,
       });
-      // Every clap reached the sink whole where it was placed (its peak
-      // near the 0.6 it was written at), so what the app missed would be
-      // its own to miss.
-      for (const p of planned) {
-        const placed = zero + p.beat * BEAT + Math.round((p.offsetMs / 1000) * RATE);
-        const at = clapAt(samples, placed, 220);
-        const peak = Math.max(...Array.from(samples.subarray(at, at + 200), Math.abs));
-        const found = clapAt(samples, placed, RATE / 4) - placed;
-        expect(
-          peak,
-          `the clap on beat ${p.beat}, found ${found} samples from its place`,
-        ).toBeGreaterThan(0.5 * 32767);
-      }
-      const mean = truth.reduce((s, t) => s + t, 0) / truth.length;
-      const spread = Math.sqrt(truth.reduce((s, t) => s + (t - mean) ** 2, 0) / truth.length);
-      const log = JSON.parse((await live.session.localStorage()).get('metronome.log.v1') ?? '[]');
-      const session0 = log[log.length - 1];
-      console.log(
-        `${name}: claps at ${truth.map((t) => t.toFixed(1)).join(' ')} ms; ` +
-          `log ${JSON.stringify(session0)}; stand-in at ${offset} samples`,
-      );
-      // Written as the window closed, not only every 10 s before: the
-      // last claps come after the last of those.
-      expect(Date.parse(session0.start) + session0.seconds * 1000).toBeGreaterThan(closedAt - 1000);
-      expect(session0.hits).toBe(CLAPS);
-      expect(Math.abs(session0.meanMs - mean)).toBeLessThanOrEqual(WITHIN_MS);
-      expect(Math.abs(session0.spreadMs - spread)).toBeLessThanOrEqual(WITHIN_MS);
-      expect(Math.abs(session0.silentMeanMs - mean)).toBeLessThanOrEqual(WITHIN_MS);
     } finally {
-      player.stop();
-      recorder.kill('SIGINT');
+      recorder?.kill('SIGINT');
+      near.kill('SIGINT');
     }
   });
 });

@@ -2,9 +2,9 @@
 // desktop session with its own server for every test of a block.
 import type { ChildProcess } from 'node:child_process';
 import { afterEach, beforeEach } from 'vitest';
-import { DesktopSession, waitFor } from './desktop';
+import { DesktopSession, succeeds, waitFor } from './desktop';
 import { PipeWireServer } from './pipewire';
-import { PulseServer, spawnRecorder } from './pulse';
+import { PulseServer, readCapture, spawnRecorder } from './pulse';
 
 export type SoundServer = PulseServer | PipeWireServer;
 export type StartServer = (dir: string, env: NodeJS.ProcessEnv) => Promise<SoundServer>;
@@ -43,6 +43,13 @@ export async function sourceIndex(server: SoundServer, name: string): Promise<nu
   return index === undefined ? undefined : Number(index);
 }
 
+/** How many streams record the source `name`. */
+export async function recordingsOf(server: SoundServer, name: string): Promise<number> {
+  const index = await sourceIndex(server, name);
+  const outputs = await server.pactl('list', 'short', 'source-outputs');
+  return outputs.split('\n').filter((line) => Number(line.split('\t')[1]) === index).length;
+}
+
 /** A source `name` that hears `master` (a sink's monitor), once it is there. */
 export async function remappedSource(
   server: SoundServer,
@@ -78,4 +85,39 @@ export async function hearingMicrophone(
   await remappedSource(server, 'capture.monitor', 'microphone');
   await server.pactl('set-default-source', 'microphone');
   return spawnRecorder({ ...env, ...server.clientEnv }, 'capture.monitor', file, { latencyMs: 4 });
+}
+
+/**
+ * Two sinks' monitors side by side on one clock, to the sample: `left` and
+ * `right` linked port to port into the two channels of a null sink of its
+ * own, recorded into `file` as one stream, from now until the recorder is
+ * stopped. PipeWire only, for its port links.
+ */
+export async function sinksSideBySide(
+  server: PipeWireServer,
+  left: string,
+  right: string,
+  file: string,
+  env: NodeJS.ProcessEnv,
+): Promise<{ recorder: ChildProcess; channel(k: 0 | 1): Int16Array }> {
+  await server.pactl('load-module', 'module-null-sink', 'sink_name=probe');
+  for (const [from, to] of [
+    [`${left}:monitor_FL`, 'probe:playback_FL'],
+    [`${right}:monitor_FL`, 'probe:playback_FR'],
+  ]) {
+    await waitFor(
+      `${from} linked to ${to}`,
+      () => succeeds(server.tool('pw-link', [from!, to!])),
+      10_000,
+    );
+  }
+  const recorder = spawnRecorder({ ...env, ...server.clientEnv }, 'probe.monitor', file, {
+    channels: 2,
+    latencyMs: 4,
+  });
+  const channel = (k: 0 | 1): Int16Array => {
+    const both = readCapture(file);
+    return Int16Array.from({ length: both.length >> 1 }, (_, i) => both[2 * i + k]!);
+  };
+  return { recorder, channel };
 }
