@@ -101,6 +101,9 @@ export function attachListenSwitch(
   // strikes; known only once measured in this run.
   let clickLevel: number | null = null;
   let calibratedThisRun = false;
+  // The engine's share kept from the last calibration that heard its clicks (s).
+  const engineHold = (): number | null =>
+    settings.engineMs === null ? null : settings.engineMs / 1000;
 
   const follow = (): void => {
     if (settings.on && !playback.paused) void listener.start();
@@ -144,8 +147,7 @@ export function attachListenSwitch(
     const heard: Strike[] = [];
     const release = listener.tapStrikes((strike) => heard.push(strike));
     try {
-      const before = settings.engineMs === null ? null : settings.engineMs / 1000;
-      const result = await runCalibration(calibration, () => heard, before);
+      const result = await runCalibration(calibration, () => heard, engineHold());
       // Stopped meanwhile: what was heard is not the whole of it, and the
       // next opening tries again.
       if (listener.state.kind !== 'open') {
@@ -175,13 +177,7 @@ export function attachListenSwitch(
     if (state.kind === 'opening') {
       const ms = settings.roundTripMs;
       listener.setHearing({
-        roundTrip:
-          ms === null
-            ? hostRoundTrip(
-                calibration,
-                settings.engineMs === null ? null : settings.engineMs / 1000,
-              )
-            : ms / 1000,
+        roundTrip: ms === null ? hostRoundTrip(calibration, engineHold()) : ms / 1000,
         clickLevel,
       });
     }
